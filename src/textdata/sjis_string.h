@@ -1,0 +1,90 @@
+// Shift_JIS (CP932) string routines. Every script value is CP932 bytes in a
+// std::string; these routines take such text apart without ever splitting a
+// double-byte character. They hold no state.
+//
+// Positions are 1-based unless a parameter is a `size_t& pos` cursor, which is
+// a 0-based byte offset into the text it walks.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pino {
+
+// A failure of a text routine. The message is CP932 text; the command
+// dispatcher reports it as the reason of the failing command.
+class ETextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Days since 1899-12-30, the fraction being the time of day.
+using TDateTime = double;
+
+// Lead byte of a double-byte character: 0x81-0x9F or 0xE0-0xFC.
+inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Length in bytes of the character starting at text[pos] (a lead byte at the
+// end of the text is a single-byte character).
+inline size_t CharLen(std::string_view text, size_t pos) {
+  return (IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+}
+
+// Characters, copies and codes (character counts).
+int JLength(std::string_view text);
+std::string JCopy(std::string_view text, int index, int count);
+int JOrd(std::string_view text);
+std::string ReadMbChar(std::string_view text, size_t& pos);
+
+// Searches. JPosEx gives a byte position, PosDBCS a character position; 0 when
+// not found. A match never starts at a trail byte.
+int JPosEx(std::string_view sub, std::string_view text, int start = 1);
+int PosDBCS(std::string_view sub, std::string_view text);
+
+// Token cutting and replacing.
+std::string GetToken(std::string_view delimiter, std::string& text);
+std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all);
+std::string JReplaceOnce(std::string_view text, std::string_view find, std::string_view replacement, int n);
+std::string CutToken(char delimiter, std::string_view text, size_t& pos);
+std::string GetTokenChars(std::string_view delimiters, std::string_view text, size_t& pos);
+std::vector<std::string> SplitText(char delimiter, std::string_view text);
+void SkipSpaces(std::string_view text, size_t& pos);
+std::string ReadParenGroup(std::string_view text, size_t& pos);
+
+// Numbers.
+double StrToNumber(std::string_view text);
+bool IsNumericText(std::string_view text);
+
+// Character classes (first character only).
+bool IsHiraganaText(std::string_view text);
+bool IsKatakanaText(std::string_view text);
+
+// Width, kana and case mapping over our own CP932 tables. Characters without
+// a mapping come out byte for byte as they went in.
+std::string ToZenkaku(std::string_view text);
+std::string ToHankaku(std::string_view text);
+std::string ToHiragana(std::string_view text);
+std::string ToKatakana(std::string_view text);
+std::string JLowerCase(std::string_view text);
+std::string JUpperCase(std::string_view text);
+std::string AlnumToHankaku(std::string_view text);
+
+// Trimming and tags.
+std::string TrimAll(std::string_view text);
+std::string StripTags(std::string_view text);
+std::string CutTags(std::string_view text, std::string_view tagName);
+
+// Paths, line wrapping, dates and numbers as text.
+std::string ExpandRelativePath(std::string_view reference, std::string_view base, char separator);
+std::string AlignLines(std::string_view text, int width, int tabWidth, std::string_view forbidden);
+std::string DateToJapaneseEra(TDateTime date);
+TDateTime AddTimeText(std::string_view offset, TDateTime date);
+TDateTime AddDateText(std::string_view offset, TDateTime date);
+std::string FormatCurrencyText(std::string_view text);
+double TruncToDigits(int digits, double value);
+double RoundToDigits(int digits, double value);
+std::string CodeToDBCSChar(unsigned code);
+unsigned DBCSCharToCode(std::string_view text);
+
+}  // namespace pino
