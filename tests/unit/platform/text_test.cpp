@@ -32,6 +32,11 @@ TEST(PlatformText, NecSelectedRowsDecodeAndReturnAsIbmRow) {
   EXPECT_EQ(Utf8ToCp932("\xe7\xba\x8a"), "\xfa\x5c");
 }
 
+// String literals are compiled to CP932.
+TEST(PlatformText, LiteralsAreCp932) {
+  EXPECT_EQ(std::string("表「あ」"), "\x95\x5c\x81\x75\x82\xa0\x81\x76");
+}
+
 TEST(PlatformText, RejectedBytesRoundTrip) {
   const std::string cases[] = {
       std::string("\x80", 1), std::string("\xa0", 1), std::string("\xfd\xfe\xff", 3),
