@@ -1,0 +1,161 @@
+#include "core/pino_base.h"
+
+#include <dlfcn.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "core/services.h"
+#include "platform/text.h"
+
+namespace pino {
+
+// ---------------------------------------------------------------------------
+// TStack
+
+std::string TStack::PopArgText() {
+  if (items_.empty()) return {};
+  std::string top = std::move(items_.back());
+  items_.pop_back();
+  return top;
+}
+
+std::string TStack::PopFirst() {
+  if (items_.empty()) return {};
+  std::string first = std::move(items_.front());
+  items_.erase(items_.begin());
+  return first;
+}
+
+std::string TStack::GetAt(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  return items_[index];
+}
+
+void TStack::Insert(int index, std::string text) {
+  if (index < 0) index = 0;
+  if (index > Count()) index = Count();
+  items_.insert(items_.begin() + index, std::move(text));
+}
+
+void TStack::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  items_.erase(items_.begin() + index);
+}
+
+std::string TStack::GetText() const {
+  std::string out;
+  for (const auto& item : items_) {
+    out += item;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// TObjList
+
+TObjNode* TObjList::GetItem(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[index].get();
+}
+
+std::unique_ptr<TObjNode> TObjList::SetItem(int index, std::unique_ptr<TObjNode> record) {
+  if (index < 0 || index >= Count()) return record;
+  std::swap(items_[index], record);
+  return record;
+}
+
+TObjNode* TObjList::FindByName(std::string_view name) const {
+  int i = IndexOfName(name);
+  return i < 0 ? nullptr : items_[i].get();
+}
+
+int TObjList::IndexOfName(std::string_view name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[i] && items_[i]->name == name) return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Run control
+
+std::string RunControlKindName(int kind) {
+  switch (kind) {
+    case kRcThen: return "もし、ならば";
+    case kRcElse: return "もし、違えば";
+    case kRcFor: return "繰り返す";
+    case kRcCount: return "回";
+    case kRcCall: return "呼ぶ";
+    case kRcEvent: return "イベント";
+    case kRcForEach: return "反復";
+    case 7: return "不明";
+    case kRcCase: return "条件分岐";
+    case kRcScope: return "ここから";
+    default: return "その他";
+  }
+}
+
+bool TRunControlStack::Pop(TRunControl& out) {
+  if (frame_.empty()) return false;
+  out = std::move(frame_.back());
+  frame_.pop_back();
+  return true;
+}
+
+bool TRunControlStack::Peek(int index, TRunControl& out) const {
+  if (index < 0 || index >= Count()) return false;
+  out = frame_[index];
+  return true;
+}
+
+void TRunControlStack::PushFrame() {
+  saved_.push_back(std::move(frame_));
+  frame_.clear();
+}
+
+void TRunControlStack::PopFrame() {
+  if (saved_.empty()) return;
+  frame_ = std::move(saved_.back());
+  saved_.pop_back();
+}
+
+void TRunControlStack::ClearAll() {
+  frame_.clear();
+  saved_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// TPinoBase
+
+namespace {
+
+// <chrono> cannot be compiled with the CP932 execution character set, so the
+// clock comes from clock_gettime.
+uint32_t ClockSeed() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<uint32_t>(ts.tv_sec) * 1000003u ^ static_cast<uint32_t>(ts.tv_nsec);
+}
+
+}  // namespace
+
+TPinoBase::TPinoBase() : random_(ClockSeed()) {}
+
+TPinoBase::~TPinoBase() {
+  // Words may refer to part records; drop the words first.
+  words.Clear();
+  while (words.ScopeCount() > 0) words.PopScope();
+  parts.Clear();
+  for (void* module : dllModules)
+    if (module) dlclose(module);
+  dllModules.clear();
+  containerReader.reset();
+  std::error_code ec;
+  if (!containerTempCopy.empty())
+    std::filesystem::remove(platform::Cp932ToUtf8(containerTempCopy), ec);
+  for (const auto& path : extractedFiles) std::filesystem::remove(platform::Cp932ToUtf8(path), ec);
+}
+
+}  // namespace pino

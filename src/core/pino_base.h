@@ -1,0 +1,302 @@
+// The interpreter state (TPinoBase) and the structures it holds: the
+// argument stack (TStack), the part list (TObjList of TObjNode), the
+// run-control stack (TRunControlStack of TRunControl, with saved frames) and
+// the table-search state (TFindCsv). The word table is in word_table.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/prog_pos.h"
+#include "core/word_table.h"
+
+namespace pino {
+
+class IFileMixReader;
+class IPinoServices;
+
+// ---------------------------------------------------------------------------
+// Argument stack: the argument texts of the current statement (unevaluated
+// source text with its particle). The top is the last item.
+class TStack {
+ public:
+  // Removes and returns the top item; empty text on an empty stack.
+  std::string PopArgText();
+  // Removes and returns the bottom item; empty text on an empty stack.
+  std::string PopFirst();
+  // The item at an index from the bottom; empty text beyond the end.
+  std::string GetAt(int index) const;
+
+  void Add(std::string text) { items_.push_back(std::move(text)); }
+  void Push(std::string text) { items_.push_back(std::move(text)); }
+  // Inserts at an index from the bottom (clamped to 0..Count).
+  void Insert(int index, std::string text);
+  // Removes the item at an index from the bottom; nothing outside the stack.
+  void Delete(int index);
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool Empty() const { return items_.empty(); }
+  void Clear() { items_.clear(); }
+  // Every item followed by CR LF, bottom first.
+  std::string GetText() const;
+
+  std::vector<std::string>& Items() { return items_; }
+  const std::vector<std::string>& Items() const { return items_; }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// ---------------------------------------------------------------------------
+// GUI parts. The control belongs to the GUI layer; the core sees it only as
+// an opaque object.
+class IPartControl {
+ public:
+  virtual ~IPartControl() = default;
+};
+
+constexpr int kPartEventSlots = 12;
+
+struct TObjNode {
+  std::string name;
+  std::array<std::string, kPartEventSlots> eventLabels;  // label names, empty when unset
+  int32_t kind = 0;                                      // part kind 0..23
+  std::array<ProgPos, kPartEventSlots> eventPositions;   // nil when unset
+  int32_t id = 0;                                        // index in the part list
+  IPartControl* control = nullptr;                       // owned by its window
+  std::string pocket;                                    // free text of ポケット
+};
+
+// The part list; it owns its records.
+class TObjList {
+ public:
+  void Add(std::unique_ptr<TObjNode> record) { items_.push_back(std::move(record)); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  // nullptr outside the list.
+  TObjNode* GetItem(int index) const;
+  // Puts a record at an index inside the list and hands the old record back
+  // to the caller (the list no longer owns it); outside the list nothing
+  // changes and the given record comes back.
+  std::unique_ptr<TObjNode> SetItem(int index, std::unique_ptr<TObjNode> record);
+  // First record of exactly that name (case-sensitive), or nullptr / -1.
+  TObjNode* FindByName(std::string_view name) const;
+  int IndexOfName(std::string_view name) const;
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TObjNode>> items_;
+};
+
+// ---------------------------------------------------------------------------
+// Run control.
+enum RunControlKind : uint8_t {
+  kRcThen = 0,     // then-block of もし or of "?"
+  kRcElse = 1,     // else-block of "?"
+  kRcFor = 2,      // 繰り返す
+  kRcCount = 3,    // N回
+  kRcCall = 4,     // call of a label or user word
+  kRcEvent = 5,    // part event, script timer, DDE
+  kRcForEach = 6,  // 反復
+  kRcCase = 8,     // case block of 条件分岐
+  kRcLoop = 9,     // ループ
+  kRcScope = 10,   // ここから
+};
+
+// The kind's name as the debug window lists it.
+std::string RunControlKindName(int kind);
+
+// One run-control record, copied by value into and out of the stack.
+struct TRunControl {
+  // Call or event: the return position. Block: the block's start in the
+  // enclosing text.
+  ProgPos first;
+  // Call or event: the target (the label). Block: the position just after the
+  // whole construct (where the block returns to).
+  ProgPos second;
+  int32_t counter = 0;
+  int32_t limit = 0;
+  uint8_t kind = kRcThen;
+  // The block's text; the program counter runs in it (ProgPos{blockText, 0}).
+  ProgText blockText;
+  std::string fileName;   // file name current when the record was made
+  std::string condition;  // ループ: its condition
+  PHashNode counterWord;  // 繰り返す: the counter variable
+  std::shared_ptr<const std::vector<std::string>> items;  // 反復: the items
+};
+
+class TRunControlStack {
+ public:
+  // Appends a copy to the current frame.
+  void Push(const TRunControl& record) { frame_.push_back(record); }
+  // False on an empty frame; else moves the top record out and removes it.
+  bool Pop(TRunControl& out);
+  // Copies the record at an index from the bottom when it exists.
+  bool Peek(int index, TRunControl& out) const;
+  int Count() const { return static_cast<int>(frame_.size()); }
+  void Clear() { frame_.clear(); }
+  // Saves the current frame and starts an empty one (around a nested run).
+  void PushFrame();
+  // Drops the current frame and makes the last saved frame current; nothing
+  // without a saved frame.
+  void PopFrame();
+  // Clears the current frame and every saved frame.
+  void ClearAll();
+  int SavedFrameCount() const { return static_cast<int>(saved_.size()); }
+
+  std::vector<TRunControl>& Frame() { return frame_; }
+  const std::vector<TRunControl>& Frame() const { return frame_; }
+
+ private:
+  std::vector<TRunControl> frame_;
+  std::vector<std::vector<TRunControl>> saved_;
+};
+
+// ---------------------------------------------------------------------------
+// State of the table search commands.
+struct TFindCsv {
+  std::unique_ptr<TWordTable> table;
+  std::string searchText;
+  int32_t column = 0;
+  int32_t nextRow = 0;
+  bool exact = false;
+};
+
+// ---------------------------------------------------------------------------
+// The interpreter state, owned by the main window object.
+class TPinoBase {
+ public:
+  static constexpr int kSourceSlots = 50;
+
+  TPinoBase();
+  ~TPinoBase();
+  TPinoBase(const TPinoBase&) = delete;
+  TPinoBase& operator=(const TPinoBase&) = delete;
+
+  // Start-up and files.
+  std::string fileName;  // running script's name, shown in error lines
+  ProgText source;       // the running program text (after start: converted)
+  bool runtimeFlag = false;
+  bool packedFlag = false;
+  bool defaultScriptFlag = false;
+  bool debugFlag = false;      // "-debug"
+  bool lineStopFlag = false;   // "-linestop", 改行で実行を止める
+
+  // Execution.
+  ProgPos pc;            // program counter; nil when idle
+  int currentLine = 0;   // last line read from a line mark
+  bool centering = false;  // display flag of the drawing commands
+  THashPn words;
+  int cursorX = 0, cursorY = 0;
+  TStack args;
+  TRunControlStack runControl;
+  TObjList parts;
+  std::vector<void*> dllModules;  // loaded DLL handles, closed with the state
+  int32_t conditionTruth = -1;
+  bool conditionFlag = false;
+  int32_t conditionValue = -1;
+  bool quitRequested = false;
+  bool bareArguments = false;
+  bool omittedArgument = false;
+  std::string switchValue = "\\~未定義";
+  ProgPos timerLabelPos;  // the script timer's label; nil when none
+
+  // Error handling.
+  uint8_t errorMode = 1;      // 1 show errors, 0 ignore
+  PHashNode errorLabel;       // エラー処理設定
+  ProgPos errorReturnPos;     // where the last error left the program
+  PHashNode exitLabel;        // 終了処理設定
+  std::vector<std::string> logList;  // ログる entries
+  // Shows the warning and error window; called by ReportWarning when the
+  // debug option is set. Installed by the window layer.
+  std::function<void()> showWarningWindow;
+
+  // Held system words (set by registration; nullptr before).
+  PHashNode resultWord;            // それ
+  PHashNode lastPartWord;          // そ
+  PHashNode andThenWord;           // そして
+  PHashNode countWord;             // 回数
+  PHashNode errorMessageWord;      // エラーメッセージ
+  PHashNode errorLineWord;         // エラー行
+  PHashNode cannotQuitWord;        // 終了不可能
+  PHashNode partSpacingWord;       // 部品配置間隔
+  PHashNode mouseXWord;            // マウスX
+  PHashNode mouseYWord;            // マウスY
+  PHashNode keyWord;               // 押されたキー
+  PHashNode specialKeyWord;        // 押された特殊キー
+  PHashNode eventValueWord;        // イベントの値
+  PHashNode browserAllowWord;      // ブラウザURL移動許可
+  PHashNode browserTargetUrlWord;  // ブラウザ移動先URL
+  PHashNode browserNewWord;        // ブラウザ新規ブラウザ
+  PHashNode matchCountWord;        // マッチ数
+  PHashNode eventObjectWord;       // イベントオブジェクト
+  PHashNode displayTargetWord;     // 表示出力先
+  PHashNode compressOptionWord;    // 圧縮オプション
+  PHashNode extractOptionWord;     // 解凍オプション
+  PHashNode sfxOptionWord;         // 自己解凍書庫オプション
+  PHashNode tableFieldNamesWord;   // 表フィールド名
+  PHashNode ddeFileNameWord;       // DDEファイル名
+  PHashNode ddeTextWord;           // DDE文字列
+  PHashNode playRepeatWord;        // 演奏繰り返し
+  PHashNode penColorWord;          // ペン色
+  PHashNode penWidthWord;          // ペン太さ
+  PHashNode fillColorWord;         // 塗り色
+  PHashNode textColorWord;         // 文字色
+  PHashNode textSizeWord;          // 文字サイズ
+  PHashNode textFontWord;          // 文字書体
+  PHashNode jpegQualityWord;       // JPEG圧縮率
+  PHashNode tabCountWord;          // タブ文字の個数
+  PHashNode kinsokuWord;           // 禁則処理の行頭禁止文字
+  PHashNode progressDialogWord;    // 進行度表示ダイアログ
+  PHashNode dialogCancelValueWord; // ダイアログキャンセルの値
+  PHashNode dialogImeWord;         // ダイアログIMEの状態
+  PHashNode dialogInitialValueWord;  // ダイアログ初期値
+  PHashNode dbProviderWord;        // DBプロバイダ
+  PHashNode dbDataSourceWord;      // DBデータソース
+  PHashNode dbUserIdWord;          // DBユーザーID
+  PHashNode dbPasswordWord;        // DBパスワード
+  // Branch words the executor recognises by node identity.
+  PHashNode ifWord;         // もし
+  PHashNode thenWord;       // ならば
+  PHashNode thenShortWord;  // なら
+  PHashNode elseWord;       // 違えば
+  PHashNode elseAltWord;    // でなければ
+
+  // Other parts' state.
+  TFindCsv findCsv;
+  std::vector<std::shared_ptr<void>> formObjects;   // created on first use by the main window
+  std::vector<std::shared_ptr<void>> ownedObjects;  // freed with the state
+  std::vector<std::shared_ptr<void>> extraObjects;
+  std::shared_ptr<void> mediaValue;
+  std::shared_ptr<void> registry;
+  std::shared_ptr<void> iniFile;
+  int32_t securityLevel = -1;
+  int32_t penStyle = 0;
+  int32_t brushStyle = 0;
+  std::unique_ptr<IFileMixReader> containerReader;
+  std::string containerTempCopy;           // temporary copy of the container, deleted with the state
+  std::vector<std::string> extractedFiles; // extracted packed files, deleted with the state
+  std::array<ProgText, kSourceSlots> sourceSlots;
+  int slotCount = 0;
+  std::string baseFolder;
+  std::string programPath;
+  bool taskTrayShown = false;
+  std::vector<std::string> callArgTexts;  // arguments of the last user-word call
+  int32_t propertyValue = 0;
+
+  // Services of the files-and-system layer (not owned; may be null in tests).
+  IPinoServices* services = nullptr;
+
+  // The random generator: seeded from the clock when the state is created.
+  std::mt19937& Random() { return random_; }
+  void SeedRandom(uint32_t seed) { random_.seed(seed); }
+
+ private:
+  std::mt19937 random_;
+};
+
+}  // namespace pino

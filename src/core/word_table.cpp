@@ -1,0 +1,355 @@
+#include "core/word_table.h"
+
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+namespace {
+
+bool IsWordHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
+
+// Writes the normalised form of `name` into `out` (cleared first).
+void NormalizeInto(std::string_view name, std::string& out) {
+  out.clear();
+  const size_t n = name.size();
+  bool afterKanji = false;  // a double-byte non-hiragana character came last
+  size_t i = 0;
+  auto hiraganaAt = [&](size_t k) {
+    return k + 1 < n && IsLeadByte(static_cast<unsigned char>(name[k])) &&
+           IsWordHiragana(static_cast<unsigned char>(name[k]) * 256u + static_cast<unsigned char>(name[k + 1]));
+  };
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!IsLeadByte(c) || i + 1 >= n) {
+      out += name[i];
+      ++i;
+      continue;
+    }
+    if (!hiraganaAt(i)) {
+      out.append(name.substr(i, 2));
+      afterKanji = true;
+      i += 2;
+      continue;
+    }
+    if (!afterKanji) {
+      out.append(name.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    // Okurigana: drop this hiragana and every hiragana right after it.
+    do {
+      i += 2;
+    } while (hiraganaAt(i));
+    afterKanji = false;
+  }
+  if (out.empty()) out.assign(name);
+}
+
+WordTableFactory g_tableFactory = nullptr;
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
+  return text.substr(b, e - b);
+}
+
+std::string NormalizeWordName(std::string_view name) {
+  std::string out;
+  NormalizeInto(name, out);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+std::unique_ptr<TWordTable> TWordTable::CloneTable() const {
+  std::unique_ptr<TWordObject> copy = Clone();
+  auto* table = dynamic_cast<TWordTable*>(copy.get());
+  if (!table) throw std::logic_error("TWordTable::Clone did not return a table");
+  copy.release();
+  return std::unique_ptr<TWordTable>(table);
+}
+
+void SetWordTableFactory(WordTableFactory factory) { g_tableFactory = factory; }
+
+std::unique_ptr<TWordTable> NewWordTable() {
+  if (!g_tableFactory) throw std::logic_error("no table engine installed");
+  return g_tableFactory();
+}
+
+// ---------------------------------------------------------------------------
+// THashNode
+
+THashNode::THashNode() = default;
+THashNode::~THashNode() = default;
+
+PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_t kind, int32_t id,
+                            std::string typeTag, std::string value, std::string pattern) {
+  auto node = std::make_shared<THashNode>();
+  node->name = std::move(name);
+  node->reserved = reserved;
+  node->pos = std::move(pos);
+  node->kind = kind;
+  node->id = id;
+  node->typeTag = std::move(typeTag);
+  node->value = std::move(value);
+  node->pattern = std::move(pattern);
+  return node;
+}
+
+PHashNode THashNode::CreateVariable(std::string name, bool reserved, int32_t id, std::string value) {
+  return Create(std::move(name), reserved, ProgPos(), kWordVariable, id, std::string(), std::move(value),
+                std::string());
+}
+
+std::string THashNode::GetValue() const { return table ? table->GetCsvText() : value; }
+
+void THashNode::SetValue(std::string text) {
+  table.reset();
+  value = std::move(text);
+}
+
+void THashNode::UpdateTypeTag() {
+  if (table) {
+    typeTag = "s";
+  } else if (value.empty()) {
+    typeTag.clear();
+  } else if (value[0] == '$' || (value[0] >= '0' && value[0] <= '9')) {
+    typeTag = "e";
+  } else {
+    typeTag = "s";
+  }
+}
+
+void THashNode::Assign(const THashNode& other) {
+  if (&other == this) return;
+  value = other.GetValue();
+  pattern = other.pattern;
+  typeTag = other.typeTag;
+  id = other.id;
+  kind = other.kind;
+  pos = other.pos;
+  part = other.part;
+  entry = other.entry;
+  table = other.table ? other.table->CloneTable() : nullptr;
+  dict = other.dict ? other.dict->CloneHash() : nullptr;
+  reserved = other.reserved;
+}
+
+void THashNode::TakeAttributes(THashNode& other) {
+  if (&other == this) return;
+  value = std::move(other.value);
+  pattern = other.pattern;
+  typeTag = other.typeTag;
+  id = other.id;
+  kind = other.kind;
+  pos = other.pos;
+  part = other.part;
+  entry = other.entry;
+  table = std::move(other.table);
+  dict = std::move(other.dict);
+  reserved = other.reserved;
+}
+
+PHashNode THashNode::Clone() const {
+  auto copy = std::make_shared<THashNode>();
+  copy->name = name;
+  copy->Assign(*this);
+  // Assign reads the value through the table; keep the stored text as it was.
+  copy->value = value;
+  return copy;
+}
+
+void THashNode::AssignTable(const TWordTable* source) {
+  table = source ? source->CloneTable() : nullptr;
+}
+
+TWordTable& THashNode::EnsureTable() {
+  if (!table) {
+    auto t = NewWordTable();
+    t->SetCsvText(value);
+    table = std::move(t);
+  }
+  return *table;
+}
+
+std::string THashNode::GetTableRow(int row) { return EnsureTable().GetRowText(row); }
+std::string THashNode::GetTableCell(int a, int b) { return EnsureTable().GetCell(a, b); }
+void THashNode::SetTableRow(int row, std::string_view text) { EnsureTable().SetRowText(row, text); }
+void THashNode::SetTableCell(int a, int b, std::string_view text) { EnsureTable().SetCell(a, b, text); }
+
+// ---------------------------------------------------------------------------
+// THash
+
+uint8_t THash::BucketOf(std::string_view name) {
+  unsigned sum = 0;
+  for (char c : name) {
+    if (c == '\0') break;
+    sum += static_cast<unsigned char>(c);
+  }
+  return static_cast<uint8_t>(sum & 0xFF);
+}
+
+PHashNode THash::FindExact(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (const auto& node : buckets_[BucketOf(name)])
+    if (node->name == name) return node;
+  return nullptr;
+}
+
+bool THash::RemoveExact(std::string_view name) {
+  if (name.empty()) return false;
+  auto& bucket = buckets_[BucketOf(name)];
+  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
+    if ((*it)->name == name) {
+      bucket.erase(it);
+      --count_;
+      return true;
+    }
+  }
+  return false;
+}
+
+int THash::Add(PHashNode& node) {
+  if (!node) return -1;
+  auto& bucket = buckets_[BucketOf(node->name)];
+  for (auto& old : bucket) {
+    if (old->name != node->name) continue;
+    if (old == node) return count_;
+    if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
+    old->TakeAttributes(*node);
+    node = old;
+    return count_;
+  }
+  bucket.push_back(node);
+  return ++count_;
+}
+
+PHashNode THash::FindPrepared(std::string_view name, std::string_view normalizedName) const {
+  if (name.empty()) return nullptr;
+  if (!normalizedName.empty() && normalizedName != name) {
+    if (auto hit = FindExact(normalizedName)) return hit;
+  }
+  return FindExact(name);
+}
+
+PHashNode THash::Find(std::string_view name, bool normalized) const {
+  if (name.empty()) return nullptr;
+  if (!normalized) return FindExact(name);
+  thread_local std::string norm;
+  NormalizeInto(name, norm);
+  return FindPrepared(name, norm);
+}
+
+int THash::Delete(std::string_view name, bool normalized) {
+  bool removed = false;
+  if (normalized) {
+    std::string norm = NormalizeWordName(name);
+    if (norm != name) removed = RemoveExact(norm);
+  }
+  if (RemoveExact(name)) removed = true;
+  return removed ? count_ : -1;
+}
+
+void THash::Clear() {
+  for (auto& bucket : buckets_) {
+    bucket.clear();
+    bucket.shrink_to_fit();
+  }
+  count_ = 0;
+}
+
+std::string THash::GetValue(std::string_view name, bool normalized) const {
+  auto node = Find(name, normalized);
+  return node ? node->GetValue() : std::string();
+}
+
+void THash::LoadFromText(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t e = i;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n') ++e;
+    std::string_view line = text.substr(i, e - i);
+    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+    i = e + 1;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view key = TrimBlanks(line.substr(0, eq));
+    if (key.empty()) continue;
+    PHashNode node = THashNode::CreateVariable(std::string(key), false, 0, std::string(line.substr(eq + 1)));
+    Add(node);
+  }
+}
+
+std::string THash::GetAsText() const {
+  std::string out;
+  ForEach([&](const PHashNode& node) {
+    if (!out.empty()) out += "\r\n";
+    out += node->name;
+    out += '=';
+    out += node->GetValue();
+  });
+  return std::string(TrimBlanks(out));
+}
+
+std::string THash::GetNames() const {
+  std::string out;
+  ForEach([&](const PHashNode& node) {
+    if (!out.empty()) out += "\r\n";
+    out += node->name;
+  });
+  return std::string(TrimBlanks(out));
+}
+
+std::vector<PHashNode> THash::ToArray() const {
+  std::vector<PHashNode> out;
+  out.reserve(count_);
+  ForEach([&](const PHashNode& node) { out.push_back(node); });
+  return out;
+}
+
+std::unique_ptr<THash> THash::CloneHash() const {
+  auto copy = std::make_unique<THash>();
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    copy->buckets_[b].reserve(buckets_[b].size());
+    for (const auto& node : buckets_[b]) copy->buckets_[b].push_back(node->Clone());
+  }
+  copy->count_ = count_;
+  return copy;
+}
+
+std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
+
+// ---------------------------------------------------------------------------
+// THashPn
+
+void THashPn::PushScope() { scopes_.push_back(std::make_unique<THash>()); }
+
+void THashPn::PopScope() {
+  if (!scopes_.empty()) scopes_.pop_back();
+}
+
+int THashPn::AddLocal(PHashNode& node) {
+  if (scopes_.empty()) return global_.Add(node);
+  return scopes_.back()->Add(node);
+}
+
+PHashNode THashPn::Find(std::string_view name, bool normalized) const {
+  if (name.empty()) return nullptr;
+  std::string_view norm;
+  thread_local std::string buffer;
+  if (normalized) {
+    NormalizeInto(name, buffer);
+    norm = buffer;
+  }
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it)
+    if (auto hit = (*it)->FindPrepared(name, norm)) return hit;
+  return global_.FindPrepared(name, norm);
+}
+
+}  // namespace pino

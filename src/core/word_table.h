@@ -1,0 +1,235 @@
+// The word table: one record (THashNode) for every named thing of a script
+// (commands, labels and user functions, variables and system words, GUI part
+// words, DLL functions, dictionaries), kept in hashes of 256 buckets
+// (THash); the interpreter's table (THashPn) adds a list of local scopes.
+//
+// Nodes are shared (PHashNode). The interpreter keeps some nodes itself
+// (それ and the other held system words, the branch words it compares by
+// identity); so that such a holder never ends up with a stale node, THash::Add
+// replaces a word of the same name in place: the node already in the table
+// takes over the new node's contents and the caller's pointer is redirected
+// to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/prog_pos.h"
+
+namespace pino {
+
+class THash;
+class THashNode;
+struct TObjNode;
+using PHashNode = std::shared_ptr<THashNode>;
+
+// Word kinds. No other kind is created (1 and 7 are unused).
+enum WordKind : uint8_t {
+  kWordCommand = 0,     // built-in command
+  kWordLabel = 2,       // label or user function
+  kWordVariable = 3,    // variable, system variable, system constant
+  kWordPart = 4,        // GUI part word
+  kWordDllFunction = 5, // declared DLL function
+  kWordDictionary = 6,  // dictionary (its own THash)
+};
+
+// Drops the okurigana of a word name so that inflected forms find one word:
+// 言う → 言, 書き込む → 書込, ファイルを開く → ファイル開. A run of
+// hiragana that follows a double-byte non-hiragana character (kanji, katakana,
+// full-width symbol; single bytes in between do not count) is dropped.
+// Hiragana here is the codes 0x82A0 (あ) to 0x833E; the small ぁ (0x829F) is
+// not. A name that would become empty stays as it is.
+std::string NormalizeWordName(std::string_view name);
+
+// Something a word can own: an attached table, a dictionary. Copying a word
+// deep-copies it through Clone.
+class TWordObject {
+ public:
+  virtual ~TWordObject() = default;
+  virtual std::unique_ptr<TWordObject> Clone() const = 0;
+};
+
+// The table view of a word's value (the table engine's two-dimensional table
+// of text cells, CSV text in and out). Rows and columns count from 0.
+class TWordTable : public TWordObject {
+ public:
+  virtual std::string GetCsvText() const = 0;
+  virtual void SetCsvText(std::string_view text) = 0;
+  virtual std::string GetRowText(int row) const = 0;
+  virtual void SetRowText(int row, std::string_view line) = 0;
+  virtual std::string GetCell(int col, int row) const = 0;
+  virtual void SetCell(int col, int row, std::string_view text) = 0;
+  // A deep copy; must return a TWordTable.
+  std::unique_ptr<TWordTable> CloneTable() const;
+};
+
+// Where new word tables come from. The table engine installs its factory at
+// start-up; until one is installed, making a table fails with std::logic_error.
+using WordTableFactory = std::unique_ptr<TWordTable> (*)();
+void SetWordTableFactory(WordTableFactory factory);
+std::unique_ptr<TWordTable> NewWordTable();
+
+// One word. Fields are public: the executor and the handlers read and write
+// them directly. A node owns its attached table and its dictionary; copying
+// deep-copies them (Assign), a rename moves them (TakeAttributes).
+class THashNode {
+ public:
+  std::string value;    // the value; unused while a table is attached
+  std::string name;     // as stored (commands: normalised)
+  std::string pattern;  // argument pattern ("?と", "?から,?へ"), else empty
+  // "s" text, "e" number, empty for an empty value; "hs" a dictionary's text
+  // form; for a label the file that defines it; for a DLL function its types.
+  std::string typeTag;
+  uint8_t kind = kWordVariable;
+  // Command: handler id. DLL function: its index. Variable: the number its
+  // creator gives (declaration level; system words -1).
+  int32_t id = 0;
+  ProgPos pos;                    // label or user function: its body
+  TObjNode* part = nullptr;       // part word: its record (owned by the part list)
+  void* entry = nullptr;          // DLL function: entry point
+  std::unique_ptr<THash> dict;    // dictionary: its words
+  std::unique_ptr<TWordTable> table;  // attached table: the value as a table
+  bool reserved = false;  // commands, labels, system constants: Add refuses to replace
+
+  THashNode();
+  ~THashNode();
+  THashNode(const THashNode&) = delete;
+  THashNode& operator=(const THashNode&) = delete;
+
+  static PHashNode Create(std::string name, bool reserved, ProgPos pos, uint8_t kind, int32_t id,
+                          std::string typeTag, std::string value, std::string pattern);
+  // Kind 3, empty pattern and tag, no position, table or dictionary.
+  static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
+
+  // The attached table's CSV text when a table is attached, else the value.
+  std::string GetValue() const;
+  // Drops an attached table, then stores the text. The tag is not changed.
+  void SetValue(std::string text);
+  // "s" with a table; empty for an empty value; "e" when the value starts
+  // with "$" or a digit; else "s".
+  void UpdateTypeTag();
+
+  // Copies every attribute of another word but its name: value (through
+  // GetValue), pattern, tag, kind, id, position, part, entry point, reserved
+  // flag; its table and dictionary are deep-copied.
+  void Assign(const THashNode& other);
+  // As Assign, but the other word's table and dictionary move here (for a
+  // rename; the other word is about to be dropped).
+  void TakeAttributes(THashNode& other);
+  // A new word of the same name with a deep copy of everything.
+  PHashNode Clone() const;
+
+  // Attaches a copy of the given table (nullptr drops the attached one).
+  void AssignTable(const TWordTable* source);
+  // Row and cell access through the table view; attaches a table parsed from
+  // the value first when none is attached. The cell numbers are passed to the
+  // table as given.
+  std::string GetTableRow(int row);
+  std::string GetTableCell(int a, int b);
+  void SetTableRow(int row, std::string_view text);
+  void SetTableCell(int a, int b, std::string_view text);
+
+ private:
+  TWordTable& EnsureTable();
+};
+
+// A hash of words: the word table's global words, a local scope, a
+// dictionary. A name's bucket is the sum of its bytes modulo 256; names are
+// compared byte for byte within the bucket. Enumeration goes bucket by bucket
+// and, within a bucket, in insertion order.
+class THash : public TWordObject {
+ public:
+  THash() = default;
+  THash(const THash&) = delete;
+  THash& operator=(const THash&) = delete;
+
+  // Adds a node; returns the count (-1 for a null node). A word of the same
+  // name is replaced in place: the stored node takes over the new node's
+  // contents (its name kept), `node` is redirected to the stored node and the
+  // count is unchanged. Replacing a reserved word raises EPino with
+  // ""name"は予約語なので、登録できません。" and leaves the table unchanged.
+  int Add(PHashNode& node);
+  int Add(PHashNode&& node) { return Add(node); }
+  // An empty name finds nothing. With `normalized`, the normalised name is
+  // tried first, then (always) the name itself.
+  PHashNode Find(std::string_view name, bool normalized) const;
+  // With `normalized`, removes the word of the normalised name when present,
+  // then the word of the name itself. The count after the last removal, or -1
+  // when nothing was removed.
+  int Delete(std::string_view name, bool normalized);
+  void Clear();
+  int Count() const { return count_; }
+
+  // The found word's value, else empty text.
+  std::string GetValue(std::string_view name, bool normalized) const;
+  // Each "name=value" line (split at the first "=", the name trimmed) becomes
+  // a variable word. Lines without a name are skipped.
+  void LoadFromText(std::string_view text);
+  // "name=value" lines in enumeration order, joined by CR LF, trimmed.
+  std::string GetAsText() const;
+  // The names in enumeration order, joined by CR LF, trimmed.
+  std::string GetNames() const;
+  std::vector<PHashNode> ToArray() const;
+
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& bucket : buckets_)
+      for (const auto& node : bucket) f(node);
+  }
+
+  std::unique_ptr<TWordObject> Clone() const override;
+  std::unique_ptr<THash> CloneHash() const;
+
+  static uint8_t BucketOf(std::string_view name);
+
+  // Lookup with the normalised name already made (`normalizedName` empty:
+  // exact lookup only). Used by THashPn so a name is normalised once.
+  PHashNode FindPrepared(std::string_view name, std::string_view normalizedName) const;
+
+ private:
+  PHashNode FindExact(std::string_view name) const;
+  bool RemoveExact(std::string_view name);
+
+  std::array<std::vector<PHashNode>, 256> buckets_;
+  int count_ = 0;
+};
+
+// The interpreter's word table: the global words and a list of local scopes
+// (the innermost is the last).
+class THashPn {
+ public:
+  THash& Global() { return global_; }
+  const THash& Global() const { return global_; }
+
+  void PushScope();
+  // Drops the innermost scope and its words; nothing without scopes.
+  void PopScope();
+  // Adds to the innermost scope, or to the global words without scopes.
+  int AddLocal(PHashNode& node);
+  int AddLocal(PHashNode&& node) { return AddLocal(node); }
+  size_t ScopeCount() const { return scopes_.size(); }
+  THash& Scope(size_t index) { return *scopes_[index]; }  // 0 = outermost
+
+  // Innermost scope first, then the global words; the first hit wins.
+  PHashNode Find(std::string_view name, bool normalized) const;
+
+  // Global words only.
+  int Add(PHashNode& node) { return global_.Add(node); }
+  int Add(PHashNode&& node) { return global_.Add(node); }
+  int Delete(std::string_view name, bool normalized) { return global_.Delete(name, normalized); }
+  void Clear() { global_.Clear(); }
+
+ private:
+  THash global_;
+  std::vector<std::unique_ptr<THash>> scopes_;
+};
+
+// Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both
+// ends.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace pino

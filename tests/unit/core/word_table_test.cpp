@@ -1,0 +1,295 @@
+#include "core/word_table.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+
+namespace pino {
+namespace {
+
+// A minimal table: rows of comma-separated cells, no quoting. Counts live
+// instances so that tests can see every table freed exactly once (ASan
+// catches a double free).
+class FakeTable : public TWordTable {
+ public:
+  static inline int live = 0;
+  std::vector<std::vector<std::string>> rows;
+
+  FakeTable() { ++live; }
+  FakeTable(const FakeTable& o) : TWordTable(), rows(o.rows) { ++live; }
+  ~FakeTable() override { --live; }
+
+  std::unique_ptr<TWordObject> Clone() const override { return std::make_unique<FakeTable>(*this); }
+  std::string GetCsvText() const override {
+    std::string out;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) out += GetRowText(r) + "\r\n";
+    return out;
+  }
+  void SetCsvText(std::string_view text) override {
+    rows.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t e = text.find("\r\n", i);
+      if (e == std::string_view::npos) e = text.size();
+      SetRowText(static_cast<int>(rows.size()), text.substr(i, e - i));
+      i = e + 2;
+    }
+  }
+  std::string GetRowText(int row) const override {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+    std::string out;
+    for (size_t c = 0; c < rows[row].size(); ++c) out += (c ? "," : "") + rows[row][c];
+    return out;
+  }
+  void SetRowText(int row, std::string_view line) override {
+    if (row < 0) return;
+    if (row >= static_cast<int>(rows.size())) rows.resize(row + 1);
+    rows[row].clear();
+    size_t i = 0;
+    while (i <= line.size()) {
+      size_t e = line.find(',', i);
+      if (e == std::string_view::npos) e = line.size();
+      rows[row].emplace_back(line.substr(i, e - i));
+      i = e + 1;
+    }
+  }
+  std::string GetCell(int col, int row) const override {
+    if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0 || col >= static_cast<int>(rows[row].size()))
+      return {};
+    return rows[row][col];
+  }
+  void SetCell(int col, int row, std::string_view text) override {
+    if (row < 0 || col < 0) return;
+    if (row >= static_cast<int>(rows.size())) rows.resize(row + 1);
+    if (col >= static_cast<int>(rows[row].size())) rows[row].resize(col + 1);
+    rows[row][col] = std::string(text);
+  }
+};
+
+std::unique_ptr<TWordTable> MakeFakeTable() { return std::make_unique<FakeTable>(); }
+
+class WordTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetWordTableFactory(&MakeFakeTable);
+    ErrorLog().Clear();
+  }
+  void TearDown() override { SetWordTableFactory(nullptr); }
+};
+
+TEST(NormalizeWordName, DropsOkuriganaAfterKanjiAndKatakana) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"言う", "言"},
+      {"書き込む", "書込"},
+      {"ファイルを開く", "ファイル開"},
+      {"表示2する", "表示2"},  // the single byte 2 does not clear the flag
+      {"もし", "もし"},
+      {"それ", "それ"},
+      {"ぴのたるする", "ぴのたるする"},
+      {"終わり", "終"},
+      {"アいう", "ア"},
+      {"書きaき", "書aき"},  // a single byte ends the dropped run and the flag
+      // The small ぁ (0x829F) is no hiragana for this rule: after a kanji it
+      // is kept, and it makes the hiragana after it okurigana.
+      {"言ぁ", "言ぁ"},
+      {"ぁあい", "ぁ"},
+      {"言\x82", "言\x82"},  // a lead byte at the end is a single byte
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizeWordName(c.name), c.expected) << c.name;
+}
+
+TEST_F(WordTable, AddReplacesInPlaceSoHoldersSeeTheNewWord) {
+  THash hash;
+  PHashNode held = THashNode::CreateVariable("それ", false, -1, "old");
+  hash.Add(held);
+  hash.Add(THashNode::CreateVariable("x", false, 0, "1"));
+
+  PHashNode replacement = THashNode::CreateVariable("それ", false, 7, "new");
+  replacement->table = std::make_unique<FakeTable>();
+  EXPECT_EQ(hash.Add(replacement), 2);
+
+  EXPECT_EQ(replacement, held);  // the caller's pointer now is the stored node
+  EXPECT_EQ(hash.Find("それ", false), held);
+  EXPECT_EQ(held->value, "new");
+  EXPECT_EQ(held->id, 7);
+  EXPECT_NE(held->table, nullptr);
+  EXPECT_EQ(FakeTable::live, 1);
+  EXPECT_EQ(hash.Add(held), 2);  // adding the stored node again changes nothing
+}
+
+TEST_F(WordTable, ReservedWordIsNotReplaced) {
+  THash hash;
+  hash.Add(THashNode::Create("言", true, ProgPos(), kWordCommand, 12, "", "", "?と"));
+  try {
+    hash.Add(THashNode::CreateVariable("言", false, 0, "v"));
+    FAIL() << "no exception";
+  } catch (const EPino& e) {
+    EXPECT_STREQ(e.what(), "\"言\"は予約語なので、登録できません。");
+  }
+  EXPECT_EQ(ErrorLog().Text(), "\"言\"は予約語なので、登録できません。\r\n");
+  PHashNode kept = hash.Find("言", false);
+  EXPECT_EQ(kept->kind, kWordCommand);
+  EXPECT_EQ(kept->pattern, "?と");
+  EXPECT_EQ(hash.Count(), 1);
+}
+
+TEST_F(WordTable, NormalisedFindAndDelete) {
+  THash hash;
+  hash.Add(THashNode::Create("言", true, ProgPos(), kWordCommand, 12, "", "", "?と"));
+  hash.Add(THashNode::CreateVariable("書き込む", false, 0, "w"));
+
+  EXPECT_EQ(hash.Find("言う", true)->name, "言");
+  EXPECT_EQ(hash.Find("言う", false), nullptr);
+  EXPECT_EQ(hash.Find("書き込む", true)->name, "書き込む");  // no 書込: the name itself
+  EXPECT_EQ(hash.Find("", true), nullptr);
+  EXPECT_EQ(hash.GetValue("書き込む", true), "w");
+  EXPECT_EQ(hash.GetValue("無い", true), "");
+
+  hash.Add(THashNode::CreateVariable("表示", false, 0, "a"));
+  hash.Add(THashNode::CreateVariable("表示する", false, 0, "b"));
+  EXPECT_EQ(hash.Find("表示する", true)->value, "a");  // the normalised name wins
+  EXPECT_EQ(hash.Delete("表示する", true), 2);
+  EXPECT_EQ(hash.Find("表示", false), nullptr);
+  EXPECT_EQ(hash.Find("表示する", false), nullptr);
+  EXPECT_EQ(hash.Delete("表示する", true), -1);
+  EXPECT_EQ(hash.Delete("言う", false), -1);
+}
+
+// Bucket = byte sum mod 256; within a bucket, insertion order.
+TEST_F(WordTable, EnumerationOrderIsBucketThenInsertion) {
+  THash hash;
+  for (const char* name : {"ba", "b", "ab", "a", "\x01" "a", "あ", "\xff\x01"})
+    hash.Add(THashNode::CreateVariable(name, false, 0, "1"));
+  // Sums: ba 195, b 98, ab 195, a 97, \x01a 98, あ 0x82+0xA0=290→34, \xff\x01 256→0.
+  EXPECT_EQ(hash.GetNames(), "\xff\x01\r\nあ\r\na\r\nb\r\n\x01" "a\r\nba\r\nab");
+  std::vector<std::string> names;
+  for (const auto& node : hash.ToArray()) names.push_back(node->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"\xff\x01", "あ", "a", "b", "\x01" "a", "ba", "ab"}));
+  // Replacing keeps the place.
+  hash.Add(THashNode::CreateVariable("b", false, 0, "2"));
+  EXPECT_EQ(hash.GetAsText(), "\xff\x01=1\r\nあ=1\r\na=1\r\nb=2\r\n\x01" "a=1\r\nba=1\r\nab=1");
+}
+
+TEST_F(WordTable, LoadFromTextMakesVariables) {
+  THash hash;
+  hash.LoadFromText(" 名前 =太郎=花子\r\n年齢=20\nno equals\r\n=x\r\n\r\n");
+  EXPECT_EQ(hash.Count(), 2);
+  EXPECT_EQ(hash.GetValue("名前", false), "太郎=花子");
+  EXPECT_EQ(hash.Find("年齢", false)->kind, kWordVariable);
+  EXPECT_EQ(hash.GetAsText(), "名前=太郎=花子\r\n年齢=20");  // buckets 50, 103
+}
+
+TEST_F(WordTable, ScopesSearchInnermostFirst) {
+  THashPn words;
+  words.Add(THashNode::CreateVariable("X", false, 0, "global"));
+  words.PopScope();  // no scope: nothing happens
+  EXPECT_EQ(words.Find("X", false)->value, "global");
+
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("X", false, 0, "outer"));
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "inner"));
+  EXPECT_EQ(words.Find("X", false)->value, "outer");
+  EXPECT_EQ(words.Find("Y", false)->value, "inner");
+  words.Add(THashNode::CreateVariable("言", false, 0, "g"));
+  EXPECT_EQ(words.Find("言う", true)->value, "g");
+
+  words.PopScope();
+  EXPECT_EQ(words.Find("Y", false), nullptr);
+  words.PopScope();
+  EXPECT_EQ(words.Find("X", false)->value, "global");
+
+  words.AddLocal(THashNode::CreateVariable("Z", false, 0, "z"));  // no scope: global
+  EXPECT_EQ(words.Global().Find("Z", false)->value, "z");
+}
+
+TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
+  {
+    PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
+    source->SetTableCell(1, 0, "B");  // attaches a table parsed from the value
+    source->kind = kWordDictionary;
+    source->dict = std::make_unique<THash>();
+    source->dict->LoadFromText("k=v");
+    source->dict->Find("k", false)->AssignTable(source->table.get());
+    EXPECT_EQ(FakeTable::live, 2);
+
+    PHashNode copy = THashNode::CreateVariable("C", false, 0, "");
+    copy->Assign(*source);
+    EXPECT_EQ(copy->name, "C");
+    EXPECT_EQ(copy->kind, kWordDictionary);
+    EXPECT_EQ(FakeTable::live, 4);
+    ASSERT_NE(copy->table, nullptr);
+    EXPECT_NE(copy->table.get(), source->table.get());
+    ASSERT_NE(copy->dict, nullptr);
+    EXPECT_NE(copy->dict->Find("k", false), source->dict->Find("k", false));
+
+    copy->SetTableCell(0, 1, "X");
+    copy->dict->Find("k", false)->SetValue("changed");
+    EXPECT_EQ(source->GetValue(), "a,B\r\nc,d\r\n");
+    EXPECT_EQ(copy->GetValue(), "a,B\r\nX,d\r\n");
+    EXPECT_EQ(source->dict->GetAsText(), "k=a,B\r\nc,d");
+    EXPECT_EQ(copy->dict->GetAsText(), "k=changed");
+    EXPECT_EQ(FakeTable::live, 3);  // SetValue dropped the entry's table
+  }
+  EXPECT_EQ(FakeTable::live, 0);
+}
+
+TEST_F(WordTable, RenameMovesTableAndDictionary) {
+  THash hash;
+  {
+    PHashNode old = THashNode::CreateVariable("表示", false, 0, "1,2");
+    old->SetTableRow(1, "3,4");
+    old->dict = std::make_unique<THash>();
+    old->dict->LoadFromText("k=v");
+    hash.Add(old);
+    TWordTable* table = old->table.get();
+    THash* dict = old->dict.get();
+
+    PHashNode renamed = std::make_shared<THashNode>();
+    renamed->TakeAttributes(*old);
+    renamed->name = "見せる";
+    hash.Delete("表示", false);
+    hash.Add(renamed);
+
+    EXPECT_EQ(renamed->table.get(), table);
+    EXPECT_EQ(renamed->dict.get(), dict);
+    EXPECT_EQ(old->table, nullptr);
+    EXPECT_EQ(old->dict, nullptr);
+    EXPECT_EQ(hash.Find("見せる", false)->GetTableRow(1), "3,4");
+    EXPECT_EQ(FakeTable::live, 1);
+  }
+  hash.Clear();
+  EXPECT_EQ(FakeTable::live, 0);
+}
+
+TEST_F(WordTable, ValueAndTypeTag) {
+  struct Case {
+    const char* value;
+    const char* tag;
+  } cases[] = {{"12", "e"}, {"$FF", "e"}, {"-3", "s"}, {"", ""}, {"abc", "s"}};
+  for (const auto& c : cases) {
+    PHashNode n = THashNode::CreateVariable("v", false, 0, c.value);
+    n->UpdateTypeTag();
+    EXPECT_EQ(n->typeTag, c.tag) << c.value;
+  }
+  PHashNode n = THashNode::CreateVariable("v", false, 0, "");
+  EXPECT_EQ(n->GetTableCell(0, 0), "");
+  n->UpdateTypeTag();
+  EXPECT_EQ(n->typeTag, "s");  // a table is attached
+  n->SetValue("5");
+  EXPECT_EQ(n->table, nullptr);
+  EXPECT_EQ(n->GetValue(), "5");
+}
+
+TEST(WordTableFactory, MissingEngineFailsInsteadOfCrashing) {
+  SetWordTableFactory(nullptr);
+  PHashNode n = THashNode::CreateVariable("v", false, 0, "a,b");
+  EXPECT_THROW(n->GetTableRow(0), std::logic_error);
+}
+
+}  // namespace
+}  // namespace pino
