@@ -99,8 +99,21 @@ std::string Cp932ToUtf8(std::string_view sjis) {
     if (i < sjis.size()) {
       // A byte CP932 does not define, or a lead byte whose pair is broken:
       // keep it as its private-use code point and go on with the next byte.
-      AppendUtf8(out, kRawByteBase + static_cast<unsigned char>(sjis[i]));
+      const unsigned char c = static_cast<unsigned char>(sjis[i]);
+      AppendUtf8(out, kRawByteBase + c);
       ++i;
+      // A lead byte still takes a non-ASCII trail byte with it (an unassigned
+      // pair such as 0xEE 0xED): read on its own, that trail byte could pair
+      // with the next byte into a character whose way back is another code
+      // (0xED 0x41 returns as 0xFA 0x5D), and the bytes would not come back.
+      const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+      if (lead && i < sjis.size()) {
+        const unsigned char t = static_cast<unsigned char>(sjis[i]);
+        if (t >= 0x80 && t <= 0xFC) {
+          AppendUtf8(out, kRawByteBase + t);
+          ++i;
+        }
+      }
     }
   }
   return out;

@@ -42,7 +42,9 @@ std::string ReadMbChar(std::string_view text, size_t& pos);
 int JPosEx(std::string_view sub, std::string_view text, int start = 1);
 int PosDBCS(std::string_view sub, std::string_view text);
 
-// Token cutting and replacing.
+// Token cutting and replacing. JReplace with `all` is one pass: a
+// replacement is never searched again. JReplaceOnce replaces the n-th
+// occurrence only; an empty find puts the replacement in front for n >= 1.
 std::string GetToken(std::string_view delimiter, std::string& text);
 std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all);
 std::string JReplaceOnce(std::string_view text, std::string_view find, std::string_view replacement, int n);
@@ -50,9 +52,13 @@ std::string CutToken(char delimiter, std::string_view text, size_t& pos);
 std::string GetTokenChars(std::string_view delimiters, std::string_view text, size_t& pos);
 std::vector<std::string> SplitText(char delimiter, std::string_view text);
 void SkipSpaces(std::string_view text, size_t& pos);
+// Skips blanks and reads "(" … ")" (nested, quotes respected); returns the
+// inside and moves past ")". A bracket left open, or no "(" at all, raises
+// "\")\"が対応していません。" with `pos` at the group's start.
 std::string ReadParenGroup(std::string_view text, size_t& pos);
 
-// Numbers.
+// Numbers. StrToNumber is lenient (0 for text that is not a number) and
+// raises ETextError only for a lone ".".
 double StrToNumber(std::string_view text);
 bool IsNumericText(std::string_view text);
 
@@ -75,7 +81,10 @@ std::string TrimAll(std::string_view text);
 std::string StripTags(std::string_view text);
 std::string CutTags(std::string_view text, std::string_view tagName);
 
-// Paths, line wrapping, dates and numbers as text.
+// Paths, line wrapping, dates and numbers as text. ExpandRelativePath never
+// lets ".." climb above the base's root (scheme and host, drive, leading
+// separator). Date routines raise ETextError("範囲チェックエラー") on fields or
+// dates out of range (years 1 to 9999).
 std::string ExpandRelativePath(std::string_view reference, std::string_view base, char separator);
 std::string AlignLines(std::string_view text, int width, int tabWidth, std::string_view forbidden);
 std::string DateToJapaneseEra(TDateTime date);

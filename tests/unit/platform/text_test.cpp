@@ -43,6 +43,7 @@ TEST(PlatformText, RejectedBytesRoundTrip) {
       std::string("a\x81", 2),        // lead byte at the end
       std::string("\x81\x20x", 3),    // broken pair
       std::string("\x82\xa0\x80\x82\xa2", 5),
+      std::string("\xee\xed\x41", 3),  // unassigned pair; 0xED 0x41 alone is a character
   };
   for (const auto& s : cases) {
     std::string u = Cp932ToUtf8(s);

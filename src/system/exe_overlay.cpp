@@ -1,0 +1,211 @@
+#include "system/exe_overlay.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "platform/text.h"
+#include "system/file_mix.h"
+#include "system/mix_io.h"
+
+namespace pino {
+namespace {
+
+constexpr char kTrailerMagic[] = "fMixTail";
+constexpr uint64_t kTrailerSize = 16;
+constexpr uint64_t kContainerHeaderSize = 11;
+
+// Reads fixed-size fields of an open file. Reads past the end give nothing
+// (the structure lies about its size); read errors throw.
+class FileView {
+ public:
+  FileView(int fd, uint64_t size, const std::string& name) : fd_(fd), size_(size), name_(name) {}
+  uint64_t size() const { return size_; }
+
+  std::optional<std::string> Bytes(uint64_t offset, uint64_t count) const {
+    if (offset > size_ || count > size_ - offset) return std::nullopt;
+    std::string out;
+    if (!mixio::ReadAt(fd_, offset, static_cast<size_t>(count), out)) throw EFileMix(FileMixIoMessage(name_));
+    return out;
+  }
+  // An unsigned integer of width bytes.
+  std::optional<uint64_t> Uint(uint64_t offset, int width, bool bigEndian = false) const {
+    auto b = Bytes(offset, width);
+    if (!b) return std::nullopt;
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i) {
+      auto byte = static_cast<unsigned char>((*b)[bigEndian ? i : width - 1 - i]);
+      v = (v << 8) | byte;
+    }
+    return v;
+  }
+  bool HasContainerAt(uint64_t offset) const {
+    if (offset >= size_ || size_ - offset < kContainerHeaderSize) return false;
+    auto magic = Bytes(offset, 4);
+    return magic && *magic == "fMix";
+  }
+
+ private:
+  int fd_;
+  uint64_t size_;
+  const std::string& name_;
+};
+
+// The container's offset from the trailer, when a valid trailer is there.
+std::optional<uint64_t> TrailerStart(const FileView& f) {
+  if (f.size() < kTrailerSize) return std::nullopt;
+  auto tail = f.Bytes(f.size() - kTrailerSize, 8);
+  if (!tail || *tail != kTrailerMagic) return std::nullopt;
+  auto offset = f.Uint(f.size() - 8, 8);
+  if (!offset || *offset >= f.size() - kTrailerSize) return std::nullopt;
+  return offset;
+}
+
+// The end of an ELF image: the largest of the section-header table's end and
+// every segment's end. Nothing when the headers point outside the file.
+std::optional<uint64_t> ElfImageEnd(const FileView& f) {
+  auto ident = f.Bytes(0, 16);
+  if (!ident || ident->compare(0, 4, "\x7F" "ELF") != 0) return std::nullopt;
+  const int cls = (*ident)[4];
+  const int data = (*ident)[5];
+  if ((cls != 1 && cls != 2) || (data != 1 && data != 2)) return std::nullopt;
+  const bool is64 = cls == 2;
+  const bool be = data == 2;
+  const int word = is64 ? 8 : 4;
+
+  auto phoff = f.Uint(is64 ? 0x20 : 0x1C, word, be);
+  auto shoff = f.Uint(is64 ? 0x28 : 0x20, word, be);
+  auto phentsize = f.Uint(is64 ? 0x36 : 0x2A, 2, be);
+  auto phnum = f.Uint(is64 ? 0x38 : 0x2C, 2, be);
+  auto shentsize = f.Uint(is64 ? 0x3A : 0x2E, 2, be);
+  auto shnum = f.Uint(is64 ? 0x3C : 0x30, 2, be);
+  if (!phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum) return std::nullopt;
+
+  uint64_t end = is64 ? 64 : 52;
+  uint64_t sectionCount = *shnum;
+  uint64_t segmentCount = *phnum;
+  if (*shoff != 0) {
+    if (*shoff > f.size()) return std::nullopt;
+    // Extended numbering: the real counts sit in the first section header.
+    if (sectionCount == 0 || segmentCount == 0xFFFF) {
+      if (*shentsize < (is64 ? 64u : 40u)) return std::nullopt;
+      if (sectionCount == 0) {
+        auto n = f.Uint(*shoff + (is64 ? 0x20 : 0x14), word, be);
+        if (!n) return std::nullopt;
+        sectionCount = *n;
+      }
+      if (segmentCount == 0xFFFF) {
+        auto n = f.Uint(*shoff + (is64 ? 0x2C : 0x1C), 4, be);
+        if (!n) return std::nullopt;
+        segmentCount = *n;
+      }
+    }
+    if (sectionCount > f.size() || *shentsize * sectionCount > f.size() - *shoff) return std::nullopt;
+    end = std::max(end, *shoff + *shentsize * sectionCount);
+  }
+  if (segmentCount != 0) {
+    if (*phentsize < (is64 ? 56u : 32u) || *phoff > f.size() || segmentCount > f.size() ||
+        *phentsize * segmentCount > f.size() - *phoff) {
+      return std::nullopt;
+    }
+    for (uint64_t i = 0; i < segmentCount; ++i) {
+      const uint64_t ph = *phoff + *phentsize * i;
+      auto offset = f.Uint(ph + (is64 ? 0x08 : 0x04), word, be);
+      auto filesz = f.Uint(ph + (is64 ? 0x20 : 0x10), word, be);
+      if (!offset || !filesz || *offset > f.size() || *filesz > f.size() - *offset) return std::nullopt;
+      end = std::max(end, *offset + *filesz);
+    }
+  }
+  return end;
+}
+
+// The end of a Windows executable's image: the largest end of a section's raw
+// data. The section table follows the optional header, whose size the file
+// header gives.
+std::optional<uint64_t> PeImageEnd(const FileView& f) {
+  auto first = f.Bytes(0, 1);
+  if (!first || ((*first)[0] != 'M' && (*first)[0] != 'm')) return std::nullopt;
+  auto h = f.Uint(0x3C, 4);
+  if (!h) return std::nullopt;
+  auto sectionCount = f.Uint(*h + 6, 2);
+  auto optionalSize = f.Uint(*h + 20, 2);
+  if (!sectionCount || !optionalSize) return std::nullopt;
+  const uint64_t table = *h + 24 + *optionalSize;
+  uint64_t end = 0;
+  for (uint64_t i = 0; i < *sectionCount; ++i) {
+    auto rawSize = f.Uint(table + 40 * i + 16, 4);
+    auto rawPointer = f.Uint(table + 40 * i + 20, 4);
+    if (!rawSize || !rawPointer) return std::nullopt;
+    if (*rawSize != 0) end = std::max(end, *rawPointer + *rawSize);
+  }
+  if (end == 0) return std::nullopt;
+  return end;
+}
+
+bool CopyFileInto(mixio::ReplacingFile& out, const std::string& osPath) {
+  mixio::Fd in = mixio::OpenForRead(osPath);
+  if (!in.valid()) return false;
+  int64_t size = mixio::FileSize(in.get());
+  return size >= 0 && out.CopyFrom(in.get(), 0, static_cast<uint64_t>(size));
+}
+
+}  // namespace
+
+bool ExtractExeOverlay(const std::string& exeFileName, std::string& stream) {
+  mixio::Fd fd = mixio::OpenForRead(platform::Cp932ToUtf8(exeFileName));
+  if (!fd.valid()) throw EFileMix(FileMixIoMessage(exeFileName));
+  const int64_t size = mixio::FileSize(fd.get());
+  if (size < 0) throw EFileMix(FileMixIoMessage(exeFileName));
+  const FileView f(fd.get(), static_cast<uint64_t>(size), exeFileName);
+
+  uint64_t start = 0;
+  uint64_t end = f.size();
+  if (auto t = TrailerStart(f); t && f.HasContainerAt(*t)) {
+    start = *t;
+    end = f.size() - kTrailerSize;
+  } else if (auto e = ElfImageEnd(f)) {
+    start = *e;
+  } else if (auto p = PeImageEnd(f)) {
+    start = *p;
+  } else {
+    return false;
+  }
+  if (!f.HasContainerAt(start) || end - start < kContainerHeaderSize) return false;
+  auto bytes = f.Bytes(start, end - start);
+  if (!bytes) return false;
+  stream = std::move(*bytes);
+  return true;
+}
+
+bool JoinFiles(const std::string& outFileName, const std::string& firstFileName,
+               const std::string& secondFileName) {
+  try {
+    mixio::ReplacingFile out(platform::Cp932ToUtf8(outFileName));
+    return CopyFileInto(out, platform::Cp932ToUtf8(firstFileName)) &&
+           CopyFileInto(out, platform::Cp932ToUtf8(secondFileName)) && out.Commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool JoinExeAndContainer(const std::string& outFileName, const std::string& stubFileName,
+                         const std::string& containerFileName) {
+  try {
+    const std::string stub = platform::Cp932ToUtf8(stubFileName);
+    struct stat st;
+    if (::stat(stub.c_str(), &st) != 0) return false;
+    mixio::ReplacingFile out(platform::Cp932ToUtf8(outFileName));
+    if (!out.SetMode(st.st_mode & 0777) || !CopyFileInto(out, stub)) return false;
+    const uint64_t containerStart = out.Position();
+    if (!CopyFileInto(out, platform::Cp932ToUtf8(containerFileName))) return false;
+    std::string trailer(kTrailerMagic, 8);
+    for (int i = 0; i < 8; ++i) trailer += static_cast<char>((containerStart >> (8 * i)) & 0xFF);
+    return out.Write(trailer) && out.Commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace pino
