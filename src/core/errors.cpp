@@ -110,7 +110,7 @@ int CurrentLineNumber(TPinoBase& base) {
 
 std::string FormatErrorMsg(TPinoBase& base, std::string_view message) {
   int n = CurrentLineNumber(base);
-  if (base.errorLineWord) base.errorLineWord->SetValue(std::to_string(n));
+  if (const PHashNode& word = base.Held(HeldWord::ErrorLine)) word->SetValue(std::to_string(n));
   return MakeLine("[エラー] ", base, n, message);
 }
 

@@ -17,13 +17,13 @@ class FakeFileMixReader : public IFileMixReader {
   std::map<std::string, std::string> entries;  // upper-case name -> bytes
   std::string fileName;
 
-  bool GetStream(std::string_view name, std::string& bytes) override {
+  bool GetStream(std::string_view name, std::string& bytes) const override {
     auto it = entries.find(Upper(name));
     if (it == entries.end()) return false;
     bytes = it->second;
     return true;
   }
-  bool ExtractToFile(std::string_view name, std::string_view path) override {
+  bool ExtractToFile(std::string_view name, const std::string& path) const override {
     std::string bytes;
     if (!GetStream(name, bytes)) return false;
     extracted.emplace_back(path);
@@ -31,7 +31,7 @@ class FakeFileMixReader : public IFileMixReader {
   }
   std::string FileName() const override { return fileName; }
 
-  std::vector<std::string> extracted;
+  mutable std::vector<std::string> extracted;
 
  private:
   static std::string Upper(std::string_view s) {

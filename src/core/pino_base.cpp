@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -129,19 +129,8 @@ void TRunControlStack::ClearAll() {
 // ---------------------------------------------------------------------------
 // TPinoBase
 
-namespace {
-
-// <chrono> cannot be compiled with the CP932 execution character set, so the
-// clock comes from clock_gettime.
-uint32_t ClockSeed() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<uint32_t>(ts.tv_sec) * 1000003u ^ static_cast<uint32_t>(ts.tv_nsec);
-}
-
-}  // namespace
-
-TPinoBase::TPinoBase() : random_(ClockSeed()) {}
+TPinoBase::TPinoBase()
+    : random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
 
 TPinoBase::~TPinoBase() {
   // Words may refer to part records; drop the words first.

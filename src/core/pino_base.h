@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/builtin_words.h"
 #include "core/prog_pos.h"
 #include "core/word_table.h"
 
@@ -215,50 +216,11 @@ class TPinoBase {
   // debug option is set. Installed by the window layer.
   std::function<void()> showWarningWindow;
 
-  // Held system words (set by registration; nullptr before).
-  PHashNode resultWord;            // それ
-  PHashNode lastPartWord;          // そ
-  PHashNode andThenWord;           // そして
-  PHashNode countWord;             // 回数
-  PHashNode errorMessageWord;      // エラーメッセージ
-  PHashNode errorLineWord;         // エラー行
-  PHashNode cannotQuitWord;        // 終了不可能
-  PHashNode partSpacingWord;       // 部品配置間隔
-  PHashNode mouseXWord;            // マウスX
-  PHashNode mouseYWord;            // マウスY
-  PHashNode keyWord;               // 押されたキー
-  PHashNode specialKeyWord;        // 押された特殊キー
-  PHashNode eventValueWord;        // イベントの値
-  PHashNode browserAllowWord;      // ブラウザURL移動許可
-  PHashNode browserTargetUrlWord;  // ブラウザ移動先URL
-  PHashNode browserNewWord;        // ブラウザ新規ブラウザ
-  PHashNode matchCountWord;        // マッチ数
-  PHashNode eventObjectWord;       // イベントオブジェクト
-  PHashNode displayTargetWord;     // 表示出力先
-  PHashNode compressOptionWord;    // 圧縮オプション
-  PHashNode extractOptionWord;     // 解凍オプション
-  PHashNode sfxOptionWord;         // 自己解凍書庫オプション
-  PHashNode tableFieldNamesWord;   // 表フィールド名
-  PHashNode ddeFileNameWord;       // DDEファイル名
-  PHashNode ddeTextWord;           // DDE文字列
-  PHashNode playRepeatWord;        // 演奏繰り返し
-  PHashNode penColorWord;          // ペン色
-  PHashNode penWidthWord;          // ペン太さ
-  PHashNode fillColorWord;         // 塗り色
-  PHashNode textColorWord;         // 文字色
-  PHashNode textSizeWord;          // 文字サイズ
-  PHashNode textFontWord;          // 文字書体
-  PHashNode jpegQualityWord;       // JPEG圧縮率
-  PHashNode tabCountWord;          // タブ文字の個数
-  PHashNode kinsokuWord;           // 禁則処理の行頭禁止文字
-  PHashNode progressDialogWord;    // 進行度表示ダイアログ
-  PHashNode dialogCancelValueWord; // ダイアログキャンセルの値
-  PHashNode dialogImeWord;         // ダイアログIMEの状態
-  PHashNode dialogInitialValueWord;  // ダイアログ初期値
-  PHashNode dbProviderWord;        // DBプロバイダ
-  PHashNode dbDataSourceWord;      // DBデータソース
-  PHashNode dbUserIdWord;          // DBユーザーID
-  PHashNode dbPasswordWord;        // DBパスワード
+  // The system words the interpreter keeps (それ, エラー行, 回数 …), indexed
+  // by HeldWord; set by registration, null before.
+  std::array<PHashNode, kHeldWordCount> heldWords;
+  PHashNode& Held(HeldWord word) { return heldWords[static_cast<size_t>(word)]; }
+  const PHashNode& Held(HeldWord word) const { return heldWords[static_cast<size_t>(word)]; }
   // Branch words the executor recognises by node identity.
   PHashNode ifWord;         // もし
   PHashNode thenWord;       // ならば

@@ -16,9 +16,9 @@ class IFileMixReader {
   virtual ~IFileMixReader() = default;
   // The bytes of the entry of that name (upper-cased first); false when the
   // container has no such entry (bytes unchanged).
-  virtual bool GetStream(std::string_view name, std::string& bytes) = 0;
+  virtual bool GetStream(std::string_view name, std::string& bytes) const = 0;
   // Writes the entry to a file; the result of GetStream.
-  virtual bool ExtractToFile(std::string_view name, std::string_view path) = 0;
+  virtual bool ExtractToFile(std::string_view name, const std::string& path) const = 0;
   // The file the reader was opened on.
   virtual std::string FileName() const = 0;
 };

@@ -394,13 +394,6 @@ void DefineLabels(TPinoBase& base, const ProgText& text, const std::string& file
   }
 }
 
-bool ContainsAligned(std::string_view text, std::string_view sub) {
-  if (sub.empty()) return true;
-  for (size_t i = 0; i + sub.size() <= text.size(); i += CharLen(text, i))
-    if (text.compare(i, sub.size(), sub) == 0) return true;
-  return false;
-}
-
 bool StartProgram(TPinoBase& base, const std::function<void(TPinoBase&)>& registerBuiltinWords) {
   ErrorLog().Clear();
   base.pc = ProgPos();
@@ -419,7 +412,7 @@ bool StartProgram(TPinoBase& base, const std::function<void(TPinoBase&)>& regist
   base.slotCount = 1;
   DefineLabels(base, converted, base.fileName);
   base.source = converted;
-  return !ContainsAligned(*converted, "母艦浮上");
+  return JPosEx("母艦浮上", *converted) == 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -58,9 +58,6 @@ void DefineLabels(TPinoBase& base, const ProgText& text, const std::string& file
 // contain 母艦浮上).
 bool StartProgram(TPinoBase& base, const std::function<void(TPinoBase&)>& registerBuiltinWords);
 
-// True when `text` contains `sub` starting at a character boundary.
-bool ContainsAligned(std::string_view text, std::string_view sub);
-
 // ---------------------------------------------------------------------------
 // Readers
 
