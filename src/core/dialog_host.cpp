@@ -37,7 +37,8 @@ bool ConsoleDialogHost::ReadLine(std::string& line) {
   return true;
 }
 
-void ConsoleDialogHost::WriteText(const std::string& sjis) {
+void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
+  if (!to) to = out_;
   std::string text = sjis;
   // CR LF inside a message is one line break on the terminal.
   std::string cleaned;
@@ -47,17 +48,21 @@ void ConsoleDialogHost::WriteText(const std::string& sjis) {
     cleaned += text[i];
   }
   std::string utf8 = platform::Cp932ToUtf8(cleaned);
-  std::fwrite(utf8.data(), 1, utf8.size(), out_);
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  // The error log already ends with a line break.
+  if (!utf8.empty() && utf8.back() == '\n') utf8.pop_back();
+  std::fwrite(utf8.data(), 1, utf8.size(), to);
+  std::fputc('\n', to);
+  std::fflush(to);
 }
 
 DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
   std::string line;
   switch (r.kind) {
     case DialogKind::Message:
-    case DialogKind::Error:
       WriteText(r.message);
+      return Answered("");
+    case DialogKind::Error:
+      WriteText(r.message, err_);
       return Answered("");
     case DialogKind::YesNo:
     case DialogKind::YesNoCancel: {

@@ -53,19 +53,21 @@ class IDialogHost {
   virtual DialogAnswer Show(const DialogRequest& request) = 0;
 };
 
-// Headless host: texts go to standard output as UTF-8 lines, answers come
-// from standard input one line each; at end of input it answers as a user
-// who cancels.
+// Headless host: texts go to standard output as UTF-8 lines (the error
+// window's log to standard error), answers come from standard input one line
+// each; at end of input it answers as a user who cancels.
 class ConsoleDialogHost : public IDialogHost {
  public:
-  ConsoleDialogHost(std::FILE* in = stdin, std::FILE* out = stdout) : in_(in), out_(out) {}
+  ConsoleDialogHost(std::FILE* in = stdin, std::FILE* out = stdout, std::FILE* err = stderr)
+      : in_(in), out_(out), err_(err) {}
   DialogAnswer Show(const DialogRequest& request) override;
 
  private:
   bool ReadLine(std::string& line);
-  void WriteText(const std::string& sjis);
+  void WriteText(const std::string& sjis, std::FILE* to = nullptr);
   std::FILE* in_;
   std::FILE* out_;
+  std::FILE* err_;
 };
 
 // Test host: answers from a queue (an empty queue answers OK for a message

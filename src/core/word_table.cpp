@@ -207,6 +207,7 @@ bool THash::RemoveExact(std::string_view name) {
   auto& bucket = buckets_[BucketOf(name)];
   for (auto it = bucket.begin(); it != bucket.end(); ++it) {
     if ((*it)->name == name) {
+      ForgetNormalized((*it)->name);
       bucket.erase(it);
       --count_;
       return true;
@@ -227,7 +228,17 @@ int THash::Add(PHashNode& node) {
     return count_;
   }
   bucket.push_back(node);
+  ++normalized_[NormalizeWordName(node->name)];
   return ++count_;
+}
+
+void THash::ForgetNormalized(std::string_view name) {
+  auto it = normalized_.find(NormalizeWordName(name));
+  if (it != normalized_.end() && --it->second <= 0) normalized_.erase(it);
+}
+
+bool THash::HasNormalizedName(const std::string& normalizedName) const {
+  return normalized_.count(normalizedName) != 0;
 }
 
 PHashNode THash::FindPrepared(std::string_view name, std::string_view normalizedName) const {
@@ -261,6 +272,7 @@ void THash::Clear() {
     bucket.clear();
     bucket.shrink_to_fit();
   }
+  normalized_.clear();
   count_ = 0;
 }
 
@@ -320,6 +332,7 @@ std::unique_ptr<THash> THash::CloneHash() const {
     for (const auto& node : buckets_[b]) copy->buckets_[b].push_back(node->Clone());
   }
   copy->count_ = count_;
+  copy->normalized_ = normalized_;
   return copy;
 }
 
@@ -337,6 +350,12 @@ void THashPn::PopScope() {
 int THashPn::AddLocal(PHashNode& node) {
   if (scopes_.empty()) return global_.Add(node);
   return scopes_.back()->Add(node);
+}
+
+bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
+  for (const auto& scope : scopes_)
+    if (scope->HasNormalizedName(normalizedName)) return true;
+  return global_.HasNormalizedName(normalizedName);
 }
 
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/prog_pos.h"
@@ -186,6 +187,11 @@ class THash : public TWordObject {
 
   static uint8_t BucketOf(std::string_view name);
 
+  // True when a word whose name normalises to `normalizedName` is here
+  // (a system variable stored as written, タブ文字の個数, is found by the
+  // normalised form of タブ文字の個数は).
+  bool HasNormalizedName(const std::string& normalizedName) const;
+
   // Lookup with the normalised name already made (`normalizedName` empty:
   // exact lookup only). Used by THashPn so a name is normalised once.
   PHashNode FindPrepared(std::string_view name, std::string_view normalizedName) const;
@@ -194,7 +200,10 @@ class THash : public TWordObject {
   PHashNode FindExact(std::string_view name) const;
   bool RemoveExact(std::string_view name);
 
+  void ForgetNormalized(std::string_view name);
+
   std::array<std::vector<PHashNode>, 256> buckets_;
+  std::unordered_map<std::string, int> normalized_;  // normalised name -> words
   int count_ = 0;
 };
 
@@ -214,6 +223,7 @@ class THashPn {
   size_t ScopeCount() const { return scopes_.size(); }
   THash& Scope(size_t index) { return *scopes_[index]; }  // 0 = outermost
 
+  bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
   PHashNode Find(std::string_view name, bool normalized) const;
 

@@ -1,0 +1,839 @@
+// The statement executor. Program text is never parsed into a tree: the
+// executor walks the converted text with the program counter, pushes argument
+// texts with their particles on the argument stack and, at the end of a
+// statement, pops the command word and runs it.
+#include <cmath>
+
+#include "core/dialog_host.h"
+#include "core/errors.h"
+#include "core/pino.h"
+#include "core/source_conv.h"
+#include "core/window_system.h"
+#include "textdata/number_text.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+
+namespace {
+
+constexpr int kMaxRecords = 65535;
+const char kUndefinedSwitch[] = "\\~未定義";
+
+bool IsOperatorChar(char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/':
+    case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// The last character of a text ends with the two-byte character `ch` (and
+// that character is whole, not the trail of another).
+bool EndsWithChar(std::string_view text, std::string_view ch) {
+  if (!EndsWith(text, ch)) return false;
+  size_t pos = 0, last = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += CharLen(text, pos);
+  }
+  return last == text.size() - ch.size();
+}
+
+// The item as an integer; -1 when it is not an integer text.
+bool ToIndex(std::string_view text, long long& out) {
+  std::string_view t = TrimBlanks(text);
+  if (t.empty()) return false;
+  size_t i = 0;
+  bool neg = false;
+  if (t[0] == '-' || t[0] == '+') {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i >= t.size()) return false;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 1000000000LL) return false;
+  }
+  out = neg ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Run loop
+
+void TfrmPino::RunProgram() {
+  if (base.pc.IsNil()) return;
+  ProgPos previous;
+  for (;;) {
+    if (base.pc.IsNil()) return;
+    if (base.pc.AtEnd()) {
+      // End of a text: step the run-control records until the program
+      // counter is back in a text, or the frame is empty.
+      for (;;) {
+        if (base.runControl.Count() == 0) return;
+        CheckRunControl();
+        if (!base.pc.IsNil() && !base.pc.AtEnd()) break;
+      }
+      previous = ProgPos();
+      continue;
+    }
+    try {
+      if (base.runControl.Count() > kMaxRecords)
+        throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
+      if (base.quitRequested) return;
+      if (base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
+      previous = base.pc;
+      ExecuteStatement(base.pc);
+    } catch (const EPino& e) {
+      HandleRunError(e.what(), true, previous);
+    } catch (const std::exception& e) {
+      HandleRunError(e.what(), false, previous);
+    }
+  }
+}
+
+void TfrmPino::HandleRunError(const std::string& message, bool isPinoError, const ProgPos& statementStart) {
+  // Whatever the failing statement left on the argument stack belongs to no
+  // later statement.
+  base.args.Clear();
+  if (base.Held(HeldWord::ErrorMessage)) {
+    base.Held(HeldWord::ErrorMessage)->SetValue(message);
+    base.Held(HeldWord::ErrorMessage)->typeTag = "s";
+  }
+  if (base.errorLabel) {
+    base.errorReturnPos = base.pc;
+    base.pc = base.errorLabel->pos;
+    return;
+  }
+  if (base.errorMode == 1) {
+    if (!isPinoError) {
+      ErrorLog().Set(FormatErrorMsg(base, message) + "\r\n" + "特定できないシステムエラーです(ToT)");
+    }
+    ShowErrorWindow();
+    return;
+  }
+  // Errors are ignored: go on after the failing statement. An error that left
+  // the program counter where the statement began would repeat forever, so
+  // the rest of that line is skipped.
+  if (!base.pc.IsNil() && base.pc == statementStart) SkipToLineEnd(base.pc);
+}
+
+void TfrmPino::ShowErrorWindow() {
+  if (dialogs) {
+    DialogRequest request;
+    request.kind = DialogKind::Error;
+    request.caption = appTitle;
+    request.message = ErrorLog().Text();
+    dialogs->Show(request);
+  }
+  // The error window's answer is to end the program.
+  stoppedByError = true;
+  base.quitRequested = true;
+  base.pc = ProgPos();
+  if (windows) windows->CloseMainWindow();
+}
+
+void TfrmPino::RunNested(const ProgPos& target) {
+  ProgPos saved = base.pc;
+  base.pc = target;
+  base.runControl.PushFrame();
+  try {
+    RunProgram();
+  } catch (...) {
+    base.runControl.PopFrame();
+    base.pc = saved;
+    throw;
+  }
+  base.runControl.PopFrame();
+  base.pc = saved;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
+  while (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == ' ')) ++pos;
+  if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    int line = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      line = line * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos < text.size() && text[pos] == ':') ++pos;
+    base.currentLine = line;
+  } else {
+    base.currentLine = -1;
+  }
+}
+
+void TfrmPino::ExecuteStatement(ProgPos& pc) {
+  if (pc.IsNil()) return;
+  SkipBlanks(pc);
+  const std::string_view text = pc.View();
+  size_t& pos = pc.offset;
+  const char c = CharAt(text, pos);
+
+  std::string item;
+  bool plainWord = false;
+  switch (c) {
+    case '\0':
+      CallPendingCommand();
+      return;
+    case '\r':
+    case '\n': {
+      const bool continues = pos > 0 && text[pos - 1] == ',';
+      if (base.lineStopFlag && lineStopHook) lineStopHook();
+      ReadLineMark(text, pos);
+      if (!continues) CallPendingCommand();
+      return;
+    }
+    case ';':
+      ++pos;
+      CallPendingCommand();
+      return;
+    case '*':
+      SkipToLineEnd(pc);
+      return;
+    case '\\': {
+      ++pos;
+      base.args.Push("\\" + ReadNumberToken(text, pos));
+      return;
+    }
+    case '?': {
+      ++pos;
+      SkipBlanks(pc);
+      const char q = CharAt(text, pos);
+      if (q == '"' || q == '`') {
+        std::string literal = GuardedReadQuoted(base, text, pos);
+        std::string value = ReadStringLiteral(literal);
+        if (dialogs) {
+          DialogRequest request;
+          request.kind = DialogKind::Message;
+          request.caption = appTitle;
+          request.message = value;
+          dialogs->Show(request);
+        }
+        return;
+      }
+      ExecQuestionIf(pc);
+      return;
+    }
+    default:
+      break;
+  }
+
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$') {
+    // A numeric expression, then its particle.
+    std::string expr = ReadNumberToken(text, pos);
+    for (;;) {
+      size_t look = pos;
+      while (look < text.size() && (text[look] == ' ' || text[look] == '\t')) ++look;
+      if (!IsOperatorChar(CharAt(text, look))) break;
+      pos = look;
+      while (IsOperatorChar(CharAt(text, pos))) expr += text[pos++];
+      expr += ReadNumberToken(text, pos);
+    }
+    item = Calculate(expr);
+    const char n = CharAt(text, pos);
+    if (n != '\r' && n != '\n' && n != ',' && n != ';' && static_cast<unsigned char>(n) != 0xA4 && n != '\0')
+      item += ReadCounterWord(text, pos);
+  } else if (c == '(') {
+    std::string inner = GuardedReadParenthesized(base, text, pos);
+    const bool hasComma = inner.find(',') != std::string::npos;
+    const bool hasHash = inner.find('#') != std::string::npos;
+    if (!hasComma || hasHash) {
+      if (pc.Rest().substr(0, 9) == "で,ループ") {
+        item = QuoteRawLiteral(inner);
+      } else {
+        std::string value = EvalArgText(inner);
+        item = lastTag == "e" ? value : QuoteRawLiteral(value);
+      }
+    } else {
+      item = "(" + inner + ")";
+    }
+    item += ReadScriptWord(text, pos);
+  } else if (c == '"' || c == '`') {
+    std::string literal = GuardedReadQuoted(base, text, pos);
+    item = QuoteRawLiteral(ReadStringLiteral(literal));
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    ReadConcatArgument(text, pos, item);
+  } else if (c == '#') {
+    item = ReadTypedItem(pc);
+  } else if (c == '@' && CharAt(text, pos + 1) == '@') {
+    std::string literal = GuardedReadQuoted(base, text, pos);
+    item = QuoteRawLiteral(ReadStringLiteral(literal));
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    ReadConcatArgument(text, pos, item);
+  } else {
+    item = ReadScriptWord(text, pos);
+    if (item.empty()) {
+      std::string ch(1, c);
+      if (c == '&')
+        throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。\"&\"は、文字列との連結に使います。", ch));
+      if (IsOperatorChar(c))
+        throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。\"%s\"は、計算式で使います。", ch, ch));
+      throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。", ch));
+    }
+    if (base.Held(HeldWord::AndThen) && item == base.Held(HeldWord::AndThen)->name) {
+      CallPendingCommand();
+      return;
+    }
+    plainWord = true;
+  }
+  AfterItem(pc, std::move(item), plainWord);
+}
+
+// Step after an item: assignment, concatenation, particles that act at once,
+// the call syntax, else the item is pushed.
+void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
+  const std::string_view text = pc.View();
+  size_t& pos = pc.offset;
+  const size_t afterItem = pos;
+  SkipBlanks(pc);
+  const char c = CharAt(text, pos);
+
+  if (c == '=') {
+    ++pos;
+    ExecAssignment(std::move(item), pc);
+    return;
+  }
+  if (c == '&' && CharAt(text, pos + 1) != '&') {
+    std::string value;
+    std::string argText;
+    if (ResolvePossessive(item, value))
+      argText = QuoteRawLiteral(value);
+    else
+      argText = item;
+    ReadConcatArgument(text, pos, argText);
+    base.args.Push(std::move(argText));
+    return;
+  }
+
+  if (EndsWithChar(item, "の")) {
+    base.args.Push(std::move(item));
+    ExecuteStatement(pc);
+    return;
+  }
+  if (EndsWithChar(item, "は")) {
+    item.resize(item.size() - 2);
+    ExecAssignment(std::move(item), pc);
+    return;
+  }
+  if (EndsWithChar(item, "回")) {
+    item.resize(item.size() - 2);
+    ExecRepeatCount(item, pc);
+    return;
+  }
+  if (EndsWithChar(item, "の時")) {
+    item.resize(item.size() - 4);
+    ExecSwitch(item, pc);
+    return;
+  }
+  if (EndsWithChar(item, "て")) {
+    PHashNode node = base.words.Find(item, true);
+    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+      if (CharAt(text, afterItem) == '(') {
+        size_t p = afterItem;
+        CallUserFunction(item, text, p);
+        pos = p;
+      } else {
+        RunWord(node);
+      }
+      return;
+    }
+  }
+  if ((base.ifWord && item == base.ifWord->name) || IsBlockWord(item)) {
+    base.args.Push(std::move(item));
+    CallPendingCommand();
+    return;
+  }
+  if (plainWord && CharAt(text, afterItem) == '(') {
+    PHashNode node = base.words.Find(item, true);
+    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+      size_t p = afterItem;
+      std::string value = CallUserFunction(item, text, p);
+      pos = p;
+      if (base.pc.IsNil()) return;
+      while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+      const char n = CharAt(text, pos);
+      if (n == '\0' || n == '\r' || n == ';') {
+        Sore().SetValue(value);
+        Sore().typeTag = lastTag;
+        return;
+      }
+      item = (lastTag == "s" ? QuoteRawLiteral(value) : value) + ReadScriptWord(text, pos);
+    }
+  }
+  base.args.Push(std::move(item));
+  if (pc.AtEnd()) ExecuteStatement(pc);
+}
+
+bool TfrmPino::IsBlockWord(std::string_view item) {
+  std::string n = NormalizeWordName(item);
+  return n == "繰返" || n == "反復" || n == "ループ";
+}
+
+// "#": a typed or indexed item, name#first#second.
+std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
+  const std::string_view text = pc.View();
+  size_t& pos = pc.offset;
+  std::string name = base.args.PopArgText();
+  if (!base.words.Find(name, false)) {
+    PHashNode node = THashNode::CreateVariable(name, false, -1, "");
+    node->pos = pc;
+    base.words.Add(node);
+  }
+  ++pos;  // "#"
+  auto readPart = [&]() -> std::string {
+    if (CharAt(text, pos) == '(') return "(" + GuardedReadParenthesized(base, text, pos) + ")";
+    return ReadScriptWord(text, pos);
+  };
+  std::string item = name + "#" + readPart();
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (CharAt(text, pos) == '#') {
+    ++pos;
+    std::string second = readPart();
+    if (EndsWithChar(second, "は") || EndsWithChar(second, "と") || EndsWithChar(second, "を")) {
+      second.resize(second.size() - 2);
+      pos -= 2;
+    }
+    item += "#" + EvalArgText(second);
+  }
+  if (!IsWordEnd(CharAt(text, pos)) && CharAt(text, pos) != '\0') item += ReadScriptWord(text, pos);
+  return item;
+}
+
+void TfrmPino::CallPendingCommand() {
+  if (base.args.Empty()) return;
+  std::string word = base.args.PopArgText();
+  PHashNode node = base.words.Find(word, true);
+  if (node) {
+    RunWord(node);
+    if (!base.args.Empty()) {
+      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
+                                 base.args.GetText()));
+    }
+    return;
+  }
+  // Not a word: report the whole statement as written.
+  std::string statement;
+  while (!base.args.Empty()) statement = base.args.PopArgText() + statement + ",";
+  statement += word;
+  statement = std::string(TrimBlanks(statement));
+  throw EPino(FormatErrorMsg(base, "\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", statement));
+}
+
+void TfrmPino::RunWord(const PHashNode& node) {
+  switch (node->kind) {
+    case kWordCommand:
+      CallBuiltinCommand(node);
+      return;
+    case kWordLabel:
+      CallUserWord(node);
+      return;
+    case kWordDllFunction:
+      CallDllFunction(node);
+      return;
+    case kWordVariable:
+    case kWordPart:
+      throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。変数を実行することは出来ません。",
+                                 node->name));
+    default:
+      return;
+  }
+}
+
+void TfrmPino::CallUserWord(const PHashNode& node) {
+  if (!node->pattern.empty()) {
+    MatchArguments(*node);
+    int count = 0;
+    for (char ch : node->pattern)
+      if (ch == '?') ++count;
+    callArguments.clear();
+    for (int i = 0; i < count; ++i) callArguments.push_back(EvalArgText(base.args.PopFirst()));
+  }
+  TRunControl record;
+  record.kind = kRcCall;
+  record.first = base.pc;
+  record.second = node->pos;
+  record.fileName = base.fileName;
+  base.fileName = node->typeTag;
+  base.words.PushScope();
+  base.runControl.Push(record);
+  base.pc = node->pos;
+}
+
+std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {
+  PHashNode node = base.words.Find(word, true);
+  if (!node || (node->kind != kWordCommand && node->kind != kWordLabel && node->kind != kWordDllFunction)) {
+    base.args.Push(word);
+    return word;
+  }
+  if (CharAt(text, pos) != '(')
+    throw EPino(FormatErrorMsg(base, "関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。", word));
+  std::string inner = GuardedReadParenthesized(base, text, pos);
+  if (!inner.empty()) ParseCallArguments(inner);
+  THashNode& sore = Sore();
+  std::string savedValue = sore.GetValue();
+  std::string savedTag = sore.typeTag;
+  base.bareArguments = true;
+  try {
+    if (node->kind == kWordCommand) {
+      CallBuiltinCommand(node);
+    } else if (node->kind == kWordDllFunction) {
+      CallDllFunction(node);
+    } else {
+      ProgPos savedPc = base.pc;
+      base.pc = ProgPos();
+      base.runControl.PushFrame();
+      base.runControl.Clear();
+      try {
+        CallUserWord(node);
+        RunProgram();
+      } catch (...) {
+        base.runControl.PopFrame();
+        base.pc = savedPc;
+        throw;
+      }
+      base.runControl.PopFrame();
+      base.pc = savedPc;
+    }
+  } catch (...) {
+    base.bareArguments = false;
+    throw;
+  }
+  base.bareArguments = false;
+  std::string value = sore.GetValue();
+  lastTag = sore.typeTag;
+  sore.SetValue(savedValue);
+  sore.typeTag = savedTag;
+  return value;
+}
+
+void TfrmPino::CallDllFunction(const PHashNode& node) {
+  throw EPino(FormatErrorMsg(base, "DLL関数\"%s\"の呼び出しは、まだ使えません。", node->name));
+}
+
+// ---------------------------------------------------------------------------
+// Assignments
+
+void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
+  if (!base.args.Empty()) {
+    AssignPartProperty(std::move(target), pc);
+    return;
+  }
+  if (!target.empty() && (target[0] == '"' || target[0] == '`' || target[0] == '@')) {
+    throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。『変数名は、「内容」』のように書いてください。",
+                               target + "の代入文"));
+  }
+  std::string valueText = ReadStatementText(pc.View(), pc.offset);
+  std::string value = EvalArgText(valueText);
+  const std::string tag = lastTag;
+
+  const size_t hash = target.find('#');
+  if (hash != std::string::npos) {
+    std::string name = target.substr(0, hash);
+    std::string rest = target.substr(hash + 1);
+    std::string firstText = rest, secondText;
+    bool hasSecond = false;
+    if (size_t h2 = rest.find('#'); h2 != std::string::npos) {
+      firstText = rest.substr(0, h2);
+      secondText = rest.substr(h2 + 1);
+      hasSecond = true;
+    }
+    if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
+    long long first = -1, second = -1;
+    bool firstOk = ToIndex(EvalArgText(firstText), first);
+    bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
+    PHashNode node = base.words.Find(name, false);
+    if (!node) {
+      node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
+      base.words.Add(node);
+    }
+    if (firstOk && first >= 0 && !secondOk && !hasSecond) {
+      node->SetTableRow(static_cast<int>(first), value);
+    } else if (firstOk && secondOk && first >= 0 && second >= 0) {
+      node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
+    }
+    return;
+  }
+
+  PHashNode node = base.words.Find(target, false);
+  if (!node) {
+    node = THashNode::CreateVariable(target, false, base.runControl.Count(), value);
+    node->typeTag = tag;
+    base.words.Add(node);
+    if (tag != "hs") return;
+  }
+  switch (node->kind) {
+    case kWordVariable:
+      if (node->reserved) throw EPino(FormatErrorMsg(base, "\"%s\"は、読取専用です。", node->name));
+      if (tag != "hs") {
+        node->SetValue(value);
+        node->typeTag = tag;
+        return;
+      }
+      [[fallthrough]];
+    case kWordDictionary:
+      if (tag == "hs") {
+        node->kind = kWordDictionary;
+        node->dict = std::make_unique<THash>();
+        node->dict->LoadFromText(value);
+        node->SetValue("");
+        node->typeTag = tag;
+      } else {
+        node->dict.reset();
+        node->kind = kWordVariable;
+        node->SetValue(value);
+        node->typeTag = tag;
+      }
+      return;
+    case kWordPart:
+      AssignPartValue(node, value);
+      return;
+    case kWordCommand:
+      if (NormalizeWordName(node->name) == NormalizeWordName("作業フォルダ")) {
+        bool savedBare = base.bareArguments;
+        base.args.Push(QuoteRawLiteral(value));
+        base.bareArguments = true;
+        try {
+          CallBuiltinCommand(node);
+        } catch (...) {
+          base.bareArguments = savedBare;
+          throw;
+        }
+        base.bareArguments = savedBare;
+        return;
+      }
+      throw EPino(FormatErrorMsg(base, "\"%s\"は\"%s\"で予約語なので代入できません。", node->name, "システム命令"));
+    default:
+      throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。代入出来ません。", node->name));
+  }
+}
+
+void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
+  std::string owner = base.args.PopArgText();
+  if (!EndsWithChar(owner, "の")) {
+    throw EPino(FormatErrorMsg(base, "部品への不正な代入(%s,%s)。『部品の、項目名は、値』の形式で指定してください。", owner,
+                               target));
+  }
+  owner.resize(owner.size() - 2);
+  PHashNode node = base.words.Find(owner, false);
+  if (!node) {
+    // Data is not run as code: the owner's text is looked up as a name.
+    node = base.words.Find(std::string(TrimBlanks(owner)), false);
+    if (!node) {
+      node = THashNode::Create(owner, false, ProgPos(), kWordDictionary, -1, "ハッシュ", "ハッシュ", "");
+      node->dict = std::make_unique<THash>();
+      base.words.Add(node);
+    }
+  }
+  if (node->kind == kWordVariable) {
+    PHashNode real = base.words.Find(node->GetValue(), false);
+    if (real && real != node) node = real;
+  }
+  std::string valueText = std::string(TrimBlanks(ReadStatementText(pc.View(), pc.offset)));
+  switch (node->kind) {
+    case kWordVariable: {
+      std::string key = EvalArgText(target);
+      std::string value = EvalArgText(valueText);
+      THash lines;
+      lines.LoadFromText(node->GetValue());
+      PHashNode entry = THashNode::CreateVariable(key, false, -1, value);
+      lines.Add(entry);
+      node->SetValue(lines.GetAsText());
+      return;
+    }
+    case kWordPart:
+      SetPartProperty(node, target, valueText);
+      return;
+    case kWordDictionary: {
+      if (!node->dict) node->dict = std::make_unique<THash>();
+      std::string key = EvalArgText(target);
+      std::string value = EvalArgText(valueText);
+      PHashNode entry = node->dict->Find(key, false);
+      if (entry) {
+        entry->SetValue(value);
+        entry->typeTag = lastTag;
+      } else {
+        PHashNode fresh = THashNode::CreateVariable(key, false, -1, value);
+        fresh->typeTag = lastTag;
+        node->dict->Add(fresh);
+      }
+      return;
+    }
+    default:
+      throw EPino(FormatErrorMsg(base, "\"%s\"には代入できません！", owner));
+  }
+}
+
+void TfrmPino::AssignPartValue(const PHashNode& node, const std::string&) {
+  throw EPino(FormatErrorMsg(base, "部品\"%s\"への代入は、まだ使えません。", node->name));
+}
+
+void TfrmPino::SetPartProperty(const PHashNode& node, const std::string&, const std::string&) {
+  throw EPino(FormatErrorMsg(base, "部品\"%s\"の設定は、まだ使えません。", node->name));
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+void TfrmPino::ExecRepeatCount(const std::string& countText, ProgPos& pc) {
+  std::string value = EvalArgText(countText);
+  long long count = -1;
+  if (!ToIndex(value, count)) {
+    double d = StrToNumber(value);
+    count = std::isfinite(d) ? static_cast<long long>(d) : -1;
+  }
+  TRunControl record;
+  record.kind = kRcCount;
+  ReadArgumentText(record, pc);
+  if (count <= 0) {
+    pc = record.second;
+    return;
+  }
+  record.counter = 1;
+  record.limit = static_cast<int32_t>(std::min<long long>(count, 0x7FFFFFFF));
+  if (base.Held(HeldWord::LoopCount)) {
+    base.Held(HeldWord::LoopCount)->SetValue("1");
+    base.Held(HeldWord::LoopCount)->typeTag = "e";
+  }
+  ProgPos start(record.blockText, 0);
+  base.runControl.Push(record);
+  pc = start;
+}
+
+void TfrmPino::ExecSwitch(const std::string& caseText, ProgPos& pc) {
+  TRunControl record;
+  record.kind = kRcCase;
+  ReadArgumentText(record, pc);
+  bool match = false;
+  if (base.switchValue != kUndefinedSwitch) {
+    if (caseText == "その他") {
+      match = true;
+    } else if (EndsWithChar(caseText, "以上")) {
+      match = StrToNumber(base.switchValue) >= StrToNumber(EvalArgText(caseText.substr(0, caseText.size() - 4)));
+    } else if (EndsWithChar(caseText, "以下")) {
+      match = StrToNumber(base.switchValue) <= StrToNumber(EvalArgText(caseText.substr(0, caseText.size() - 4)));
+    } else {
+      match = EvalArgText(caseText) == base.switchValue;
+    }
+  }
+  if (!match) {
+    pc = record.second;
+    return;
+  }
+  base.switchValue = kUndefinedSwitch;
+  ProgPos start(record.blockText, 0);
+  base.runControl.Push(record);
+  pc = start;
+}
+
+void TfrmPino::ExecQuestionIf(ProgPos& pc) {
+  if (base.args.Empty()) throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。", "?"));
+  std::string condition = base.args.PopArgText();
+  std::string value;
+  if (!ResolvePossessive(condition, value)) value = condition;
+  double number = StrToNumber(Calculate(value));
+  base.conditionTruth = std::trunc(number) != 0 ? 1 : 0;
+  SkipBlanks(pc);
+  if (CharAt(pc.View(), pc.offset) == '\r' || CharAt(pc.View(), pc.offset) == '\n') {
+    ReadLineMark(pc.View(), pc.offset);
+    SkipBlanks(pc);
+  }
+  bool branchWord = pc.StartsWith("ならば") || pc.StartsWith("違えば") || pc.StartsWith("なら") || pc.StartsWith("でなければ");
+  ParseIfBranches(pc, branchWord);
+}
+
+// ---------------------------------------------------------------------------
+// Block end
+
+void TfrmPino::CheckRunControl() {
+  TRunControl record;
+  if (!base.runControl.Pop(record)) return;
+  try {
+    auto runAgain = [&]() {
+      ProgPos start(record.blockText, 0);
+      base.runControl.Push(record);
+      base.pc = start;
+    };
+    auto setCount = [&](long long n) {
+      if (!base.Held(HeldWord::LoopCount)) return;
+      base.Held(HeldWord::LoopCount)->SetValue(FormatInteger(n));
+      base.Held(HeldWord::LoopCount)->typeTag = "e";
+    };
+    switch (record.kind) {
+      case kRcThen:
+      case kRcElse:
+      case kRcCase:
+        base.pc = record.second;
+        return;
+      case kRcFor:
+        if (record.counter != record.limit) {
+          ++record.counter;
+          if (record.counterWord) {
+            record.counterWord->SetValue(FormatInteger(record.counter));
+            record.counterWord->typeTag = "e";
+          }
+          runAgain();
+        } else {
+          base.pc = record.second;
+        }
+        return;
+      case kRcCount:
+        if (record.counter != record.limit) {
+          ++record.counter;
+          setCount(record.counter);
+          runAgain();
+        } else {
+          base.pc = record.second;
+        }
+        return;
+      case kRcCall:
+      case kRcEvent:
+        base.pc = record.first;
+        base.fileName = record.fileName;
+        base.words.PopScope();
+        return;
+      case kRcForEach:
+        if (record.items && record.counter < static_cast<int32_t>(record.items->size())) {
+          ++record.counter;
+          Sore().SetValue((*record.items)[static_cast<size_t>(record.counter - 1)]);
+          Sore().typeTag = "s";
+          setCount(record.counter);
+          runAgain();
+        } else {
+          base.pc = record.second;
+        }
+        return;
+      case kRcLoop: {
+        double v = StrToNumber(Calculate(record.condition));
+        if (std::trunc(v) == 0) {
+          base.pc = record.second;
+        } else {
+          ++record.counter;
+          setCount(record.counter);
+          runAgain();
+        }
+        return;
+      }
+      default:
+        throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"));
+    }
+  } catch (const std::exception& e) {
+    throw EPino(FormatErrorMsg(base, "実行制御でエラー。%s.制御スタック：%d", std::string(e.what()),
+                               base.runControl.Count()));
+  }
+}
+
+}  // namespace pino

@@ -1,0 +1,8 @@
+#include "core/pino.h"
+
+namespace pino {
+
+TfrmPino::TfrmPino() = default;
+TfrmPino::~TfrmPino() = default;
+
+}  // namespace pino

@@ -1,0 +1,212 @@
+// The runtime's root object. TfrmPino owns the interpreter state, the handler
+// table of the built-in commands and the last-result tag, and reaches the
+// window layer, the dialogs and the event loop only through narrow
+// interfaces, so the interpreter builds and runs without Qt.
+//
+// The methods are grouped by the file that implements them:
+//   executor.cpp     the run loop and statements, assignments, block ends
+//   word_reader.cpp  how a word ends (particle boundaries, known words)
+//   expressions.cpp  argument texts, terms, literals and the calculator
+//   arguments.cpp    argument matching and the handler calling convention
+//   registry.cpp     registration of the built-in words, the handler table
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/builtin_words.h"
+#include "core/pino_base.h"
+#include "core/prog_pos.h"
+#include "core/word_table.h"
+
+namespace pino {
+
+class TfrmPino;
+class IDialogHost;
+class IEventLoop;
+class IWindowSystem;
+
+// A command handler: takes its arguments from the argument stack, the last
+// pattern item first, and writes its result with SetResult.
+using CommandHandler = void (*)(TfrmPino&);
+
+// One slot per command id 0..600. A slot without a handler raises an error
+// that names the command; it never succeeds silently.
+class HandlerTable {
+ public:
+  HandlerTable() { slots_.fill(nullptr); }
+  void Set(int id, CommandHandler handler) {
+    if (id >= 0 && id < kHandlerSlotCount) slots_[static_cast<size_t>(id)] = handler;
+  }
+  CommandHandler Get(int id) const {
+    return id >= 0 && id < kHandlerSlotCount ? slots_[static_cast<size_t>(id)] : nullptr;
+  }
+
+ private:
+  std::array<CommandHandler, kHandlerSlotCount> slots_;
+};
+
+// A point and a rectangle read from script text.
+struct TPinoPoint {
+  int32_t x = 0, y = 0;
+};
+struct TPinoRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class TfrmPino {
+ public:
+  TfrmPino();
+  ~TfrmPino();
+  TfrmPino(const TfrmPino&) = delete;
+  TfrmPino& operator=(const TfrmPino&) = delete;
+
+  TPinoBase base;
+  HandlerTable handlers;
+  // Type tag of the most recent result or evaluation: "s" text, "e" number,
+  // "hs" the text form of a whole dictionary, empty for no value.
+  std::string lastTag;
+  // The built-in command being executed (its name is used in messages).
+  PHashNode currentCommand;
+  std::string appTitle = "ぴのたる";
+  // The argument array of the last user-word call (引数取得, 引数得る).
+  std::vector<std::string> callArguments;
+
+  // Services (not owned; null where a test does without them).
+  IDialogHost* dialogs = nullptr;
+  IEventLoop* loop = nullptr;
+  IWindowSystem* windows = nullptr;
+  const IPlatformValues* platform = nullptr;
+
+  // ---- registry.cpp -------------------------------------------------------
+  // Fills the handler table and enters every built-in word into the (cleared)
+  // word table; keeps the held system words in `base`.
+  void RegisterBuiltinWords();
+
+  // ---- executor.cpp -------------------------------------------------------
+  // Runs statements from the program counter until it is nil, the text ends
+  // with no record left in the current frame, or a quit is requested.
+  void RunProgram();
+  // Reads and acts on one item at `pc`.
+  void ExecuteStatement(ProgPos& pc);
+  // Ends a statement: pops the command word and runs it.
+  void CallPendingCommand();
+  // Error dispatch of the run loop: error label, error window or ignore.
+  void HandleRunError(const std::string& message, bool isPinoError, const ProgPos& statementStart);
+  // Assignments: "X は Y", "X = Y", "部品の、項目名は、値", table cells.
+  void ExecAssignment(std::string target, ProgPos& pc);
+  void AssignPartProperty(std::string target, ProgPos& pc);
+  // Block statements: N回, case lines of 条件分岐, "?" conditions.
+  void ExecRepeatCount(const std::string& countText, ProgPos& pc);
+  void ExecSwitch(const std::string& caseText, ProgPos& pc);
+  void ExecQuestionIf(ProgPos& pc);
+  // The branch parser of もし and "?" (conditions.cpp).
+  void ParseIfBranches(ProgPos& pc, bool branchWordFollows);
+  // Calls a declared DLL function with the arguments on the stack.
+  void CallDllFunction(const PHashNode& node);
+  // Part values and properties (the window layer supplies them).
+  void AssignPartValue(const PHashNode& node, const std::string& value);
+  void SetPartProperty(const PHashNode& node, const std::string& property, const std::string& valueText);
+  // Called at each line break when "-linestop" is given (the debug window).
+  std::function<void()> lineStopHook;
+  // Runs a word by its kind (command, label or user word, DLL function).
+  void RunWord(const PHashNode& node);
+  // The block-end step: pops the top run-control record and repeats a loop,
+  // returns from a call or leaves a block.
+  void CheckRunControl();
+  // At a line break: reads the line mark that follows into the current line.
+  void ReadLineMark(std::string_view text, size_t& pos);
+  // Runs from a position in a fresh run-control frame until the program
+  // counter comes back to nil (labels used as terms, the exit label, timers);
+  // the program counter and the frame are restored afterwards.
+  void RunNested(const ProgPos& target);
+  // Calls a label or user word: binds its arguments when it has a pattern,
+  // pushes a call record and moves the program counter to the label.
+  void CallUserWord(const PHashNode& node);
+  // The call syntax word(a,b) for the word just read; `pos` is at "(".
+  // Returns the value (それ's value after the call); lastTag is set.
+  std::string CallUserFunction(const std::string& word, std::string_view text, size_t& pos);
+  // True when the item is one of the loop words that take the following
+  // text as their block (繰り返す, 反復, ループ).
+  static bool IsBlockWord(std::string_view item);
+  // Set when an error stopped the program (the process then exits non-zero).
+  bool stoppedByError = false;
+  // Shows the warning and error window for the error log; the run stops.
+  void ShowErrorWindow();
+
+  // ---- word_reader.cpp ----------------------------------------------------
+  // Reads a word at `pos` the way the executor splits words: particle
+  // boundaries, known words read whole (see docs/language.md).
+  std::string ReadScriptWord(std::string_view text, size_t& pos);
+  // The particle after a number: ends where the rest names a command.
+  std::string ReadCounterWord(std::string_view text, size_t& pos);
+  // True when the name, normalised, names a word of the word table.
+  bool NamesWord(std::string_view name);
+
+  // ---- expressions.cpp ----------------------------------------------------
+  // Evaluates an argument text; sets lastTag (an empty text leaves it).
+  std::string EvalArgText(std::string_view text);
+  // Reads and evaluates one term at pos; sets lastTag.
+  std::string EvalTerm(std::string_view text, size_t& pos);
+  // Evaluates the expression at pos to the end of the text.
+  std::string Calculate(std::string_view text, size_t& pos);
+  std::string Calculate(std::string_view text) {
+    size_t pos = 0;
+    return Calculate(text, pos);
+  }
+  // Expands a literal text (literals joined by "&", embedded {expressions}).
+  std::string ReadStringLiteral(std::string_view text);
+  // A backquote, the text with every backquote doubled, a backquote.
+  static std::string QuoteRawLiteral(std::string_view text);
+  // Reads an argument text as a reference to a known word (AのB, a variable
+  // naming another word); true with the value when it is one.
+  bool ResolvePossessive(std::string_view text, std::string& value);
+  // Cuts the text of a block argument at pc into the record (start, end,
+  // text, file name).
+  void ReadArgumentText(TRunControl& record, ProgPos& pc);
+  // After a literal the executor has read: appends the "&" continuation and
+  // the particle to the argument text.
+  void ReadConcatArgument(std::string_view text, size_t& pos, std::string& argText);
+  // The rest of the statement up to ";" or the line end, literals and
+  // brackets kept whole.
+  std::string ReadStatementText(std::string_view text, size_t& pos);
+  // "e" for a non-empty value starting with "$" or a digit, "s" for other
+  // non-empty values; an empty value keeps the tag.
+  static void SetTypeTagFromValue(THashNode& node);
+  // A dictionary's words as name=value lines; lastTag "hs".
+  std::string HashAsText(const THashNode& node);
+
+  // ---- arguments.cpp ------------------------------------------------------
+  // Matches the argument stack to the command's pattern and calls its
+  // handler; a handler failure becomes one error line.
+  void CallBuiltinCommand(const PHashNode& node);
+  // Rearranges the argument stack to the word's pattern; raises on mismatch.
+  bool MatchArguments(const THashNode& node);
+  static bool ParticleMatches(std::string_view tail, std::string_view particle);
+  std::string PopArgText() { return base.args.PopArgText(); }
+  std::string GetArgStr() { return EvalArgText(PopArgText()); }
+  double GetArgNum();
+  PHashNode GetArgVar(bool createIfMissing);
+  void SetResult(std::string value, std::string_view tag);
+  void ValueTypeTag(std::string_view value);
+  TPinoPoint ParsePoint(std::string_view text);
+  TPinoRect ParseRect(std::string_view text);
+  // Splits a text at its top-level commas and pushes the pieces on the
+  // argument stack; the number pushed.
+  int ParseCallArguments(std::string_view text);
+
+  // Convenience for handlers and the executor.
+  THashNode& Sore() { return *base.Held(HeldWord::Sore); }
+
+ private:
+  void AfterItem(ProgPos& pc, std::string item, bool plainWord);
+  std::string ReadTypedItem(ProgPos& pc);
+
+};
+
+}  // namespace pino

@@ -1,0 +1,109 @@
+// How the executor ends a word. Japanese has no spaces between a word and its
+// particle, so inside a run of characters the reader looks for particle
+// boundaries and prefers the longest piece that names a known word. The rules
+// and their examples are in docs/language.md.
+#include "core/pino.h"
+#include "core/source_conv.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+
+namespace {
+
+bool IsHiraganaAt(std::string_view text, size_t pos) {
+  if (pos + 1 >= text.size()) return false;
+  unsigned code = (static_cast<unsigned char>(text[pos]) << 8) | static_cast<unsigned char>(text[pos + 1]);
+  return code >= 0x829F && code <= 0x82F1;
+}
+
+// The end of the run a plain word read would take: double-byte characters
+// and single bytes up to a word-ending character.
+size_t RunEnd(std::string_view text, size_t pos) {
+  while (pos < text.size() && text[pos] != '\0') {
+    unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (IsLeadByte(c) && pos + 1 < text.size()) {
+      pos += 2;
+      continue;
+    }
+    if (IsWordEnd(static_cast<char>(c))) break;
+    ++pos;
+  }
+  return pos;
+}
+
+// Positions inside [start, end) just after a hiragana character that is
+// followed by a character that is neither hiragana nor a word end.
+template <class F>
+void ForEachBoundary(std::string_view text, size_t start, size_t end, F&& f) {
+  size_t pos = start;
+  while (pos < end) {
+    size_t len = CharLen(text, pos);
+    size_t next = pos + len;
+    if (len == 2 && IsHiraganaAt(text, pos) && next < end && !IsHiraganaAt(text, next)) {
+      if (!f(next)) return;
+    }
+    pos = next;
+  }
+}
+
+}  // namespace
+
+bool TfrmPino::NamesWord(std::string_view name) {
+  if (name.empty()) return false;
+  return base.words.Find(name, true) != nullptr || base.words.HasNormalizedName(NormalizeWordName(name));
+}
+
+std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {
+  while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
+  const size_t start = pos;
+  const size_t end = RunEnd(text, start);
+  size_t boundaries[64];
+  size_t count = 0;
+  ForEachBoundary(text, start, end, [&](size_t b) {
+    boundaries[count++] = b;
+    return count < std::size(boundaries);
+  });
+  size_t stop = end;
+  if (count > 0) {
+    // Known words win: the longest candidate that names a word is read whole.
+    stop = boundaries[0];
+    if (NamesWord(text.substr(start, end - start))) {
+      stop = end;
+    } else {
+      for (size_t i = count; i-- > 1;) {
+        if (NamesWord(text.substr(start, boundaries[i] - start))) {
+          stop = boundaries[i];
+          break;
+        }
+      }
+    }
+  }
+  pos = stop;
+  return std::string(text.substr(start, stop - start));
+}
+
+std::string TfrmPino::ReadCounterWord(std::string_view text, size_t& pos) {
+  while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
+  const size_t start = pos;
+  const size_t end = RunEnd(text, start);
+  // The particle ends where the rest, up to its next boundary, names a
+  // callable word: 3秒待つ reads 秒, 3文字右端削除 reads 文字.
+  for (size_t k = start; k < end;) {
+    k += CharLen(text, k);
+    if (k >= end) break;
+    size_t restEnd = end;
+    ForEachBoundary(text, k, end, [&](size_t b) {
+      restEnd = b;
+      return false;
+    });
+    PHashNode node = base.words.Find(text.substr(k, restEnd - k), true);
+    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+      pos = k;
+      return std::string(text.substr(start, k - start));
+    }
+  }
+  pos = start;
+  return ReadScriptWord(text, pos);
+}
+
+}  // namespace pino
