@@ -107,6 +107,13 @@ class TfrmPino {
   void ExecQuestionIf(ProgPos& pc);
   // The branch parser of もし and "?" (conditions.cpp).
   void ParseIfBranches(ProgPos& pc, bool branchWordFollows);
+  // もし: the condition up to its end word, its rewrite into operators, the
+  // truth of a value, and the clause reader (conditions.cpp).
+  std::string ScanConditionEnd(ProgPos& pc);
+  std::string TranslateConditionWords(std::string_view condition);
+  bool ConditionTruth(const std::string& value);
+  void ReadClauseBlock(TRunControl& record, ProgPos& pc);
+  void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack.
   void CallDllFunction(const PHashNode& node);
   // Part values and properties (the window layer supplies them).
