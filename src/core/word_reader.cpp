@@ -39,7 +39,9 @@ void ForEachBoundary(std::string_view text, size_t start, size_t end, F&& f) {
   while (pos < end) {
     size_t len = CharLen(text, pos);
     size_t next = pos + len;
-    if (len == 2 && IsHiraganaAt(text, pos) && next < end && !IsHiraganaAt(text, next)) {
+    // の時 at the end of a word is the case line of 条件分岐: it stays whole.
+    const bool caseEnding = next + 2 == end && text.substr(next, 2) == "時";
+    if (len == 2 && IsHiraganaAt(text, pos) && next < end && !IsHiraganaAt(text, next) && !caseEnding) {
       if (!f(next)) return;
     }
     pos = next;
