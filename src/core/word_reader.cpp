@@ -57,6 +57,16 @@ std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
   const size_t start = pos;
   const size_t end = RunEnd(text, start);
+  // A run that ends in の時 is a case line of 条件分岐 (3の時, その他の時):
+  // the executor takes it whole.
+  if (end - start >= 4 && text.substr(end - 4, 4) == "の時") {
+    size_t p = start;
+    while (p < end - 4) p += CharLen(text, p);
+    if (p == end - 4) {
+      pos = end;
+      return std::string(text.substr(start, end - start));
+    }
+  }
   size_t boundaries[64];
   size_t count = 0;
   ForEachBoundary(text, start, end, [&](size_t b) {
