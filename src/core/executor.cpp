@@ -159,16 +159,27 @@ void TfrmPino::RunNestedWith(const std::function<void()>& start) {
   ProgPos saved = base.pc;
   base.pc = ProgPos();
   base.runControl.PushFrame();
-  try {
-    start();
-    RunProgram();
-  } catch (...) {
+  // The nested run's statements start with an empty argument stack; the
+  // texts of the interrupted statement wait below (a call's own arguments
+  // are taken by `start`).
+  std::vector<std::string> outerArgs;
+  bool argsSet = false;
+  auto restore = [&] {
     base.runControl.PopFrame();
     base.pc = saved;
+    if (argsSet) base.args.Items() = std::move(outerArgs);
+  };
+  try {
+    start();
+    outerArgs = std::move(base.args.Items());
+    base.args.Clear();
+    argsSet = true;
+    RunProgram();
+  } catch (...) {
+    restore();
     throw;
   }
-  base.runControl.PopFrame();
-  base.pc = saved;
+  restore();
 }
 
 // ---------------------------------------------------------------------------
