@@ -373,19 +373,24 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
       continue;
     }
     if (c == '#' && !word.empty()) {
-      auto readIndex = [&]() {
-        if (CharAt(t, pos) == '(') return Calculate(GuardedReadParenthesized(base, t, pos));
-        return EvalTerm(t, pos);
-      };
-      ++pos;
-      std::string element = word + "#" + readIndex();
-      size_t look = pos;
-      while (look < t.size() && (t[look] == ' ' || t[look] == '\t')) ++look;
-      if (CharAt(t, look) == '#') {
-        pos = look + 1;
-        element += "#" + readIndex();
+      // An array or table element of a variable.
+      std::string value;
+      PHashNode node = FindTermWord(word);
+      if (node && node->kind == kWordVariable) {
+        value = GetTableElement(*node, t, pos);
+      } else {
+        value = EvalArgText(word);
+        const std::string tag = lastTag;
+        ++pos;
+        ReadTableIndex(t, pos);
+        size_t look = pos;
+        SkipBlanks(t, look);
+        if (CharAt(t, look) == '#') {
+          pos = look + 1;
+          ReadTableIndex(t, pos);
+        }
+        lastTag = tag;
       }
-      std::string value = EvalArgText(element);
       push(ValueAsArgText(value, lastTag), true);
       afterValue();
       continue;

@@ -21,7 +21,7 @@ namespace {
 // labels and commands used as terms). Deeper nesting is a runaway recursion;
 // it ends with the interpreter's stack-full error instead of overflowing the
 // C++ stack.
-constexpr int kMaxTermDepth = 400;
+constexpr int kMaxTermDepth = 500;
 thread_local int termDepth = 0;
 
 class DepthGuard {
@@ -540,34 +540,45 @@ std::string TfrmPino::EvalTerm(std::string_view text, size_t& pos) {
   }
 }
 
+// An index after "#": a bracketed expression, or one term. A word index is
+// the word alone (X#I#0 reads I, not I's own element I#0). Not an integer:
+// -1.
+long long TfrmPino::ReadTableIndex(std::string_view text, size_t& pos) {
+  std::string v;
+  SkipBlanks(text, pos);
+  const char c = CharAt(text, pos);
+  if (c == '(') {
+    v = Calculate(GuardedReadParenthesized(base, text, pos));
+  } else if (c == '$' || c == '-' || IsDigit(c) || IsLiteralStart(text, pos)) {
+    v = EvalTerm(text, pos);
+  } else {
+    v = EvalArgText(ReadScriptWord(text, pos));
+  }
+  std::string_view t = TrimBlanks(v);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  if (i >= t.size()) return -1;
+  long long n = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return -1;
+    n = n * 10 + (t[i] - '0');
+    if (n > 0x7FFFFFFF) return -1;
+  }
+  return negative ? -n : n;
+}
+
 // X#i and X#i#j: a row of the variable's table view, or the cell in column i
 // of row j. pos is at the first "#".
 std::string TfrmPino::GetTableElement(THashNode& node, std::string_view text, size_t& pos) {
-  auto readIndex = [&]() -> long long {
-    std::string v;
-    if (CharAt(text, pos) == '(') v = Calculate(GuardedReadParenthesized(base, text, pos));
-    else v = EvalTerm(text, pos);
-    std::string_view t = TrimBlanks(v);
-    size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-    if (i >= t.size()) return -1;
-    long long n = 0;
-    for (; i < t.size(); ++i) {
-      if (!IsDigit(t[i])) return -1;
-      n = n * 10 + (t[i] - '0');
-      if (n > 0x7FFFFFFF) return -1;
-    }
-    return negative ? -n : n;
-  };
   ++pos;  // "#"
-  const long long first = readIndex();
+  const long long first = ReadTableIndex(text, pos);
   size_t look = pos;
   SkipBlanks(text, look);
   std::string value;
   if (CharAt(text, look) == '#') {
     pos = look + 1;
-    const long long second = readIndex();
+    const long long second = ReadTableIndex(text, pos);
     if (first >= 0 && second >= 0) value = node.GetTableCell(static_cast<int>(first), static_cast<int>(second));
   } else if (first >= 0) {
     value = node.GetTableRow(static_cast<int>(first));

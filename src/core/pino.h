@@ -213,6 +213,7 @@ class TfrmPino {
   // expressions.cpp: a word as a term is looked up exactly, then normalised.
   PHashNode FindTermWord(std::string_view name);
   std::string GetTableElement(THashNode& node, std::string_view text, size_t& pos);
+  long long ReadTableIndex(std::string_view text, size_t& pos);
   std::string GetHashElement(PHashNode owner, std::string_view text, size_t& pos);
   std::string ReadEvaluatedKey(std::string_view text, size_t& pos);
   // A value written back into an argument text: a number as it is, any

@@ -195,6 +195,10 @@ TEST_F(Args, ParseRect) {
 
 TEST_F(Args, CallArgumentsSplitAtTopLevelCommas) {
   AddVariable("A", "x", "s");
+  AddVariable("X", "a,b\r\nc,d", "s");
+  AddVariable("I", "1", "e");
+  AddVariable("J", "(記録)", "s");
+  AddCommand("記録", 30, "", &FailPlainly);
   const struct {
     const char* text;
     std::vector<std::string> pieces;
@@ -206,6 +210,7 @@ TEST_F(Args, CallArgumentsSplitAtTopLevelCommas) {
       {"A&\"!\"", {"`x!`"}},
       {"(2*3)と, 1+1", {"6と", "2"}},
       {"Hello World, (\"t\")", {"Hello World", "`t`"}},
+      {"X#I#(I-1), X#J", {"`b`", "``"}},  // an index is a value, not program text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

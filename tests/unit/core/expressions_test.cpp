@@ -182,6 +182,7 @@ TEST_F(Expr, TableElements) {
       {"X#0 #1", "c", "s"},
       {"X#5", "", ""},
       {"X#I", "c,d", "s"},
+      {"X#I#0", "b", "s"},  // a word index is the word alone
       {"X#(I-1)", "a,b", "s"},
       {"X#(1/2)", "", ""},   // an index that is not an integer reads nothing
       {"X#1&\"!\"", "c,d!", "s"},
@@ -288,6 +289,14 @@ TEST_F(Expr, RunawayNestingEndsWithAnError) {
   EXPECT_NE(ErrorOf([&] { frm.EvalArgText(deep); }).find("スタックが一杯になりました。"), std::string::npos);
   EXPECT_NE(ErrorOf([&] { frm.EvalArgText(std::string(5000, '-') + "1"); }).find("スタックが一杯になりました。"),
             std::string::npos);
+  // A label that uses itself as a term: the run stops with the error instead
+  // of overflowing the stack.
+  PHashNode label = THashNode::Create("L", true, ProgPos(MakeProgText("それはL+1")), kWordLabel, 0, "", "", "");
+  frm.base.words.Add(label);
+  ErrorLog().Clear();
+  frm.EvalArgText("L");
+  EXPECT_TRUE(frm.stoppedByError);
+  EXPECT_NE(ErrorLog().Text().find("スタックが一杯になりました。"), std::string::npos);
   // Moderate nesting is fine.
   EXPECT_EQ(frm.EvalArgText(std::string(50, '(') + "2" + std::string(50, ')')), "2");
 }
