@@ -141,6 +141,9 @@ class TfrmPino {
   // True when the item is one of the loop words that take the following
   // text as their block (繰り返す, 反復, ループ).
   static bool IsBlockWord(std::string_view item);
+  // A command, label or DLL word of that name: exact name first, then the
+  // normalised one.
+  PHashNode FindCallable(std::string_view name);
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
   // Shows the warning and error window for the error log; the run stops.
