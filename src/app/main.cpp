@@ -1,12 +1,170 @@
 // pinotaru: runs a Pinotaru script.
+//
+// Start-up order: the application object, the root object with its services
+// (dialog host, event loop, platform values), the main window, then the
+// script is found and loaded, started once, and the message loop runs until
+// the main window closes.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/dialog_host.h"
+#include "core/pino.h"
+#include "core/startup.h"
+#include "gui/main_window.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace pino;
+
+bool IsHeadless() {
+  const char* forced = std::getenv("PINOTARU_HEADLESS");
+  if (forced && std::string(forced) == "1") return true;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (!display || !*display) && (!wayland || !*wayland);
+}
+
+QString ToQ(const std::string& sjis) { return QString::fromUtf8(platform::Cp932ToUtf8(sjis)); }
+
+// A plain message-box host until the runtime's own dialog windows are wired
+// in: texts and errors are shown, questions are answered as cancelled.
+class MessageBoxDialogHost : public IDialogHost {
+ public:
+  DialogAnswer Show(const DialogRequest& r) override {
+    DialogAnswer answer;
+    switch (r.kind) {
+      case DialogKind::Message:
+        QMessageBox::information(nullptr, ToQ(r.caption), ToQ(r.message));
+        answer.cancelled = false;
+        answer.button = DialogButton::Ok;
+        break;
+      case DialogKind::Error: {
+        // Also on standard error, so a terminal keeps the message.
+        const std::string utf8 = platform::Cp932ToUtf8(r.message);
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+        QMessageBox::critical(nullptr, ToQ(r.caption), ToQ(r.message));
+        answer.cancelled = false;
+        answer.button = DialogButton::Ok;
+        break;
+      }
+      case DialogKind::YesNo:
+      case DialogKind::YesNoCancel: {
+        auto buttons = QMessageBox::Yes | QMessageBox::No;
+        if (r.kind == DialogKind::YesNoCancel) buttons |= QMessageBox::Cancel;
+        const auto pressed = QMessageBox::question(nullptr, ToQ(r.caption), ToQ(r.message), buttons);
+        if (pressed == QMessageBox::Yes || pressed == QMessageBox::No) {
+          answer.cancelled = false;
+          answer.button = pressed == QMessageBox::Yes ? DialogButton::Yes : DialogButton::No;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return answer;
+  }
+};
+
+// Qt's warnings (offscreen plug-in notes, missing fonts) are not the
+// program's output; headless runs keep standard error for the script.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::abort();
+  }
+}
+
+std::string ExecutablePath(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0 ? argv0 : "pinotaru", ec);
+  return exe.string();
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void FillRealFolders(FixedPlatformValues& values) {
+  auto folder = [](QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? std::string() : WithSlash(platform::Utf8ToCp932(path.toStdString()));
+  };
+  const std::string home = folder(QStandardPaths::HomeLocation);
+  auto at = [&](SpecialFolder f) -> std::string& { return values.folders[static_cast<size_t>(f)]; };
+  at(SpecialFolder::Desktop) = folder(QStandardPaths::DesktopLocation);
+  at(SpecialFolder::Personal) = folder(QStandardPaths::DocumentsLocation);
+  at(SpecialFolder::StartMenu) = folder(QStandardPaths::ApplicationsLocation);
+  at(SpecialFolder::Startup) = home.empty() ? std::string() : home + ".config/autostart/";
+  at(SpecialFolder::Temp) = folder(QStandardPaths::TempLocation);
+  at(SpecialFolder::Fonts) = folder(QStandardPaths::FontsLocation);
+  at(SpecialFolder::MyMusic) = folder(QStandardPaths::MusicLocation);
+  at(SpecialFolder::MyPictures) = folder(QStandardPaths::PicturesLocation);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argv;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pinotaru [-run] [-debug] [-linestop] [-security low|mid|high] SCRIPT.pnt\n");
-    return 2;
+  const bool headless = IsHeadless();
+  if (headless) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
   }
-  std::fprintf(stderr, "pinotaru: the interpreter is not built yet\n");
-  return 1;
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const std::string exePathUtf8 = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+  const std::string exePath = platform::Utf8ToCp932(exePathUtf8);
+  std::vector<std::string> parameters{exePath};
+  for (int i = 1; i < argc; ++i) parameters.push_back(platform::Utf8ToCp932(argv[i]));
+
+  // Values the registry takes at start: fixed ones headless (the same on
+  // every machine), the real screen and folders with a display.
+  FixedPlatformValues values;
+  values.commandLine = parameters;
+  values.runtimeFolder = FolderOf(exePath);
+  if (!headless) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      values.screenWidth = screen->geometry().width();
+      values.screenHeight = screen->geometry().height();
+    }
+    FillRealFolders(values);
+  }
+
+  TfrmPino pino;
+  QtEventLoop loop;
+  ConsoleDialogHost consoleHost;
+  MessageBoxDialogHost messageBoxHost;
+  pino.dialogs = headless ? static_cast<IDialogHost*>(&consoleHost) : &messageBoxHost;
+  pino.loop = &loop;
+  pino.platform = &values;
+
+  TPinoStartup startup(pino);
+  startup.headless = headless;
+  TMainWindow window([&startup] { return startup.RequestClose(); });
+  pino.windows = &window;
+  loop.SetDispatchListener([&startup] { startup.CheckRest(); });
+
+  startup.Create(parameters, exePath);
+  // Without a script the program ends quietly; a person at a terminal gets
+  // the usage line.
+  if (!startup.HasScript() && startup.Options().scriptFile.empty() && !startup.Options().runtime &&
+      isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "usage: pinotaru [-run] [-debug] [-linestop] [-security low|mid|high] SCRIPT.pnt\n");
+  }
+  startup.Start();
+  loop.Run();
+  return pino.stoppedByError ? 1 : 0;
 }
