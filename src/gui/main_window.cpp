@@ -1,6 +1,8 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "platform/text.h"
 
@@ -9,6 +11,11 @@ namespace pino {
 TMainWindow::TMainWindow(std::function<bool()> closeQuery, QWidget* parent)
     : QWidget(parent), closeQuery_(std::move(closeQuery)) {
   resize(640, 400);
+  // Centred in the work area, as it was designed.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
   setWindowTitle(QString::fromUtf8(platform::Cp932ToUtf8("ぴのたる")));
 }
 

@@ -11,6 +11,7 @@
 #include "core/dialog_host.h"
 #include "core/errors.h"
 #include "core/fake_event_loop.h"
+#include "core/fake_services.h"
 #include "core/pino.h"
 #include "core/window_system.h"
 
@@ -217,6 +218,70 @@ TEST_F(StartupTest, ExecutablesAreNeverScriptText) {
     EXPECT_FALSE(s.HasScript()) << path;
     EXPECT_FALSE(fresh.stoppedByError);
   }
+}
+
+// The container behind the executable (or named with "-runtime") through
+// the files-and-system services.
+class PackedStartupTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    services.tempDir = dir_.string() + "/";
+    services.overlay = "fMix...";
+    services.containers[services.tempDir + "TMP1.TMP"].entries["PINOTARU.PNT"] = "*packed\n";
+    pino.base.services = &services;
+  }
+  FakePinoServices services;
+};
+
+TEST_F(PackedStartupTest, ScriptBehindTheExecutable) {
+  Write("s.pnt", "*file\n");
+  CreateWith({(dir_ / "s.pnt").string()});
+  EXPECT_TRUE(pino.base.packedFlag);
+  EXPECT_EQ(pino.base.fileName, "pinotaru.pnt");
+  EXPECT_EQ(*pino.base.source, "*packed\r\n");
+  EXPECT_TRUE(fs::exists(dir_ / "TMP1.TMP"));  // the copy the reader is opened on
+  EXPECT_EQ(pino.base.containerTempCopy, services.tempDir + "TMP1.TMP");
+  // The started file is the executable itself.
+  pino.RegisterBuiltinWords();
+  EXPECT_EQ(pino.base.words.Find("母艦のパス", false)->value, dir_.string() + "/");
+}
+
+TEST_F(PackedStartupTest, RunFirstIgnoresTheContainer) {
+  const std::string path = Write("s.pnt", "*file\n");
+  CreateWith({"-run", path});
+  EXPECT_FALSE(pino.base.packedFlag);
+  EXPECT_EQ(pino.base.fileName, path);
+}
+
+TEST_F(PackedStartupTest, RuntimeOption) {
+  services.overlay.clear();
+  services.containers.clear();
+  CreateWith({"-runtime", Write("prog", "\x7f" "ELF")});
+  EXPECT_TRUE(pino.base.runtimeFlag);
+  EXPECT_FALSE(startup.HasScript());
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].caption, "プログラムの実行エラー");
+  EXPECT_EQ(dialogs.Log()[0].message, "指定されたプログラムファイルは壊れています。");
+  EXPECT_TRUE(pino.stoppedByError);
+}
+
+TEST_F(PackedStartupTest, ResourceOption) {
+  const std::string path = Write("s.pnt", "*file\n");
+  services.containers["res.fmx"].entries["A.TXT"] = "a";
+  CreateWith({"-run", "-resource", "res.fmx", path});
+  ASSERT_TRUE(pino.base.containerReader);
+  EXPECT_EQ(pino.base.containerReader->FileName(), "res.fmx");
+  EXPECT_TRUE(dialogs.Log().empty());
+
+  TfrmPino other;
+  other.base.services = &services;
+  other.dialogs = &dialogs;
+  TPinoStartup s(other);
+  s.Create({Exe(), "-run", "-resource", "missing.fmx", path}, Exe());
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].message, "リソースファイルの取り込みに失敗しました。");
+  EXPECT_EQ(other.base.fileName, path);  // the script still loads
 }
 
 TEST_F(StartupTest, WithoutAScriptTheWindowClosesAndTheRunEnds) {
