@@ -1,11 +1,259 @@
-// The conditions of もし and the branch parser.
+// もし and the branch reader shared with the "?" statement.
+#include <cmath>
+
 #include "core/errors.h"
 #include "core/pino.h"
+#include "core/source_conv.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
-void TfrmPino::ParseIfBranches(ProgPos&, bool) {
-  throw EPino(FormatErrorMsg(base, "\"%s\"命令は、まだ使えません。", "もし"));
+namespace {
+
+constexpr int kMaxSubConditions = 64;
+
+bool IsPieceSeparator(char c) { return c == ' ' || c == ',' || static_cast<unsigned char>(c) == 0xA4; }
+
+bool EndsWithWhole(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size() || text.substr(text.size() - tail.size()) != tail) return false;
+  size_t pos = 0;
+  while (pos < text.size() - tail.size()) pos += CharLen(text, pos);
+  return pos == text.size() - tail.size();
+}
+
+bool StartsWithEndWord(const ProgPos& pc) {
+  return pc.StartsWith("ならば") || pc.StartsWith("なら") || pc.StartsWith("違") || pc.StartsWith("でなければ");
+}
+
+}  // namespace
+
+// Blanks, and line breaks with their line marks, so that a clause may stand on
+// the next line.
+void TfrmPino::SkipBlanksAndLines(ProgPos& pc) {
+  SkipBlanks(pc);
+  while (pc.Char() == '\r' || pc.Char() == '\n') {
+    ReadLineMark(pc.View(), pc.offset);
+    SkipBlanks(pc);
+  }
+}
+
+void TfrmPino::ReadClauseBlock(TRunControl& record, ProgPos& pc) {
+  SkipBlanks(pc);
+  ReadArgumentText(record, pc);
+  SkipBlanks(pc);
+  if (pc.Char() == ';') {
+    pc.Advance();
+    SkipBlanks(pc);
+  }
+  SkipBlanksAndLines(pc);
+}
+
+// The condition text of もし, up to its end word (the program counter is left
+// on it).
+std::string TfrmPino::ScanConditionEnd(ProgPos& pc) {
+  SkipBlanks(pc);
+  std::string condition;
+  const std::string_view text = pc.View();
+  for (;;) {
+    if (StartsWithEndWord(pc)) return condition;
+    const char c = pc.Char();
+    if (c == '\0') throw EPino(FormatErrorMsg(base, "条件分岐の終端文字を認識できませんでした。"));
+    if (c == '\r' || c == '\n') {
+      ReadLineMark(text, pc.offset);
+      SkipBlanks(pc);
+      if (!StartsWithEndWord(pc)) throw EPino(FormatErrorMsg(base, "条件分岐の終端文字を認識できませんでした。"));
+      return condition;
+    }
+    if (c == '"' || c == '`' || IsHereTextStart(text, pc.offset)) {
+      condition += GuardedReadQuoted(base, text, pc.offset);
+      continue;
+    }
+    size_t len = CharLen(text, pc.offset);
+    condition.append(text.substr(pc.offset, len));
+    pc.Advance(len);
+  }
+}
+
+// Rewrites the Japanese condition words into operators: Aが、10以上 → A>=10,
+// かつ → &&, または → ||.
+std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
+  std::vector<std::string> pieces;
+  size_t pos = 0;
+  while (pos < condition.size()) {
+    while (pos < condition.size() && (IsPieceSeparator(condition[pos]) || condition[pos] == '\t')) ++pos;
+    if (pos >= condition.size()) break;
+    std::string piece;
+    while (pos < condition.size() && !IsPieceSeparator(condition[pos])) {
+      const char c = condition[pos];
+      if (c == '"' || c == '`' || IsHereTextStart(condition, pos)) {
+        try {
+          piece += ReadQuotedLiteral(condition, pos);
+        } catch (const std::exception& e) {
+          throw EPino(FormatErrorMsg(base, "条件分岐で文字列の取得に失敗。%s", std::string(e.what())));
+        }
+        break;
+      }
+      if (c == '(') {
+        try {
+          piece += "(" + ReadBracketedText(condition, pos) + ")";
+        } catch (const std::exception& e) {
+          throw EPino(FormatErrorMsg(base, "条件分岐で括弧の取得に失敗。%s", std::string(e.what())));
+        }
+        break;
+      }
+      size_t len = CharLen(condition, pos);
+      piece.append(condition.substr(pos, len));
+      pos += len;
+    }
+    while (!piece.empty() && (IsPieceSeparator(piece.back()) || piece.back() == '\t')) piece.pop_back();
+    pieces.push_back(std::move(piece));
+  }
+
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& p = pieces[i];
+    if (p.rfind("かつ", 0) == 0) {
+      out += " && " + p.substr(4);
+    } else if (p.rfind("または", 0) == 0) {
+      out += " || " + p.substr(6);
+    } else if (EndsWithWhole(p, "が")) {
+      std::string a = p.substr(0, p.size() - 2);
+      if (i + 1 >= pieces.size()) {
+        out += a;
+        continue;
+      }
+      const std::string& b = pieces[++i];
+      if (EndsWithWhole(b, "以上"))
+        out += a + ">=" + b.substr(0, b.size() - 4);
+      else if (EndsWithWhole(b, "以下"))
+        out += a + "<=" + b.substr(0, b.size() - 4);
+      else if (EndsWithWhole(b, "と等しい"))
+        out += a + "=" + b.substr(0, b.size() - 8);
+      else
+        out += a + "=" + b;
+    } else {
+      out += p;
+    }
+  }
+  return out;
+}
+
+// Truth of a condition value: a text is true when not empty, a number when
+// its integer part is not 0.
+bool TfrmPino::ConditionTruth(const std::string& value) {
+  if (lastTag == "s") return !value.empty();
+  double n = StrToNumber(value);
+  return std::isfinite(n) && std::trunc(n) != 0;
+}
+
+void CmdIf(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  ProgPos& pc = base.pc;
+  struct SubCondition {
+    std::string condition;
+    TRunControl thenBlock, elseBlock;
+    bool hasThen = false, hasElse = false, negated = false;
+  };
+  std::vector<SubCondition> subs;
+  for (;;) {
+    if (static_cast<int>(subs.size()) >= kMaxSubConditions) throw std::runtime_error("もしの条件が長すぎます。");
+    SubCondition sub;
+    sub.condition = frm.TranslateConditionWords(frm.ScanConditionEnd(pc));
+    if (pc.StartsWith("ならば") || pc.StartsWith("なら")) {
+      pc.Advance(pc.StartsWith("ならば") ? 6 : 4);
+      frm.ReadClauseBlock(sub.thenBlock, pc);
+      sub.hasThen = true;
+    } else if (pc.StartsWith("でなければ")) {
+      pc.Advance(10);
+      frm.ReadClauseBlock(sub.thenBlock, pc);
+      sub.hasThen = true;
+      sub.negated = true;
+    }
+    bool chained = false;
+    if (pc.StartsWith("違") || pc.StartsWith("でなければ")) {
+      if (pc.StartsWith("でなければ"))
+        pc.Advance(10);
+      else
+        frm.ReadScriptWord(pc.View(), pc.offset);
+      while (pc.Char() == '\t' || pc.Char() == ' ' || pc.Char() == ',' || pc.Char() == '\r' || pc.Char() == '\n') {
+        if (pc.Char() == '\r' || pc.Char() == '\n')
+          frm.ReadLineMark(pc.View(), pc.offset);
+        else
+          pc.Advance();
+      }
+      if (pc.StartsWith("もし")) {
+        pc.Advance(4);
+        SkipBlanks(pc);
+        chained = true;
+      } else {
+        frm.ReadClauseBlock(sub.elseBlock, pc);
+        sub.hasElse = true;
+      }
+    }
+    subs.push_back(std::move(sub));
+    if (!chained) break;
+  }
+
+  TRunControl* taken = nullptr;
+  for (auto& sub : subs) {
+    std::string value = frm.Calculate(sub.condition);
+    bool truth = frm.ConditionTruth(value);
+    base.conditionTruth = truth ? 1 : 0;
+    if (truth != sub.negated) {
+      if (sub.hasThen) taken = &sub.thenBlock;
+      break;
+    }
+    if (&sub == &subs.back() && sub.hasElse) taken = &sub.elseBlock;
+  }
+  base.conditionTruth = -1;
+  if (taken) {
+    taken->kind = kRcThen;
+    taken->second = pc;
+    ProgPos start(taken->blockText, 0);
+    base.runControl.Push(*taken);
+    pc = start;
+  }
+}
+
+void TfrmPino::ParseIfBranches(ProgPos& pc, bool branchWordFollows) {
+  SkipBlanksAndLines(pc);
+  TRunControl thenBlock, elseBlock;
+  bool hasThen = false, hasElse = false;
+  if (!branchWordFollows) {
+    ReadClauseBlock(thenBlock, pc);
+    hasThen = true;
+  } else if (pc.StartsWith("ならば") || pc.StartsWith("なら")) {
+    pc.Advance(pc.StartsWith("ならば") ? 6 : 4);
+    SkipBlanks(pc);
+    ReadClauseBlock(thenBlock, pc);
+    hasThen = true;
+  }
+  if (pc.StartsWith("違") || pc.StartsWith("でなければ")) {
+    if (pc.StartsWith("でなければ"))
+      pc.Advance(10);
+    else
+      ReadScriptWord(pc.View(), pc.offset);
+    SkipBlanks(pc);
+    if (pc.StartsWith("もし"))
+      throw EPino(FormatErrorMsg(base, "もしを多重構造にするときは、()で範囲を括ってください。"));
+    ReadClauseBlock(elseBlock, pc);
+    hasElse = true;
+  }
+  TRunControl* taken = nullptr;
+  if (base.conditionTruth == 1 && hasThen) {
+    thenBlock.kind = kRcThen;
+    taken = &thenBlock;
+  } else if (base.conditionTruth == 0 && hasElse) {
+    elseBlock.kind = kRcElse;
+    taken = &elseBlock;
+  }
+  base.conditionTruth = -1;
+  if (taken) {
+    taken->second = pc;
+    ProgPos start(taken->blockText, 0);
+    base.runControl.Push(*taken);
+    pc = start;
+  }
 }
 
 }  // namespace pino

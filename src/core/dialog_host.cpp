@@ -1,6 +1,7 @@
 #include "core/dialog_host.h"
 
 #include "platform/text.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -134,6 +135,166 @@ DialogAnswer ScriptedDialogHost::Show(const DialogRequest& r) {
   }
   if (r.kind == DialogKind::Message || r.kind == DialogKind::Error) return Answered("");
   return DialogAnswer{};
+}
+
+namespace {
+
+// Byte offset of the first single-byte c at or after pos (never inside a
+// double-byte character), or npos.
+size_t FindSingle(const std::string& text, char c, size_t pos = 0) {
+  while (pos < text.size()) {
+    if (text[pos] == c) return pos;
+    pos += CharLen(text, pos);
+  }
+  return std::string::npos;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char c) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t p = FindSingle(text, c, start);
+    if (p == std::string::npos) break;
+    parts.push_back(text.substr(start, p - start));
+    start = p + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// Lines as a text list reads them: CR LF, LF and a lone CR end a line; a
+// final line break does not start another line.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      i += CharLen(text, i);
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Blanks and control characters (bytes up to 32) off both ends.
+std::string TrimControls(const std::string& text) {
+  size_t b = 0;
+  size_t e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
+
+}  // namespace
+
+ImeMode DialogImeMode(int mode) {
+  switch (mode) {
+    case 1: return ImeMode::Open;
+    case 2: return ImeMode::Hiragana;
+    case 3: return ImeMode::Katakana;
+    case 4: return ImeMode::HalfKatakana;
+    default: return ImeMode::Closed;
+  }
+}
+
+std::string BuildFileFilter(const std::string& extOrFilter) {
+  if (FindSingle(extOrFilter, '|') != std::string::npos) return extOrFilter;
+  std::string ext = extOrFilter;
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  return ext + " 形式(*." + ext + ")|*." + ext + "|全て(*.*)|*.*";
+}
+
+std::string DefaultExtOfFilter(const std::string& filter) {
+  std::vector<std::string> fields = SplitAt(filter, '|');
+  if (fields.size() < 2) return "";
+  std::string ext = fields[1];
+  if (!ext.empty() && ext[0] == '*') ext.erase(0, 1);
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  return ext;
+}
+
+std::string BuildFontDescription(const std::string& name, bool bold, bool italic, bool underline,
+                                 int size) {
+  std::string style;
+  if (bold) style += "太字";
+  if (italic) style += "傾斜";
+  if (underline) style += "下線";
+  std::string d = name;
+  if (!style.empty()) d += "|" + style;
+  if (size > 0) {
+    d += "|";
+    if (style.empty()) d += "|";
+    d += std::to_string(size);
+  }
+  return d;
+}
+
+std::vector<std::string> SplitListChoices(const std::string& choices) {
+  std::string joined;
+  joined.reserve(choices.size());
+  size_t i = 0;
+  while (i < choices.size()) {
+    size_t n = CharLen(choices, i);
+    if (n == 2 && choices.compare(i, 2, "｜") == 0) {
+      joined += "\r\n";
+    } else if (n == 1 && choices[i] == '|') {
+      joined += "\r\n";
+    } else {
+      joined.append(choices, i, n);
+    }
+    i += n;
+  }
+  return SplitLines(joined);
+}
+
+std::vector<std::string> SplitButtonChoices(const std::string& choices) {
+  std::vector<std::string> lines = SplitLines(TrimControls(choices));
+  if (lines.size() > kMaxSelectButtons) lines.resize(kMaxSelectButtons);
+  return lines;
+}
+
+std::vector<InputListRow> ParseInputListItems(const std::string& text) {
+  std::vector<InputListRow> rows;
+  for (const std::string& line : SplitLines(text)) {
+    // A blank line is no row: it would come back as a lone "=".
+    if (line.empty()) continue;
+    InputListRow row;
+    size_t eq = FindSingle(line, '=');
+    if (eq == std::string::npos) {
+      row.key = line;
+      rows.push_back(std::move(row));
+      continue;
+    }
+    row.key = line.substr(0, eq);
+    std::string value = TrimControls(line.substr(eq + 1));
+    if (value.compare(0, 2, "?(") == 0) {
+      value.erase(0, 2);
+      size_t close = FindSingle(value, ')');
+      std::string picks = value.substr(0, close);
+      row.value = close == std::string::npos ? "" : value.substr(close + 1);
+      row.pickList = SplitAt(picks, '|');
+    } else {
+      row.value = value;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string FitMessageToHeight(const std::string& text, int lineHeight, int maxHeight) {
+  if (lineHeight <= 0) return text;
+  std::vector<std::string> lines = SplitLines(text);
+  if (static_cast<long long>(lines.size()) * lineHeight <= maxHeight) return text;
+  int keep = maxHeight > 0 ? maxHeight / lineHeight : 0;
+  std::string cut;
+  for (int i = 0; i < keep && i < static_cast<int>(lines.size()); ++i) cut += lines[i] + "\r\n";
+  return cut + "...";
 }
 
 }  // namespace pino

@@ -252,7 +252,8 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     const bool hasComma = inner.find(',') != std::string::npos;
     const bool hasHash = inner.find('#') != std::string::npos;
     if (!hasComma || hasHash) {
-      if (pc.Rest().substr(0, 9) == "で,ループ") {
+      // A loop condition stays unevaluated: ループ evaluates it on every pass.
+      if (pc.StartsWith("で,ループ") || pc.StartsWith("でループ")) {
         item = QuoteRawLiteral(inner);
       } else {
         std::string value = EvalArgText(inner);

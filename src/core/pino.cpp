@@ -2,7 +2,9 @@
 
 namespace pino {
 
-TfrmPino::TfrmPino() = default;
+void InstallCsvWordTables();  // word_table_csv.cpp
+
+TfrmPino::TfrmPino() { InstallCsvWordTables(); }
 TfrmPino::~TfrmPino() = default;
 
 }  // namespace pino

@@ -107,6 +107,13 @@ class TfrmPino {
   void ExecQuestionIf(ProgPos& pc);
   // The branch parser of もし and "?" (conditions.cpp).
   void ParseIfBranches(ProgPos& pc, bool branchWordFollows);
+  // もし: the condition up to its end word, its rewrite into operators, the
+  // truth of a value, and the clause reader (conditions.cpp).
+  std::string ScanConditionEnd(ProgPos& pc);
+  std::string TranslateConditionWords(std::string_view condition);
+  bool ConditionTruth(const std::string& value);
+  void ReadClauseBlock(TRunControl& record, ProgPos& pc);
+  void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack.
   void CallDllFunction(const PHashNode& node);
   // Part values and properties (the window layer supplies them).
@@ -175,6 +182,9 @@ class TfrmPino {
   // The rest of the statement up to ";" or the line end, literals and
   // brackets kept whole.
   std::string ReadStatementText(std::string_view text, size_t& pos);
+  // Text to number as expressions read it: StrToNumber, which also takes an
+  // exponent after an integer ("2E15"), so a printed number reads back.
+  static double TextToNumber(std::string_view text);
   // "e" for a non-empty value starting with "$" or a digit, "s" for other
   // non-empty values; an empty value keeps the tag.
   static void SetTypeTagFromValue(THashNode& node);
@@ -206,6 +216,16 @@ class TfrmPino {
  private:
   void AfterItem(ProgPos& pc, std::string item, bool plainWord);
   std::string ReadTypedItem(ProgPos& pc);
+
+  // expressions.cpp: a word as a term is looked up exactly, then normalised.
+  PHashNode FindTermWord(std::string_view name);
+  std::string GetTableElement(THashNode& node, std::string_view text, size_t& pos);
+  long long ReadTableIndex(std::string_view text, size_t& pos);
+  std::string GetHashElement(PHashNode owner, std::string_view text, size_t& pos);
+  std::string ReadEvaluatedKey(std::string_view text, size_t& pos);
+  // A value written back into an argument text: a number as it is, any
+  // other value as a raw literal, so a value is never read as program text.
+  static std::string ValueAsArgText(const std::string& value, std::string_view tag);
 
 };
 

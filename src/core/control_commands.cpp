@@ -1,0 +1,354 @@
+// Control flow commands: loops, jumps, calls, local blocks, the switch.
+// Waiting and the script timer are in wait_commands.cpp.
+#include <cmath>
+#include <memory>
+
+#include "core/errors.h"
+#include "core/pino.h"
+#include "core/source_conv.h"
+#include "core/window_system.h"
+#include "textdata/number_text.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+
+void CmdIf(TfrmPino& frm);  // conditions.cpp
+
+namespace {
+
+// The lines of a value, as a string list splits them (a final line break
+// adds no empty item).
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+void SetNumberWord(const PHashNode& node, long long n) {
+  if (!node) return;
+  node->SetValue(FormatInteger(n));
+  node->typeTag = "e";
+}
+
+// A bound of 繰り返す: a decimal number, strictly.
+long long ReadBound(TfrmPino& frm, const std::string& text) {
+  std::string_view t = TrimBlanks(text);
+  char* end = nullptr;
+  std::string s(t);
+  double v = s.empty() ? NAN : std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > 2147483647.0 ||
+      s.find_first_of("xXpPnN") != std::string::npos) {
+    throw EPino(FormatErrorMsg(frm.base, "\"%s\"には、数値を指定してください。", frm.currentCommand->name));
+  }
+  return static_cast<long long>(std::trunc(v));
+}
+
+void StartBlock(TfrmPino& frm, TRunControl& record) {
+  ProgPos start(record.blockText, 0);
+  frm.base.runControl.Push(record);
+  frm.base.pc = start;
+}
+
+void JumpToLabelGlobal(TfrmPino& frm, const std::string& label) {
+  PHashNode node = frm.base.words.Find(label, true);
+  if (!node || node->kind != kWordLabel)
+    throw EPino(FormatErrorMsg(frm.base, "未定義のラベル\"%s\"に、ジャンプしようとしました。", label));
+  frm.base.pc = node->pos;
+  frm.base.fileName = node->typeTag;
+}
+
+void CmdEnd(TfrmPino& frm) {
+  frm.base.runControl.Clear();
+  frm.base.pc = ProgPos();
+  if (frm.windows) frm.windows->CloseMainWindow();
+}
+
+void CmdReturn(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  if (base.runControl.Count() == 0) {
+    base.pc = ProgPos();
+    return;
+  }
+  TRunControl record;
+  while (base.runControl.Pop(record)) {
+    if (record.kind == kRcCall || record.kind == kRcEvent) {
+      base.pc = record.first;
+      base.words.PopScope();
+      base.fileName = record.fileName;
+      return;
+    }
+  }
+  throw EPino(FormatErrorMsg(base, "「戻る」べき場所がありません。"));
+}
+
+void CmdGoto(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  const std::string label = std::string(TrimBlanks(frm.PopArgText()));
+  const std::string search = "*" + label + "\r";
+  TRunControl record;
+  while (base.runControl.Pop(record)) {
+    if (!record.blockText) {
+      base.runControl.Push(record);
+      break;
+    }
+    const int found = JPosEx(search, *record.blockText, 1);
+    if (found > 0) {
+      ProgText text = record.blockText;
+      base.runControl.Push(record);
+      base.pc = ProgPos(text, static_cast<size_t>(found - 1));
+      return;
+    }
+  }
+  JumpToLabelGlobal(frm, label);
+}
+
+void CmdCall(TfrmPino& frm) {
+  std::string name = frm.PopArgText();
+  if (!name.empty() && (name[0] == '"' || name[0] == '`')) name = ConvTextToHalf(ConvToHalf(), frm.EvalArgText(name));
+  name = std::string(TrimBlanks(name));
+  PHashNode node = frm.base.words.Find(name, true);
+  if (!node) throw std::runtime_error("ラベル\"" + name + "\"はありません。");
+  frm.CallUserWord(node);
+}
+
+void CmdWaitForEvents(TfrmPino& frm) {
+  frm.base.runControl.Clear();
+  frm.base.pc = ProgPos();
+}
+
+void CmdForLoop(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  const long long to = ReadBound(frm, frm.GetArgStr());
+  const long long from = ReadBound(frm, frm.GetArgStr());
+  std::string name = std::string(TrimBlanks(frm.PopArgText()));
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  PHashNode var = base.words.Find(name, false);
+  if (!var) {
+    var = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
+    var->typeTag = "e";
+    base.words.Add(var);
+  } else if (var->kind != kWordVariable) {
+    throw EPino(FormatErrorMsg(base, "\"%s\"の実行回数カウンターには、変数を指定してください。", frm.currentCommand->name));
+  }
+  TRunControl record;
+  record.kind = kRcFor;
+  frm.ReadArgumentText(record, base.pc);
+  if (from > to) {
+    base.pc = record.second;
+    return;
+  }
+  record.counter = static_cast<int32_t>(from);
+  record.limit = static_cast<int32_t>(to);
+  record.counterWord = var;
+  SetNumberWord(var, from);
+  StartBlock(frm, record);
+}
+
+void CmdForEach(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  std::string text = frm.PopArgText();
+  std::string value;
+  PHashNode node = base.words.Find(std::string(TrimBlanks(text)), false);
+  if (node && node->kind == kWordDictionary && node->dict)
+    value = node->dict->GetNames();
+  else if (node)
+    value = node->GetValue();
+  else
+    value = frm.EvalArgText(text);
+  TRunControl record;
+  record.kind = kRcForEach;
+  frm.ReadArgumentText(record, base.pc);
+  auto items = std::make_shared<std::vector<std::string>>(SplitLines(value));
+  if (items->empty()) {
+    base.pc = record.second;
+    return;
+  }
+  record.counter = 1;
+  record.limit = static_cast<int32_t>(items->size());
+  frm.Sore().SetValue((*items)[0]);
+  frm.Sore().typeTag = "s";
+  SetNumberWord(base.Held(HeldWord::LoopCount), 1);
+  record.items = std::move(items);
+  StartBlock(frm, record);
+}
+
+void CmdLoopWhile(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  std::string condition = ConvTextToHalf(ConvToHalf(), frm.PopArgText());
+  PreprocessSource(base, condition);
+  condition = std::string(TrimBlanks(condition));
+  if (condition.size() >= 2 && condition.front() == '`' && condition.back() == '`') {
+    std::string inner;
+    for (size_t i = 1; i + 1 < condition.size(); ++i) {
+      inner += condition[i];
+      if (condition[i] == '`' && condition[i + 1] == '`') ++i;
+    }
+    condition = inner;
+  }
+  TRunControl record;
+  record.kind = kRcLoop;
+  frm.ReadArgumentText(record, base.pc);
+  bool truth = false;
+  if (!condition.empty()) {
+    double v = StrToNumber(frm.Calculate(condition));
+    truth = std::isfinite(v) && std::trunc(v) != 0;
+  }
+  if (!truth) {
+    base.pc = record.second;
+    return;
+  }
+  record.counter = 1;
+  record.limit = -1;
+  record.condition = condition;
+  SetNumberWord(base.Held(HeldWord::LoopCount), 1);
+  StartBlock(frm, record);
+}
+
+void CmdBreak(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  TRunControl record;
+  while (base.runControl.Pop(record)) {
+    switch (record.kind) {
+      case kRcThen:
+      case kRcElse:
+      case kRcCase:
+        continue;
+      case kRcCall:
+      case kRcScope:
+        base.pc = record.kind == kRcCall ? record.first : record.second;
+        base.words.PopScope();
+        if (record.kind == kRcCall) base.fileName = record.fileName;
+        return;
+      case kRcEvent:
+        base.pc = record.first;
+        return;
+      default:  // loops
+        base.pc = record.second;
+        return;
+    }
+  }
+}
+
+void CmdContinue(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  if (base.runControl.Count() == 0) {
+    base.pc = ProgPos();
+    return;
+  }
+  TRunControl record;
+  bool popped = false;
+  while (base.runControl.Pop(record)) {
+    popped = true;
+    if (record.kind != kRcThen && record.kind != kRcElse && record.kind != kRcCase) break;
+  }
+  if (!popped) return;
+  base.runControl.Push(record);
+  base.fileName = record.fileName.empty() ? base.fileName : record.fileName;
+  frm.CheckRunControl();
+}
+
+void CmdConditionalBranch(TfrmPino& frm) { frm.base.switchValue = frm.GetArgStr(); }
+
+void CmdScopeBegin(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  const std::string_view text = base.pc.View();
+  size_t pos = base.pc.offset;
+  int depth = 1;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '"' || c == '`' || IsHereTextStart(text, pos)) {
+      try {
+        ReadQuotedLiteral(text, pos);
+      } catch (const std::exception&) {
+        break;
+      }
+      continue;
+    }
+    std::string_view rest = text.substr(pos);
+    if (rest.rfind("ここから", 0) == 0) {
+      ++depth;
+      pos += 8;
+      continue;
+    }
+    if (rest.rfind("ここまで", 0) == 0) {
+      if (--depth == 0) {
+        TRunControl record;
+        record.kind = kRcScope;
+        record.first = base.pc;
+        record.second = ProgPos(base.pc.text, pos + 8);
+        record.fileName = base.fileName;
+        base.runControl.Push(record);
+        base.words.PushScope();
+        return;
+      }
+      pos += 8;
+      continue;
+    }
+    pos += CharLen(text, pos);
+  }
+  throw std::runtime_error("『ここまで』がないか、『ここから』と対応していません。");
+}
+
+void CmdScopeEnd(TfrmPino& frm) {
+  TRunControl record;
+  if (!frm.base.runControl.Pop(record)) return;
+  if (record.kind != kRcScope) throw std::runtime_error("『ここから』と『ここまで』がうまく対応していません。");
+  frm.base.words.PopScope();
+}
+
+void CmdLocalVariables(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  std::string text = std::string(TrimBlanks(frm.PopArgText()));
+  if (text.empty() || text == "それ" || base.omittedArgument)
+    throw EPino(FormatErrorMsg(base, "変数『それ』はローカル変数として使えません。"));
+  std::vector<std::string> names;
+  if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
+    for (auto& line : SplitLines(frm.EvalArgText(text))) {
+      std::string name(TrimBlanks(line));
+      if (!name.empty()) names.push_back(std::move(name));
+    }
+  } else {
+    names.push_back(text);
+  }
+  for (auto& name : names) {
+    PHashNode node = THashNode::CreateVariable(name, false, base.runControl.Count() - 1, "");
+    // At the top level the declaration replaces a global word in place, so a
+    // held system word is never dropped under its holder.
+    base.words.AddLocal(node);
+  }
+}
+
+// ならば, 違えば, なら and the unnamed ids: acted on by the executor; as a
+// statement of their own they do nothing.
+void NopCommandHandler(TfrmPino&) {}
+
+}  // namespace
+
+void RegisterControlCommands(HandlerTable& table) {
+  for (int id : kNopHandlerIds) table.Set(id, NopCommandHandler);
+  table.Set(2, CmdEnd);
+  table.Set(3, CmdReturn);
+  table.Set(5, CmdGoto);
+  table.Set(6, CmdCall);
+  table.Set(13, CmdWaitForEvents);
+  table.Set(56, CmdForLoop);
+  table.Set(71, CmdForEach);
+  table.Set(102, CmdIf);
+  table.Set(215, CmdBreak);
+  table.Set(369, CmdConditionalBranch);
+  table.Set(398, CmdContinue);
+  table.Set(414, CmdLoopWhile);
+  table.Set(516, CmdScopeBegin);
+  table.Set(517, CmdScopeEnd);
+  table.Set(518, CmdLocalVariables);
+}
+
+}  // namespace pino
