@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "core/pino.h"
 #include "core/startup.h"
 #include "gui/main_window.h"
+#include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
 
@@ -34,47 +35,6 @@ bool IsHeadless() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (!display || !*display) && (!wayland || !*wayland);
 }
-
-QString ToQ(const std::string& sjis) { return QString::fromUtf8(platform::Cp932ToUtf8(sjis)); }
-
-// A plain message-box host until the runtime's own dialog windows are wired
-// in: texts and errors are shown, questions are answered as cancelled.
-class MessageBoxDialogHost : public IDialogHost {
- public:
-  DialogAnswer Show(const DialogRequest& r) override {
-    DialogAnswer answer;
-    switch (r.kind) {
-      case DialogKind::Message:
-        QMessageBox::information(nullptr, ToQ(r.caption), ToQ(r.message));
-        answer.cancelled = false;
-        answer.button = DialogButton::Ok;
-        break;
-      case DialogKind::Error: {
-        // Also on standard error, so a terminal keeps the message.
-        const std::string utf8 = platform::Cp932ToUtf8(r.message);
-        std::fprintf(stderr, "%s\n", utf8.c_str());
-        QMessageBox::critical(nullptr, ToQ(r.caption), ToQ(r.message));
-        answer.cancelled = false;
-        answer.button = DialogButton::Ok;
-        break;
-      }
-      case DialogKind::YesNo:
-      case DialogKind::YesNoCancel: {
-        auto buttons = QMessageBox::Yes | QMessageBox::No;
-        if (r.kind == DialogKind::YesNoCancel) buttons |= QMessageBox::Cancel;
-        const auto pressed = QMessageBox::question(nullptr, ToQ(r.caption), ToQ(r.message), buttons);
-        if (pressed == QMessageBox::Yes || pressed == QMessageBox::No) {
-          answer.cancelled = false;
-          answer.button = pressed == QMessageBox::Yes ? DialogButton::Yes : DialogButton::No;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return answer;
-  }
-};
 
 // Qt's warnings (offscreen plug-in notes, missing fonts) are not the
 // program's output; headless runs keep standard error for the script.
@@ -146,8 +106,10 @@ int main(int argc, char** argv) {
   TfrmPino pino;
   QtEventLoop loop;
   ConsoleDialogHost consoleHost;
-  MessageBoxDialogHost messageBoxHost;
-  pino.dialogs = headless ? static_cast<IDialogHost*>(&consoleHost) : &messageBoxHost;
+  // The dialog windows exist only with a display.
+  std::unique_ptr<QtDialogHost> windowHost;
+  if (!headless) windowHost = std::make_unique<QtDialogHost>();
+  pino.dialogs = windowHost ? static_cast<IDialogHost*>(windowHost.get()) : &consoleHost;
   pino.loop = &loop;
   pino.platform = &values;
 
@@ -155,6 +117,7 @@ int main(int argc, char** argv) {
   startup.headless = headless;
   TMainWindow window([&startup] { return startup.RequestClose(); });
   pino.windows = &window;
+  if (windowHost) windowHost->SetMainWindow(&window);
   loop.SetDispatchListener([&startup] { startup.CheckRest(); });
 
   startup.Create(parameters, exePath);

@@ -10,10 +10,13 @@
 
 namespace pino {
 
+void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
+
 namespace {
 
 // The areas whose handlers live in the core itself.
 constexpr HandlerRegistration kCoreRegistrations[] = {
+    RegisterControlCommands,
     RegisterDialogCommands,
 };
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/text.h"
+#include "platform/qt/qt_text.h"
 
 namespace pino {
 
@@ -16,7 +16,7 @@ TMainWindow::TMainWindow(std::function<bool()> closeQuery, QWidget* parent)
     const QRect area = screen->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
   }
-  setWindowTitle(QString::fromUtf8(platform::Cp932ToUtf8("ぴのたる")));
+  setWindowTitle(platform::ToQString("ぴのたる"));
 }
 
 void TMainWindow::ShowMainWindow() { show(); }

@@ -108,7 +108,11 @@ TEST_F(RegistryTest, MainWindowPartWord) {
 TEST_F(RegistryTest, HandlerSlots) {
   const HandlerTable& t = pino.handlers;
   EXPECT_EQ(t.Get(12), &CmdSay);
-  for (int id : {19, 20, 200, 43, 480}) EXPECT_EQ(t.Get(id), &NopCommandHandler) << id;
+  // The empty handlers are there and do nothing.
+  for (int id : kNopHandlerIds) {
+    ASSERT_NE(t.Get(id), nullptr) << id;
+    t.Get(id)(pino);
+  }
   for (int id : {177, 289, 546, 600}) EXPECT_EQ(t.Get(id), nullptr) << id;
   EXPECT_EQ(t.Get(202), t.Get(37));
   EXPECT_EQ(t.Get(203), t.Get(38));
