@@ -18,11 +18,13 @@
 
 #include "core/dialog_host.h"
 #include "core/pino.h"
+#include "core/registry.h"
 #include "core/startup.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
+#include "textdata/commands.h"
 
 namespace {
 
@@ -76,7 +78,11 @@ void FillRealFolders(FixedPlatformValues& values) {
 
 }  // namespace
 
+// The handler areas above the interpreter core.
+void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
+
 int main(int argc, char** argv) {
+  AddHandlerAreas();
   const bool headless = IsHeadless();
   if (headless) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

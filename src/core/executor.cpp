@@ -33,16 +33,14 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// The last character of a text ends with the two-byte character `ch` (and
-// that character is whole, not the trail of another).
-bool EndsWithChar(std::string_view text, std::string_view ch) {
-  if (!EndsWith(text, ch)) return false;
-  size_t pos = 0, last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += CharLen(text, pos);
-  }
-  return last == text.size() - ch.size();
+// The text ends with `tail`, and the tail starts on a character boundary
+// (not inside a double-byte character).
+bool EndsWithChar(std::string_view text, std::string_view tail) {
+  if (!EndsWith(text, tail)) return false;
+  const size_t at = text.size() - tail.size();
+  size_t pos = 0;
+  while (pos < at) pos += CharLen(text, pos);
+  return pos == at;
 }
 
 // The item as an integer; -1 when it is not an integer text.

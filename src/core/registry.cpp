@@ -11,12 +11,14 @@
 namespace pino {
 
 void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
+void RegisterWaitCommands(HandlerTable& table);     // wait_commands.cpp
 
 namespace {
 
 // The areas whose handlers live in the core itself.
 constexpr HandlerRegistration kCoreRegistrations[] = {
     RegisterControlCommands,
+    RegisterWaitCommands,
     RegisterDialogCommands,
 };
 
