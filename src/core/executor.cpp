@@ -34,16 +34,14 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// The last character of a text ends with the two-byte character `ch` (and
-// that character is whole, not the trail of another).
-bool EndsWithChar(std::string_view text, std::string_view ch) {
-  if (!EndsWith(text, ch)) return false;
-  size_t pos = 0, last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += CharLen(text, pos);
-  }
-  return last == text.size() - ch.size();
+// The text ends with `tail`, and the tail starts on a character boundary
+// (not inside a double-byte character).
+bool EndsWithChar(std::string_view text, std::string_view tail) {
+  if (!EndsWith(text, tail)) return false;
+  const size_t at = text.size() - tail.size();
+  size_t pos = 0;
+  while (pos < at) pos += CharLen(text, pos);
+  return pos == at;
 }
 
 // The item as an integer; -1 when it is not an integer text.
@@ -67,7 +65,32 @@ bool ToIndex(std::string_view text, long long& out) {
   return true;
 }
 
+// A number token; an exponent is taken also after digits without a
+// fraction ("2E15"), so every number the runtime prints reads back as itself.
+std::string ReadNumberWithExponent(std::string_view text, size_t& pos) {
+  std::string token = ReadNumberToken(text, pos);
+  if (!token.empty() && token.back() >= '0' && token.back() <= '9' && (CharAt(text, pos) == 'E' || CharAt(text, pos) == 'e')) {
+    size_t p = pos + 1;
+    if (CharAt(text, p) == '+' || CharAt(text, p) == '-') ++p;
+    if (CharAt(text, p) >= '0' && CharAt(text, p) <= '9') {
+      while (CharAt(text, p) >= '0' && CharAt(text, p) <= '9') ++p;
+      token.append(text.substr(pos, p - pos));
+      pos = p;
+    }
+  }
+  return token;
+}
+
 }  // namespace
+
+// A word that can be called: looked up exactly first, then normalised (a
+// variable 続き is not the command 続ける).
+PHashNode TfrmPino::FindCallable(std::string_view name) {
+  PHashNode node = base.words.Find(name, false);
+  if (!node) node = base.words.Find(name, true);
+  if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) return node;
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Run loop
@@ -258,14 +281,14 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
 
   if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$') {
     // A numeric expression, then its particle.
-    std::string expr = ReadNumberToken(text, pos);
+    std::string expr = ReadNumberWithExponent(text, pos);
     for (;;) {
       size_t look = pos;
       while (look < text.size() && (text[look] == ' ' || text[look] == '\t')) ++look;
       if (!IsOperatorChar(CharAt(text, look))) break;
       pos = look;
       while (IsOperatorChar(CharAt(text, pos))) expr += text[pos++];
-      expr += ReadNumberToken(text, pos);
+      expr += ReadNumberWithExponent(text, pos);
     }
     item = Calculate(expr);
     const char n = CharAt(text, pos);
@@ -365,8 +388,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
     return;
   }
   if (EndsWithChar(item, "て")) {
-    PHashNode node = base.words.Find(item, true);
-    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+    if (PHashNode node = FindCallable(item)) {
       if (CharAt(text, afterItem) == '(') {
         size_t p = afterItem;
         CallUserFunction(item, text, p);
@@ -383,8 +405,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
     return;
   }
   if (plainWord && CharAt(text, afterItem) == '(') {
-    PHashNode node = base.words.Find(item, true);
-    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+    if (FindCallable(item)) {
       size_t p = afterItem;
       std::string value = CallUserFunction(item, text, p);
       pos = p;
@@ -506,8 +527,8 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
 }
 
 std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {
-  PHashNode node = base.words.Find(word, true);
-  if (!node || (node->kind != kWordCommand && node->kind != kWordLabel && node->kind != kWordDllFunction)) {
+  PHashNode node = FindCallable(word);
+  if (!node) {
     base.args.Push(word);
     return word;
   }
