@@ -240,8 +240,15 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
       if (base.lineStopFlag && lineStopHook) lineStopHook();
+      if (!continues) {
+        // The statement ends before its line mark is read, so an error in it
+        // names its own line. A command that moved the program counter (a
+        // jump, a call) has nothing more to read here.
+        const ProgPos at = pc;
+        CallPendingCommand();
+        if (!(pc == at)) return;
+      }
       ReadLineMark(text, pos);
-      if (!continues) CallPendingCommand();
       return;
     }
     case ';':
