@@ -28,6 +28,7 @@
 namespace pino {
 
 class TfrmPino;
+class IClipboard;
 class IDialogHost;
 class IEventLoop;
 class IWindowSystem;
@@ -82,6 +83,7 @@ class TfrmPino {
   IDialogHost* dialogs = nullptr;
   IEventLoop* loop = nullptr;
   IWindowSystem* windows = nullptr;
+  IClipboard* clipboard = nullptr;
   const IPlatformValues* platform = nullptr;
 
   // ---- registry.cpp -------------------------------------------------------
