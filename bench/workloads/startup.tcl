@@ -1,0 +1,2 @@
+# start-up: a script that only prints one line
+puts "始"
