@@ -217,7 +217,8 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
       ++pos;
     }
     if (pos < text.size() && text[pos] == ':') ++pos;
-    base.currentLine = line;
+    // The mark is the number of the line that just ended.
+    base.currentLine = line + 1;
   } else {
     base.currentLine = -1;
   }
@@ -300,7 +301,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     item = Calculate(expr);
     const char n = CharAt(text, pos);
     if (n != '\r' && n != '\n' && n != ',' && n != ';' && static_cast<unsigned char>(n) != 0xA4 && n != '\0')
-      item += ReadCounterWord(text, pos);
+      item += ReadParticle(text, pos);
   } else if (c == '(') {
     std::string inner = GuardedReadParenthesized(base, text, pos);
     const bool hasComma = inner.find(',') != std::string::npos;
@@ -316,7 +317,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     } else {
       item = "(" + inner + ")";
     }
-    item += ReadScriptWord(text, pos);
+    item += ReadParticle(text, pos);
   } else if (c == '"' || c == '`') {
     std::string literal = GuardedReadQuoted(base, text, pos);
     item = QuoteRawLiteral(ReadStringLiteral(literal));

@@ -828,7 +828,7 @@ std::string TfrmPino::ReadStatementText(std::string_view text, size_t& pos) {
 void TfrmPino::ReadConcatArgument(std::string_view text, size_t& pos, std::string& argText) {
   while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
   if (CharAt(text, pos) != '&') {
-    argText += ReadScriptWord(text, pos);
+    argText += ReadParticle(text, pos);
     return;
   }
   while (CharAt(text, pos) == '&') {
@@ -841,7 +841,7 @@ void TfrmPino::ReadConcatArgument(std::string_view text, size_t& pos, std::strin
     if (IsLiteralStart(text, pos)) {
       argText += "&" + QuoteRawLiteral(EvalTerm(text, pos));
       SkipBlanks(text, pos);
-      if (CharAt(text, pos) != '&') argText += ReadScriptWord(text, pos);
+      if (CharAt(text, pos) != '&') argText += ReadParticle(text, pos);
     } else {
       argText += "&";
       // A bracketed term is kept whole, with the word after it.

@@ -173,8 +173,9 @@ class TfrmPino {
   // Reads a word at `pos` the way the executor splits words: particle
   // boundaries, known words read whole (see docs/language.md).
   std::string ReadScriptWord(std::string_view text, size_t& pos);
-  // The particle after a number: ends where the rest names a command.
-  std::string ReadCounterWord(std::string_view text, size_t& pos);
+  // The particle after a value (a number, a literal, a bracket): ends where
+  // the rest names a command (3秒待つ, 「…」のどれか尋ねる).
+  std::string ReadParticle(std::string_view text, size_t& pos);
   // True when the name, normalised, names a word of the word table.
   bool NamesWord(std::string_view name);
 

@@ -92,7 +92,7 @@ std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {
   return std::string(text.substr(start, stop - start));
 }
 
-std::string TfrmPino::ReadCounterWord(std::string_view text, size_t& pos) {
+std::string TfrmPino::ReadParticle(std::string_view text, size_t& pos) {
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
   const size_t start = pos;
   const size_t end = RunEnd(text, start);

@@ -306,7 +306,8 @@ TEST_F(Expr, StatementAndBlockReaders) {
   size_t pos = 0;
   EXPECT_EQ(frm.ReadStatementText(program, pos), "A&\"x;y\"(a;b)&B");
   EXPECT_EQ(program.substr(pos), ";rest");
-  EXPECT_EQ(frm.base.currentLine, 12);
+  // The mark names the line that ended; the text after it is line 13.
+  EXPECT_EQ(frm.base.currentLine, 13);
 
   ProgText text = MakeProgText(" (1回;2回)で次");
   ProgPos pc(text, 0);

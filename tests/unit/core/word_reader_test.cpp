@@ -13,7 +13,7 @@ namespace {
 
 // Reads a whole converted line word by word the way the executor does at the
 // start of each item: literals and numbers are skipped over, words are read
-// with ReadScriptWord, a number's particle with ReadCounterWord.
+// with ReadScriptWord, a number's particle with ReadParticle.
 class WordReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,7 +35,7 @@ class WordReaderTest : public ::testing::Test {
         out.push_back(ReadQuotedLiteral(line, pos));
       } else if (c >= '0' && c <= '9') {
         std::string number = ReadNumberToken(line, pos);
-        out.push_back(number + "|" + pino.ReadCounterWord(line, pos));
+        out.push_back(number + "|" + pino.ReadParticle(line, pos));
       } else {
         std::string word = pino.ReadScriptWord(line, pos);
         if (word.empty()) {
