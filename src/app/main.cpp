@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cstdio>
@@ -20,11 +21,13 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "gui/command_macro_server.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
+#include "system/pino_services.h"
 #include "textdata/commands.h"
 
 namespace {
@@ -110,13 +113,18 @@ int main(int argc, char** argv) {
     FillRealFolders(values);
   }
 
+  // The services outlive the interpreter state: their private temporary
+  // folder goes last, after the state has deleted the files it extracted.
+  TPinoServices services(exePath, &values, nullptr);
   TfrmPino pino;
+  pino.base.services = &services;
   QtEventLoop loop;
   ConsoleDialogHost consoleHost;
   // The dialog windows exist only with a display.
   std::unique_ptr<QtDialogHost> windowHost;
   if (!headless) windowHost = std::make_unique<QtDialogHost>();
   pino.dialogs = windowHost ? static_cast<IDialogHost*>(windowHost.get()) : &consoleHost;
+  services.SetDialogHost(pino.dialogs);
   pino.loop = &loop;
   pino.platform = &values;
   // Offscreen too the clipboard works within the process.
@@ -129,6 +137,9 @@ int main(int argc, char** argv) {
   pino.windows = &window;
   if (windowHost) windowHost->SetMainWindow(&window);
   loop.SetDispatchListener([&startup] { startup.CheckRest(); });
+  // Macros from the companion editor, on EXE.command.
+  TCommandMacroServer macroServer(pino);
+  macroServer.Listen(QFileInfo(QString::fromStdString(exePathUtf8)).completeBaseName());
 
   startup.Create(parameters, exePath);
   // Without a script the program ends quietly; a person at a terminal gets

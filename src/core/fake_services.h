@@ -3,6 +3,7 @@
 // recorded in `calls`.
 #pragma once
 
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -23,13 +24,18 @@ class FakeFileMixReader : public IFileMixReader {
     bytes = it->second;
     return true;
   }
+  // Writes the bytes to the path (taken as a UTF-8 name) and records it.
   bool ExtractToFile(std::string_view name, const std::string& path) const override {
     std::string bytes;
     if (!GetStream(name, bytes)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
     extracted.emplace_back(path);
     return true;
   }
   std::string FileName() const override { return fileName; }
+  bool HasEntry(std::string_view name) const override { return entries.count(Upper(name)) > 0; }
 
   mutable std::vector<std::string> extracted;
 

@@ -13,6 +13,7 @@ namespace pino {
 void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
 void RegisterWaitCommands(HandlerTable& table);     // wait_commands.cpp
 void RegisterFunctionCommands(HandlerTable& table); // dll_calls.cpp
+void RegisterIncludeCommands(HandlerTable& table);  // include_commands.cpp
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr HandlerRegistration kCoreRegistrations[] = {
     RegisterWaitCommands,
     RegisterFunctionCommands,
     RegisterDialogCommands,
+    RegisterIncludeCommands,
 };
 
 std::vector<HandlerRegistration>& ExtraRegistrations() {

@@ -19,6 +19,8 @@ class IFileMixReader {
   virtual bool GetStream(std::string_view name, std::string& bytes) const = 0;
   // Writes the entry to a file; the result of GetStream.
   virtual bool ExtractToFile(std::string_view name, const std::string& path) const = 0;
+  // True when the container has an entry of that name (upper-cased first).
+  virtual bool HasEntry(std::string_view name) const = 0;
   // The file the reader was opened on.
   virtual std::string FileName() const = 0;
 };
@@ -29,6 +31,8 @@ class IPinoServices {
 
   // Folders.
   virtual std::string AppPath() = 0;
+  // The runtime's own temporary folder (the container copy, extracted
+  // files, unique names for an empty folder); private to the run.
   virtual std::string GetTempDir() = 0;
   virtual std::string GetWindowsDir() = 0;
   virtual std::string GetSystemDir() = 0;

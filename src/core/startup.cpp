@@ -14,6 +14,7 @@
 #include "core/source_conv.h"
 #include "core/window_system.h"
 #include "platform/text.h"
+#include "textdata/paths.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -45,7 +46,7 @@ std::string_view ExtensionOf(std::string_view path) {
 }
 
 bool WriteFileBytes(const std::string& fileName, std::string_view bytes) {
-  std::ofstream out(platform::Cp932ToUtf8(fileName), std::ios::binary | std::ios::trunc);
+  std::ofstream out(OsPath(fileName), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
@@ -156,7 +157,7 @@ std::string ScriptTextFromBytes(std::string_view bytes) {
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
   std::error_code ec;
-  const std::filesystem::path path(platform::Cp932ToUtf8(fileName));
+  const std::filesystem::path path(OsPath(fileName));
   if (fileName.empty() || std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -169,7 +170,7 @@ std::string FolderOf(std::string_view path) { return std::string(path.substr(0, 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ec;
-  std::filesystem::path p(platform::Cp932ToUtf8(path));
+  std::filesystem::path p(OsPath(path));
   if (p.is_relative()) {
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (ec) return path;
@@ -225,14 +226,14 @@ void TPinoStartup::LoadScriptFile(const std::string& fileName) {
   const std::string folder = FolderOf(base.fileName);
   if (!folder.empty()) {
     std::error_code ec;
-    std::filesystem::current_path(std::filesystem::path(platform::Cp932ToUtf8(folder)), ec);
+    std::filesystem::current_path(std::filesystem::path(OsPath(folder)), ec);
   }
 }
 
 void TPinoStartup::FindDefaultScript() {
   const std::string path = DefaultScriptPath(exePath_);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::path(platform::Cp932ToUtf8(path)), ec)) {
+  if (std::filesystem::is_regular_file(std::filesystem::path(OsPath(path)), ec)) {
     options_.scriptFile = path;
     pino_.base.defaultScriptFlag = true;
   }

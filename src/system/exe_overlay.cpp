@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/text.h"
+#include "textdata/paths.h"
 #include "system/file_mix.h"
 #include "system/mix_io.h"
 
@@ -154,7 +154,7 @@ bool CopyFileInto(mixio::ReplacingFile& out, const std::string& osPath) {
 }  // namespace
 
 bool ExtractExeOverlay(const std::string& exeFileName, std::string& stream) {
-  mixio::Fd fd = mixio::OpenForRead(platform::Cp932ToUtf8(exeFileName));
+  mixio::Fd fd = mixio::OpenForRead(OsPath(exeFileName));
   if (!fd.valid()) throw EFileMix(FileMixIoMessage(exeFileName));
   const int64_t size = mixio::FileSize(fd.get());
   if (size < 0) throw EFileMix(FileMixIoMessage(exeFileName));
@@ -182,9 +182,9 @@ bool ExtractExeOverlay(const std::string& exeFileName, std::string& stream) {
 bool JoinFiles(const std::string& outFileName, const std::string& firstFileName,
                const std::string& secondFileName) {
   try {
-    mixio::ReplacingFile out(platform::Cp932ToUtf8(outFileName));
-    return CopyFileInto(out, platform::Cp932ToUtf8(firstFileName)) &&
-           CopyFileInto(out, platform::Cp932ToUtf8(secondFileName)) && out.Commit();
+    mixio::ReplacingFile out(OsPath(outFileName));
+    return CopyFileInto(out, OsPath(firstFileName)) &&
+           CopyFileInto(out, OsPath(secondFileName)) && out.Commit();
   } catch (const std::exception&) {
     return false;
   }
@@ -193,13 +193,13 @@ bool JoinFiles(const std::string& outFileName, const std::string& firstFileName,
 bool JoinExeAndContainer(const std::string& outFileName, const std::string& stubFileName,
                          const std::string& containerFileName) {
   try {
-    const std::string stub = platform::Cp932ToUtf8(stubFileName);
+    const std::string stub = OsPath(stubFileName);
     struct stat st;
     if (::stat(stub.c_str(), &st) != 0) return false;
-    mixio::ReplacingFile out(platform::Cp932ToUtf8(outFileName));
+    mixio::ReplacingFile out(OsPath(outFileName));
     if (!out.SetMode(st.st_mode & 0777) || !CopyFileInto(out, stub)) return false;
     const uint64_t containerStart = out.Position();
-    if (!CopyFileInto(out, platform::Cp932ToUtf8(containerFileName))) return false;
+    if (!CopyFileInto(out, OsPath(containerFileName))) return false;
     std::string trailer(kTrailerMagic, 8);
     for (int i = 0; i < 8; ++i) trailer += static_cast<char>((containerStart >> (8 * i)) & 0xFF);
     return out.Write(trailer) && out.Commit();

@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/text.h"
+#include "textdata/paths.h"
 #include "system/cipher.h"
 #include "textdata/sjis_string.h"
 
@@ -77,34 +77,10 @@ std::string FileMixIoMessage(std::string_view fileName) {
 }
 
 std::string SplitToken(std::string_view delimiter, std::string& source) {
-  if (!delimiter.empty()) {
-    for (size_t i = 0; i < source.size() && source[i] != '\0'; i += CharLen(source, i)) {
-      if (source.compare(i, delimiter.size(), delimiter) == 0) {
-        std::string token = source.substr(0, i);
-        source.erase(0, i + delimiter.size());
-        return token;
-      }
-    }
-  }
-  return std::exchange(source, std::string());
+  return GetToken(delimiter, source, /*stopAtNul=*/true);
 }
 
-std::string FileMixUpperCase(std::string_view name) {
-  std::string out(name);
-  for (size_t i = 0; i < out.size();) {
-    size_t len = CharLen(out, i);
-    auto c = static_cast<unsigned char>(out[i]);
-    if (len == 1) {
-      if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 0x20);
-    } else if (c == 0x82) {
-      // Full-width a-z (82 81..82 9A) to A-Z (82 60..82 79).
-      auto t = static_cast<unsigned char>(out[i + 1]);
-      if (t >= 0x81 && t <= 0x9A) out[i + 1] = static_cast<char>(t - 0x21);
-    }
-    i += len;
-  }
-  return out;
-}
+std::string FileMixUpperCase(std::string_view name) { return JUpperCase(name); }
 
 // ---- TFileMixHash ----
 
@@ -174,7 +150,7 @@ bool TFileMixWriter::SaveToFile(const std::string& fileName) {
   const size_t count = Lines.size();
   if (count > kMaxEntries) throw EFileMix("範囲チェックエラー");
   try {
-    mixio::ReplacingFile out(platform::Cp932ToUtf8(fileName));
+    mixio::ReplacingFile out(OsPath(fileName));
     if (!out.Write(Header(count, 0))) return false;
     if (!out.Write(std::string(kEntrySize * count, '\0'))) return false;
 
@@ -189,7 +165,7 @@ bool TFileMixWriter::SaveToFile(const std::string& fileName) {
 
       name = FileMixUpperCase(name);
       if (name.size() > kMaxNameBytes) name.resize(kMaxNameBytes);
-      if (!mixio::ReadWholeFile(platform::Cp932ToUtf8(path), payload)) return false;
+      if (!mixio::ReadWholeFile(OsPath(path), payload)) return false;
       if (flag == 1) ScrambleStream(payload);
 
       const uint64_t offset = out.Position();
@@ -215,7 +191,7 @@ bool TFileMixWriter::SaveToFile(const std::string& fileName) {
 // ---- TFileMixReader ----
 
 TFileMixReader::TFileMixReader(const std::string& fileName) : fileName_(fileName) {
-  fd_ = mixio::OpenForRead(platform::Cp932ToUtf8(fileName));
+  fd_ = mixio::OpenForRead(OsPath(fileName));
   if (!fd_.valid()) throw EFileMix(FileMixIoMessage(fileName));
   const int64_t size = mixio::FileSize(fd_.get());
   if (size < 0) throw EFileMix(FileMixIoMessage(fileName));
@@ -265,7 +241,7 @@ bool TFileMixReader::GetStream(std::string_view name, std::string& stream) const
 bool TFileMixReader::ExtractToFile(std::string_view name, const std::string& fileName) const {
   std::string payload;
   if (!GetStream(name, payload)) return false;
-  return mixio::WriteWholeFile(platform::Cp932ToUtf8(fileName), payload);
+  return mixio::WriteWholeFile(OsPath(fileName), payload);
 }
 
 bool TFileMixReader::GetString(std::string_view name, std::string& text) const {
@@ -278,7 +254,7 @@ bool TFileMixReader::GetString(std::string_view name, std::string& text) const {
 }
 
 void TFileMixReader::SaveAllToFile(const std::string& fileName) const {
-  mixio::ReplacingFile out(platform::Cp932ToUtf8(fileName));
+  mixio::ReplacingFile out(OsPath(fileName));
   if (!out.CopyFrom(fd_.get(), 0, fileSize_) || !out.Commit()) throw EFileMix(FileMixIoMessage(fileName));
 }
 

@@ -35,11 +35,13 @@ std::string FileMixIoMessage(std::string_view fileName);
 // Cuts the text before the first occurrence of delimiter off source and
 // returns it; the delimiter is removed too. The search steps over double-byte
 // characters whole and stops at a NUL byte. Without a match (or with an empty
-// delimiter) the whole source is returned and source becomes empty.
+// delimiter) the whole source is returned and source becomes empty. This is
+// the text library's GetToken with the search ending at NUL.
 std::string SplitToken(std::string_view delimiter, std::string& source);
 
-// Upper-cases an entry name as the container stores it: ASCII letters and the
-// full-width Latin letters; double-byte characters are never split.
+// Upper-cases an entry name as the container stores it: the text library's
+// JUpperCase (ASCII and full-width letters alike), so a name looked up here
+// matches the name the language core upper-cases.
 std::string FileMixUpperCase(std::string_view name);
 
 // One directory entry in memory.

@@ -381,12 +381,14 @@ int PosDBCS(std::string_view sub, std::string_view text) {
 
 // ---- tokens and replacing ---------------------------------------------------
 
-std::string GetToken(std::string_view delimiter, std::string& text) {
-  const int p = JPosEx(delimiter, text, 1);
+std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtNul) {
+  std::string_view searched = text;
+  if (stopAtNul) searched = searched.substr(0, std::min(searched.find('\0'), searched.size()));
+  const size_t p = FindFrom(searched, delimiter, 0);
   std::string token;
-  if (p > 0) {
-    token = text.substr(0, static_cast<size_t>(p) - 1);
-    text.erase(0, static_cast<size_t>(p) - 1 + delimiter.size());
+  if (p != std::string_view::npos) {
+    token = text.substr(0, p);
+    text.erase(0, p + delimiter.size());
   } else {
     token = std::move(text);
     text.clear();

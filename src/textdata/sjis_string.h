@@ -45,7 +45,14 @@ int PosDBCS(std::string_view sub, std::string_view text);
 // Token cutting and replacing. JReplace with `all` is one pass: a
 // replacement is never searched again. JReplaceOnce replaces the n-th
 // occurrence only; an empty find puts the replacement in front for n >= 1.
-std::string GetToken(std::string_view delimiter, std::string& text);
+//
+// GetToken is the one token cutter of the runtime: it returns the text before
+// the first occurrence of the delimiter (found at a character boundary) and
+// removes that text and the delimiter from `text`. Without a match (or with
+// an empty delimiter) it returns the whole text and empties it. With
+// `stopAtNul` the search ends at the first NUL byte, as for texts read from
+// fixed binary fields.
+std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtNul = false);
 std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all);
 std::string JReplaceOnce(std::string_view text, std::string_view find, std::string_view replacement, int n);
 std::string CutToken(char delimiter, std::string_view text, size_t& pos);

@@ -80,6 +80,15 @@ TEST(SjisTokens, GetToken) {
     EXPECT_EQ(GetToken(c.delim, text), c.token) << c.text;
     EXPECT_EQ(text, c.rest) << c.text;
   }
+  // A NUL byte is text like any other, unless the search is to stop there.
+  std::string text("a\0b,c", 5);
+  EXPECT_EQ(GetToken(",", text), std::string("a\0b", 3));
+  EXPECT_EQ(text, "c");
+  text = std::string("a\0b,c", 5);
+  EXPECT_EQ(GetToken(",", text, true), std::string("a\0b,c", 5));
+  EXPECT_EQ(text, "");
+  text = std::string("a,b\0,c", 6);
+  EXPECT_EQ(GetToken(",", text, true), "a");
 }
 
 TEST(SjisTokens, CutSplitAndSkip) {

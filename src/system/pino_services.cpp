@@ -1,0 +1,166 @@
+#include "system/pino_services.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "core/dialog_host.h"
+#include "platform/text.h"
+#include "system/exe_overlay.h"
+#include "system/file_mix.h"
+#include "system/mix_io.h"
+#include "textdata/paths.h"
+
+namespace pino {
+
+namespace {
+
+// The container reader the core sees.
+class FileMixReaderAdapter : public IFileMixReader {
+ public:
+  explicit FileMixReaderAdapter(const std::string& path) : reader_(path) {}
+  bool GetStream(std::string_view name, std::string& bytes) const override { return reader_.GetStream(name, bytes); }
+  bool ExtractToFile(std::string_view name, const std::string& path) const override {
+    return reader_.ExtractToFile(name, path);
+  }
+  std::string FileName() const override { return reader_.FileName(); }
+  bool HasEntry(std::string_view name) const override {
+    return reader_.Hash().Find(FileMixUpperCase(name)) != nullptr;
+  }
+
+ private:
+  TFileMixReader reader_;
+};
+
+const FixedPlatformValues& DefaultValues() {
+  static const FixedPlatformValues values;
+  return values;
+}
+
+}  // namespace
+
+TPinoServices::TPinoServices(std::string exePath, const IPlatformValues* platform, IDialogHost* dialogs)
+    : exePath_(SlashPath(exePath)), platform_(platform), dialogs_(dialogs) {}
+
+TPinoServices::~TPinoServices() {
+  if (runDir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(OsPath(runDir_), ec);
+}
+
+std::string TPinoServices::SystemTempDir() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env && env[0] == '/' ? platform::Utf8ToCp932(env) : std::string("/tmp");
+  return WithTrailingSlash(dir);
+}
+
+std::string TPinoServices::AppPath() { return FolderPart(exePath_); }
+
+std::string TPinoServices::GetTempDir() {
+  if (runDir_.empty()) {
+    std::string pattern = OsPath(SystemTempDir()) + "pinotaru-XXXXXX";
+    // mkdtemp makes the directory with mode 0700 under a name no one else
+    // holds.
+    if (!mkdtemp(pattern.data())) throw std::runtime_error(FileMixIoMessage(SystemTempDir()));
+    runDir_ = WithTrailingSlash(platform::Utf8ToCp932(pattern));
+  }
+  return runDir_;
+}
+
+std::string TPinoServices::Folder(SpecialFolder which) const {
+  const IPlatformValues& values = platform_ ? *platform_ : DefaultValues();
+  const std::string folder = values.SpecialFolderPath(which);
+  return folder.empty() ? std::string("/") : WithTrailingSlash(folder);
+}
+
+std::string TPinoServices::GetWindowsDir() { return Folder(SpecialFolder::Windows); }
+std::string TPinoServices::GetSystemDir() { return Folder(SpecialFolder::System); }
+std::string TPinoServices::GetDesktopDir() { return Folder(SpecialFolder::Desktop); }
+std::string TPinoServices::GetSendToDir() { return Folder(SpecialFolder::SendTo); }
+std::string TPinoServices::GetStartupDir() { return Folder(SpecialFolder::Startup); }
+std::string TPinoServices::GetRecentDir() { return Folder(SpecialFolder::Recent); }
+std::string TPinoServices::GetStartMenuDir() { return Folder(SpecialFolder::StartMenu); }
+std::string TPinoServices::GetPersonalDir() { return Folder(SpecialFolder::Personal); }
+std::string TPinoServices::GetFavoritesDir() { return Folder(SpecialFolder::Favorites); }
+std::string TPinoServices::GetMyMusicDir() { return Folder(SpecialFolder::MyMusic); }
+std::string TPinoServices::GetMyPicturesDir() { return Folder(SpecialFolder::MyPictures); }
+std::string TPinoServices::GetFontsDir() { return Folder(SpecialFolder::Fonts); }
+
+std::string TPinoServices::GetWindowsVersionText() {
+  const IPlatformValues& values = platform_ ? *platform_ : DefaultValues();
+  const std::string text = values.OsText();
+  return text.empty() ? std::string("Linux") : text;
+}
+
+std::string TPinoServices::GetUniqueFileName(std::string_view folder, std::string_view name) {
+  const std::string dir = folder.empty() ? GetTempDir() : WithTrailingSlash(folder);
+  const std::string fileName = FileNamePart(name);
+  const size_t dot = fileName.rfind('.');
+  const std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : fileName.substr(dot);
+  for (long long n = 1;; ++n) {
+    std::string candidate = dir + base + std::to_string(n) + ext;
+    std::error_code ec;
+    // Anything of that name, a folder or a dangling link included, is taken.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(OsPath(candidate), ec))) return candidate;
+  }
+}
+
+bool TPinoServices::MsgYesNo(std::string_view text) {
+  if (!dialogs_) return false;
+  DialogRequest request;
+  request.kind = DialogKind::YesNo;
+  request.caption = appTitle;
+  request.message = std::string(text);
+  return dialogs_->Show(request).button == DialogButton::Yes;
+}
+
+bool TPinoServices::SaveTextToFile(std::string_view path, std::string_view text) {
+  // The text's lines (CR LF, CR or LF ended), each written with CR LF.
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    out.append(text, start, i - start);
+    out += "\r\n";
+    if (i < text.size()) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++i;
+    }
+  }
+  return mixio::WriteWholeFile(OsPath(path), out);
+}
+
+bool TPinoServices::SelectFolderDialog(std::string_view prompt, std::string_view rootFolder, std::string& path) {
+  if (!dialogs_) return false;
+  DialogRequest request;
+  request.kind = DialogKind::Folder;
+  request.caption = appTitle;
+  request.message = std::string(prompt);
+  request.directory = std::string(rootFolder);
+  const DialogAnswer answer = dialogs_->Show(request);
+  if (answer.cancelled) return false;
+  path = answer.text;
+  return true;
+}
+
+bool TPinoServices::ExtractExeOverlay(std::string_view exePath, std::string& data) {
+  const std::string path = SlashPath(exePath);
+  return pino::ExtractExeOverlay(path == exePath_ ? std::string(kRunningExeFileName) : path, data);
+}
+
+std::unique_ptr<IFileMixReader> TPinoServices::OpenFileMixReader(std::string_view path) {
+  return std::make_unique<FileMixReaderAdapter>(std::string(path));
+}
+
+bool TPinoServices::ActivateWindow(std::string_view, std::string_view, long) { return false; }
+
+bool TPinoServices::ConfirmFileOperation(std::string_view, std::string_view) { return false; }
+
+}  // namespace pino
