@@ -2,7 +2,8 @@
 
 namespace pino {
 
-TfrmPino::TfrmPino() = default;
+// A warning under the "-debug" option shows the error window at once.
+TfrmPino::TfrmPino() { base.showWarningWindow = [this] { ShowErrorWindow(); }; }
 TfrmPino::~TfrmPino() = default;
 
 }  // namespace pino
