@@ -1,22 +1,435 @@
 // Argument matching and the handler calling convention.
+//
+// The executor pushes every argument as its unevaluated text followed by the
+// particle that marked it. Matching takes the texts for the command's
+// pattern items (the last item first), strips the particles and leaves the
+// texts on the stack in pattern order, the last item's text on top.
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
 #include "core/errors.h"
 #include "core/pino.h"
+#include "core/source_conv.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
 namespace {
-[[noreturn]] void NotBuilt(const char* what) { throw std::logic_error(what); }
+
+constexpr int kMaxStackTexts = 5000;
+
+bool IsOperatorChar(char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/':
+    case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsLiteralStart(std::string_view text, size_t pos) {
+  const char c = CharAt(text, pos);
+  return c == '"' || c == '`' || IsHereTextStart(text, pos);
+}
+
+bool IsComma(char c) { return c == ',' || static_cast<unsigned char>(c) == 0xA4; }
+
+// The pattern's items: split at ",", trimmed of spaces, one leading "?"
+// removed; what remains is the item's particle.
+std::vector<std::string> PatternItems(std::string_view pattern) {
+  std::vector<std::string> items;
+  if (pattern.empty()) return items;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = pattern.find(',', start);
+    std::string_view item = pattern.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (!item.empty() && item.front() == '?') item.remove_prefix(1);
+    items.emplace_back(item);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+// The last n bytes of a text when they start on a character boundary; a
+// tail that would start at a trail byte matches nothing.
+bool TailOf(std::string_view text, size_t n, std::string_view& tail) {
+  if (n > text.size()) return false;
+  const size_t from = text.size() - n;
+  size_t pos = 0;
+  while (pos < from) pos += CharLen(text, pos);
+  if (pos != from) return false;
+  tail = text.substr(from);
+  return true;
+}
+
+[[noreturn]] void RangeError() { throw std::out_of_range("範囲チェックエラー"); }
+
 }  // namespace
 
-void TfrmPino::CallBuiltinCommand(const PHashNode&) { NotBuilt("CallBuiltinCommand"); }
-bool TfrmPino::MatchArguments(const THashNode&) { NotBuilt("MatchArguments"); }
-bool TfrmPino::ParticleMatches(std::string_view, std::string_view) { NotBuilt("ParticleMatches"); }
-double TfrmPino::GetArgNum() { NotBuilt("GetArgNum"); }
-PHashNode TfrmPino::GetArgVar(bool) { NotBuilt("GetArgVar"); }
-void TfrmPino::SetResult(std::string, std::string_view) { NotBuilt("SetResult"); }
-void TfrmPino::ValueTypeTag(std::string_view) { NotBuilt("ValueTypeTag"); }
-TPinoPoint TfrmPino::ParsePoint(std::string_view) { NotBuilt("ParsePoint"); }
-TPinoRect TfrmPino::ParseRect(std::string_view) { NotBuilt("ParseRect"); }
-int TfrmPino::ParseCallArguments(std::string_view) { NotBuilt("ParseCallArguments"); }
+bool TfrmPino::ParticleMatches(std::string_view tail, std::string_view particle) {
+  if (tail == particle) return true;
+  auto pair = [&](std::string_view a, std::string_view b) {
+    return (tail == a && particle == b) || (tail == b && particle == a);
+  };
+  return pair("と", "を") || pair("の", "を") || pair("に", "へ");
+}
+
+bool TfrmPino::MatchArguments(const THashNode& node) {
+  const std::vector<std::string> items = PatternItems(node.pattern);
+  const int itemCount = static_cast<int>(items.size());
+  TStack& stack = base.args;
+
+  // One text missing: それ stands for the first argument.
+  if (itemCount - 1 == stack.Count()) {
+    stack.Insert(0, base.bareArguments ? std::string("それ") : "それ" + items[0]);
+    base.omittedArgument = true;
+  } else {
+    base.omittedArgument = false;
+  }
+  if (itemCount > stack.Count()) {
+    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。\"%s\"の形式で指定してください。引数が少ないです。",
+                               node.name, node.pattern));
+  }
+
+  std::vector<std::string> taken;
+  taken.reserve(items.size());
+  std::vector<std::string>& texts = stack.Items();
+  for (int i = itemCount - 1; i >= 0; --i) {
+    const std::string& particle = items[static_cast<size_t>(i)];
+    int found = -1;
+    if (base.bareArguments) {
+      found = stack.Count() - 1;
+    } else {
+      for (int k = stack.Count() - 1; k >= 0; --k) {
+        std::string_view tail;
+        if (TailOf(texts[static_cast<size_t>(k)], particle.size(), tail) && ParticleMatches(tail, particle)) {
+          found = k;
+          break;
+        }
+      }
+    }
+    if (found < 0) {
+      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。\"%s\"の形式で指定してください。\"%s\"",
+                                 node.name, node.pattern, particle));
+    }
+    std::string text = std::move(texts[static_cast<size_t>(found)]);
+    stack.Delete(found);
+    // StripArgumentParticle: the matched particle leaves the text (in bare
+    // mode a text whose tail does not match keeps all its characters).
+    std::string_view tail;
+    if (TailOf(text, particle.size(), tail) && ParticleMatches(tail, particle)) text.resize(text.size() - particle.size());
+    taken.push_back(std::move(text));
+  }
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) stack.Push(std::move(*it));
+
+  if (stack.Count() > kMaxStackTexts)
+    throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+  return true;
+}
+
+void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
+  MatchArguments(*node);
+  // A command whose handler is not built yet says so; it never succeeds
+  // silently.
+  const int id = node->id;
+  CommandHandler handler = handlers.Get(id);
+  if (!handler && id >= 0 && id < kHandlerSlotCount)
+    throw EPino(FormatErrorMsg(base, "『%s』命令は、まだ使えません。", node->name));
+  try {
+    currentCommand = node;
+    if (id < 0 || id >= kHandlerSlotCount) RangeError();
+    handler(*this);
+  } catch (const std::exception& e) {
+    const std::string message = e.what();
+    if (message.find("[エラー]") != std::string::npos)
+      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node->name, message));
+  } catch (...) {
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+  }
+}
+
+double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
+
+PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
+  std::string name = PopArgText();
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  PHashNode node = base.words.Find(name, false);
+  if (node) return node;
+  if (!createIfMissing || name.empty())
+    throw EPino(FormatErrorMsg(base, "部品\"%s\"が特定できません。", name));
+  node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
+  base.words.Add(node);
+  return node;
+}
+
+void TfrmPino::SetResult(std::string value, std::string_view tag) {
+  if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
+    sore->SetValue(std::move(value));
+    sore->typeTag = std::string(tag);
+  }
+  lastTag = std::string(tag);
+}
+
+void TfrmPino::ValueTypeTag(std::string_view value) {
+  if (value.empty()) lastTag.clear();
+  else if (value[0] == '$' || (value[0] >= '0' && value[0] <= '9')) lastTag = "e";
+  else lastTag = "s";
+}
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+namespace {
+
+// Evaluates a popped coordinate piece and cuts it toward zero.
+int32_t CoordinateOf(TfrmPino& frm, const std::string& piece) {
+  const double v = std::trunc(TfrmPino::TextToNumber(frm.EvalArgText(piece)));
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) RangeError();
+  return static_cast<int32_t>(v);
+}
+
+// The text inside a bracket pair that encloses the whole text (only spaces
+// may follow the closing bracket).
+bool Unbracket(TPinoBase& base, std::string_view text, std::string& inner) {
+  size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (CharAt(text, pos) != '(') return false;
+  std::string in = GuardedReadParenthesized(base, text, pos);
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos < text.size()) return false;
+  inner = std::move(in);
+  return true;
+}
+
+}  // namespace
+
+TPinoPoint TfrmPino::ParsePoint(std::string_view text) {
+  std::string t(text);
+  for (;;) {
+    std::string resolved;
+    if (ResolvePossessive(t, resolved)) t = resolved;
+    if (t.size() >= 2 && t.front() == '`' && t.back() == '`') t = t.substr(1, t.size() - 2);
+    std::string inner;
+    if (!Unbracket(base, t, inner)) break;
+    t = std::move(inner);
+  }
+
+  const int before = base.args.Count();
+  const int pushed = ParseCallArguments(t);
+  if (pushed != 2) {
+    while (base.args.Count() > before) base.args.PopArgText();
+    throw EPino(FormatErrorMsg(base, "座標の指定エラー"));
+  }
+  TPinoPoint p;
+  p.y = CoordinateOf(*this, PopArgText());
+  p.x = CoordinateOf(*this, PopArgText());
+  return p;
+}
+
+TPinoRect TfrmPino::ParseRect(std::string_view text) {
+  std::string t(text);
+  for (;;) {
+    std::string resolved;
+    if (ResolvePossessive(t, resolved)) t = resolved;
+    std::string inner;
+    if (!Unbracket(base, t, inner)) break;
+    t = std::move(inner);
+  }
+
+  const int before = base.args.Count();
+  const int pushed = ParseCallArguments(t);
+  if (pushed > 4) {
+    std::string stackText = base.args.GetText();
+    while (base.args.Count() > before) base.args.PopArgText();
+    throw EPino(FormatErrorMsg(base, "座標の指定エラー。引数が多すぎます。\"" + stackText + "\""));
+  }
+  int32_t values[4] = {0, 0, 0, 0};
+  for (int i = 0; i < pushed; ++i) values[pushed - 1 - i] = CoordinateOf(*this, PopArgText());
+  return TPinoRect{values[0], values[1], values[2], values[3]};
+}
+
+// ---------------------------------------------------------------------------
+// Arguments of the call syntax f(a, b)
+
+int TfrmPino::ParseCallArguments(std::string_view text) {
+  const std::string copy(text);
+  const std::string_view t(copy);
+  TStack& stack = base.args;
+  const int before = stack.Count();
+  size_t pos = 0;
+  // True right after a literal, bracket value, call or expression was pushed
+  // with no comma since: an operator then continues that argument.
+  bool joinable = false;
+
+  auto push = [&](std::string piece, bool canJoin) {
+    stack.Push(std::move(piece));
+    joinable = canJoin;
+  };
+  // After a pushed value: spaces, then at most one comma ends the argument.
+  auto afterValue = [&]() {
+    while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+    if (IsComma(CharAt(t, pos))) {
+      ++pos;
+      joinable = false;
+    }
+  };
+  // Ends one argument: up to the next top-level comma or the end, literals
+  // and brackets kept whole.
+  auto restOfArgument = [&]() {
+    const size_t start = pos;
+    while (pos < t.size() && !IsComma(t[pos])) {
+      if (IsLiteralStart(t, pos)) {
+        GuardedReadQuoted(base, t, pos);
+      } else if (t[pos] == '(') {
+        GuardedReadParenthesized(base, t, pos);
+      } else {
+        pos += CharLen(t, pos);
+      }
+    }
+    return std::string(t.substr(start, pos - start));
+  };
+
+  while (pos < t.size() && t[pos] != '\0') {
+    std::string word = ReadScriptWord(t, pos);
+    // A word runs on over spaces and characters that have no role here, so
+    // nothing of an unquoted argument is lost.
+    for (;;) {
+      const char c = CharAt(t, pos);
+      if (c == ' ' || c == '\t') {
+        size_t look = pos;
+        while (look < t.size() && (t[look] == ' ' || t[look] == '\t')) ++look;
+        const char n = CharAt(t, look);
+        if (word.empty() || n == '\0' || IsComma(n) || n == '\r' || n == '\n' || IsOperatorChar(n) || n == '(' ||
+            n == '#' || IsLiteralStart(t, look)) {
+          pos = look;
+          break;
+        }
+        size_t next = look;
+        std::string more = ReadScriptWord(t, next);
+        if (more.empty()) {
+          pos = look;
+          break;
+        }
+        word.append(t.substr(pos, look - pos));
+        word += more;
+        pos = next;
+        continue;
+      }
+      if (c == ':' || c == ';' || c == '?' || c == '\\' || c == ')') {
+        word += c;
+        ++pos;
+        word += ReadScriptWord(t, pos);
+        continue;
+      }
+      break;
+    }
+    if (!word.empty()) joinable = false;
+
+    const char c = CharAt(t, pos);
+    if (c == '\0' || pos >= t.size()) {
+      if (!word.empty()) push(word, false);
+      break;
+    }
+    if (IsComma(c)) {
+      push(word, false);
+      ++pos;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (!word.empty()) push(word, false);
+      ReadLineMark(t, pos);
+      continue;
+    }
+    if (IsLiteralStart(t, pos)) {
+      std::string literal = GuardedReadQuoted(base, t, pos);
+      push(word + literal, true);
+      afterValue();
+      continue;
+    }
+    if (c == '(' && word.empty()) {
+      std::string value = EvalArgText(GuardedReadParenthesized(base, t, pos));
+      std::string piece = ValueAsArgText(value, lastTag);
+      const char n = CharAt(t, pos);
+      if (n != '\0' && !IsWordEnd(n) && n != '`' && n != '|') piece += ReadScriptWord(t, pos);
+      push(std::move(piece), true);
+      afterValue();
+      continue;
+    }
+    if (c == '(') {
+      std::string value = CallUserFunction(word, t, pos);
+      if (CharAt(t, pos) == '(') {
+        // Not a function: CallUserFunction pushed the word itself.
+        joinable = true;
+        continue;
+      }
+      push(ValueAsArgText(value, lastTag), true);
+      afterValue();
+      continue;
+    }
+    if (c == '#' && !word.empty()) {
+      // An array or table element of a variable.
+      std::string value;
+      PHashNode node = FindTermWord(word);
+      if (node && node->kind == kWordVariable) {
+        value = GetTableElement(*node, t, pos);
+      } else {
+        value = EvalArgText(word);
+        const std::string tag = lastTag;
+        ++pos;
+        ReadTableIndex(t, pos);
+        size_t look = pos;
+        SkipBlanks(t, look);
+        if (CharAt(t, look) == '#') {
+          pos = look + 1;
+          ReadTableIndex(t, pos);
+        }
+        lastTag = tag;
+      }
+      push(ValueAsArgText(value, lastTag), true);
+      afterValue();
+      continue;
+    }
+    if (!IsOperatorChar(c)) {
+      if (!word.empty()) push(word, false);
+      pos += CharLen(t, pos);
+      continue;
+    }
+    // An operator: the argument is a concatenation or an expression. With no
+    // word before it, it continues the value pushed last.
+    std::string head = word;
+    bool evaluated = false;
+    if (head.empty() && joinable && stack.Count() > before) {
+      head = stack.PopArgText();
+    }
+    if (c == '&' && CharAt(t, pos + 1) != '&') {
+      std::string value;
+      if (!word.empty()) {
+        if (!ResolvePossessive(head, value)) value = head;
+      } else {
+        value = head.empty() ? std::string() : EvalArgText(head);
+      }
+      evaluated = true;
+      while (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') {
+        ++pos;
+        value += EvalTerm(t, pos);
+        while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+      }
+      push(QuoteRawLiteral(value), true);
+    }
+    if (!evaluated) {
+      std::string expr = head + restOfArgument();
+      std::string value = Calculate(expr);
+      push(ValueAsArgText(value, lastTag), true);
+    }
+    afterValue();
+  }
+  return stack.Count() - before;
+}
 
 }  // namespace pino

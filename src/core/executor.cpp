@@ -67,7 +67,32 @@ bool ToIndex(std::string_view text, long long& out) {
   return true;
 }
 
+// A number token; an exponent is taken also after digits without a
+// fraction ("2E15"), so every number the runtime prints reads back as itself.
+std::string ReadNumberWithExponent(std::string_view text, size_t& pos) {
+  std::string token = ReadNumberToken(text, pos);
+  if (!token.empty() && token.back() >= '0' && token.back() <= '9' && (CharAt(text, pos) == 'E' || CharAt(text, pos) == 'e')) {
+    size_t p = pos + 1;
+    if (CharAt(text, p) == '+' || CharAt(text, p) == '-') ++p;
+    if (CharAt(text, p) >= '0' && CharAt(text, p) <= '9') {
+      while (CharAt(text, p) >= '0' && CharAt(text, p) <= '9') ++p;
+      token.append(text.substr(pos, p - pos));
+      pos = p;
+    }
+  }
+  return token;
+}
+
 }  // namespace
+
+// A word that can be called: looked up exactly first, then normalised (a
+// variable 続き is not the command 続ける).
+PHashNode TfrmPino::FindCallable(std::string_view name) {
+  PHashNode node = base.words.Find(name, false);
+  if (!node) node = base.words.Find(name, true);
+  if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) return node;
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Run loop
@@ -278,14 +303,14 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
 
   if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '$') {
     // A numeric expression, then its particle.
-    std::string expr = ReadNumberToken(text, pos);
+    std::string expr = ReadNumberWithExponent(text, pos);
     for (;;) {
       size_t look = pos;
       while (look < text.size() && (text[look] == ' ' || text[look] == '\t')) ++look;
       if (!IsOperatorChar(CharAt(text, look))) break;
       pos = look;
       while (IsOperatorChar(CharAt(text, pos))) expr += text[pos++];
-      expr += ReadNumberToken(text, pos);
+      expr += ReadNumberWithExponent(text, pos);
     }
     item = Calculate(expr);
     const char n = CharAt(text, pos);
@@ -296,7 +321,8 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     const bool hasComma = inner.find(',') != std::string::npos;
     const bool hasHash = inner.find('#') != std::string::npos;
     if (!hasComma || hasHash) {
-      if (pc.Rest().substr(0, 9) == "で,ループ") {
+      // A loop condition stays unevaluated: ループ evaluates it on every pass.
+      if (pc.StartsWith("で,ループ") || pc.StartsWith("でループ")) {
         item = QuoteRawLiteral(inner);
       } else {
         std::string value = EvalArgText(inner);
@@ -384,8 +410,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
     return;
   }
   if (EndsWithChar(item, "て")) {
-    PHashNode node = base.words.Find(item, true);
-    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+    if (PHashNode node = FindCallable(item)) {
       if (CharAt(text, afterItem) == '(') {
         size_t p = afterItem;
         CallUserFunction(item, text, p);
@@ -402,8 +427,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
     return;
   }
   if (plainWord && CharAt(text, afterItem) == '(') {
-    PHashNode node = base.words.Find(item, true);
-    if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+    if (FindCallable(item)) {
       size_t p = afterItem;
       std::string value = CallUserFunction(item, text, p);
       pos = p;
@@ -518,8 +542,8 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
 }
 
 std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {
-  PHashNode node = base.words.Find(word, true);
-  if (!node || (node->kind != kWordCommand && node->kind != kWordLabel && node->kind != kWordDllFunction)) {
+  PHashNode node = FindCallable(word);
+  if (!node) {
     base.args.Push(word);
     return word;
   }

@@ -1,23 +1,875 @@
 // Argument texts, terms, literals and the calculator.
+//
+// Every value is text; the last-result tag (lastTag) says whether it is a
+// number ("e"), text ("s") or a dictionary's text form ("hs"), and decides
+// how the value takes part in a following expression.
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
 #include "core/errors.h"
 #include "core/pino.h"
+#include "core/source_conv.h"
+#include "textdata/number_text.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
 namespace {
-[[noreturn]] void NotBuilt(const char* what) { throw std::logic_error(what); }
+
+// Nesting of terms (brackets, negations, literals with embedded expressions,
+// labels and commands used as terms). Deeper nesting is a runaway recursion;
+// it ends with the interpreter's stack-full error instead of overflowing the
+// C++ stack.
+constexpr int kMaxTermDepth = 500;
+thread_local int termDepth = 0;
+
+class DepthGuard {
+ public:
+  explicit DepthGuard(TPinoBase& base) {
+    if (termDepth >= kMaxTermDepth)
+      throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+    ++termDepth;
+  }
+  ~DepthGuard() { --termDepth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+bool IsOperatorChar(char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/':
+    case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Characters that may follow another operator character to form one
+// two-character operator.
+bool IsSecondOperatorChar(char c) { return c == '&' || c == '<' || c == '=' || c == '>' || c == '|'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text ends with the two-byte character `ch`, and that character is
+// whole (not the trail byte of another character followed by a byte).
+bool EndsWithChar(std::string_view text, std::string_view ch) {
+  if (text.size() < ch.size() || text.substr(text.size() - ch.size()) != ch) return false;
+  size_t pos = 0, last = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += CharLen(text, pos);
+  }
+  return last == text.size() - ch.size();
+}
+
+// The character at pos (one or two bytes).
+std::string_view CharAtPos(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return {};
+  return text.substr(pos, CharLen(text, pos));
+}
+
+bool IsLiteralStart(std::string_view text, size_t pos) {
+  const char c = CharAt(text, pos);
+  return c == '"' || c == '`' || IsHereTextStart(text, pos);
+}
+
+// A number text as the calculator writes it: optional "-", digits, an
+// optional fraction and an optional exponent.
+bool IsPlainNumberText(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && t[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  if (i == digits) return false;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    const size_t frac = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    if (i == frac) return false;
+  }
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t exp = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    if (i == exp) return false;
+  }
+  return i == t.size();
+}
+
+// The exponent of a number written without a fraction ("2E15"): its length
+// at pos (the "E", an optional sign and the digits), else 0.
+size_t ExponentLength(std::string_view text, size_t pos) {
+  const char e = CharAt(text, pos);
+  if (e != 'E' && e != 'e') return 0;
+  size_t k = pos + 1;
+  if (CharAt(text, k) == '+' || CharAt(text, k) == '-') ++k;
+  if (!IsDigit(CharAt(text, k))) return 0;
+  while (IsDigit(CharAt(text, k))) ++k;
+  return k - pos;
+}
+
+// A number term: the number reader of the program text, which also takes an
+// exponent after an integer ("2E15"), so every number the runtime prints
+// reads back as itself.
+std::string ReadNumberTerm(std::string_view text, size_t& pos) {
+  const bool hex = CharAt(text, pos) == '$';
+  std::string token = ReadNumberToken(text, pos);
+  if (!hex && token.find('.') == std::string::npos && !token.empty() && IsDigit(token.back())) {
+    if (size_t n = ExponentLength(text, pos)) {
+      token.append(text.substr(pos, n));
+      pos += n;
+    }
+  }
+  return token;
+}
+
+// The value of a name=value line whose name is `key`; empty when none.
+std::string LookupNameValueLine(std::string_view lines, std::string_view key) {
+  size_t pos = 0;
+  while (pos <= lines.size()) {
+    size_t end = lines.find('\n', pos);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view line = lines.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t eq = line.find('=');
+    if (eq != std::string_view::npos && TrimBlanks(line.substr(0, eq)) == key) return std::string(line.substr(eq + 1));
+    pos = end + 1;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The calculator
+
+enum TokenKind : uint8_t { kTokText = 0, kTokNumber = 1, kTokNothing = 2, kTokOperator = 3 };
+
+struct Operand {
+  std::string text;
+  double number = 0;
+  uint8_t kind = kTokNothing;
+};
+
+// A failure inside the calculator; the caller wraps it with the expression.
+[[noreturn]] void CalcFail(std::string message) { throw std::runtime_error(std::move(message)); }
+
+// A number an operation produced: NaN and infinity are not values of the
+// language.
+Operand NumberResult(double v) {
+  if (!std::isfinite(v)) CalcFail("計算結果が不正");
+  Operand r;
+  r.number = v;
+  r.kind = kTokNumber;
+  r.text = FormatNumber(v);
+  return r;
+}
+
+bool IsTrue(const Operand& v) { return v.number > 0; }
+
+class Calculator {
+ public:
+  Calculator(TfrmPino& frm, std::string_view text, size_t pos) : frm_(frm), text_(text), pos_(pos) {}
+
+  Operand Run() {
+    SkipBlanks(text_, pos_);
+    Next();
+    Operand v = Logic();
+    if (tok_.kind == kTokOperator) CalcFail("計算結果が不正");
+    return v;
+  }
+  size_t Pos() const { return pos_; }
+
+ private:
+  // Reads the next token. The previous token's kind is kept in a local: a
+  // term may run a command or a label that evaluates other expressions.
+  void Next() {
+    const uint8_t previous = tok_.kind;
+    SkipBlanks(text_, pos_);
+    Operand t;
+    const char c = CharAt(text_, pos_);
+    if (c == '\0' || pos_ >= text_.size()) {
+      t.kind = kTokNothing;
+    } else if (c == '(') {
+      std::string inner = GuardedReadParenthesized(frm_.base, text_, pos_);
+      t.text = frm_.Calculate(inner);
+      t.kind = frm_.lastTag == "s" ? kTokText : kTokNumber;
+    } else if (IsOperatorChar(c)) {
+      std::string op(1, c);
+      ++pos_;
+      if (IsSecondOperatorChar(c) && IsSecondOperatorChar(CharAt(text_, pos_))) op += text_[pos_++];
+      t.kind = kTokOperator;
+      t.text = op;
+      if (previous == kTokOperator || previous == kTokNothing) {
+        if (op == "-") {
+          t.text = "-" + frm_.EvalTerm(text_, pos_);
+          t.kind = kTokNumber;
+        } else if (op == "+" && (CharAt(text_, pos_) == '$' || IsDigit(CharAt(text_, pos_)))) {
+          t.text = frm_.EvalTerm(text_, pos_);
+          t.kind = kTokNumber;
+        }
+      }
+    } else {
+      t.text = frm_.EvalTerm(text_, pos_);
+      t.kind = frm_.lastTag == "e" ? kTokNumber : kTokText;
+    }
+    tok_ = std::move(t);
+  }
+
+  bool IsOp(std::string_view op) const { return tok_.kind == kTokOperator && tok_.text == op; }
+
+  Operand Value() {
+    if (tok_.kind == kTokOperator) CalcFail("演算子「" + tok_.text + "」の位置が不正。");
+    Operand v;
+    v.text = tok_.text;
+    v.kind = tok_.kind == kTokNumber ? kTokNumber : kTokText;
+    v.number = TfrmPino::TextToNumber(v.text);
+    Next();
+    return v;
+  }
+
+  Operand Logic() {
+    Operand v = Compare();
+    while (IsOp("&&") || IsOp("||")) {
+      const bool isAnd = tok_.text == "&&";
+      Next();
+      Operand r = Compare();
+      const bool result = isAnd ? (IsTrue(v) && IsTrue(r)) : (IsTrue(v) || IsTrue(r));
+      v = NumberResult(result ? 1 : 0);
+    }
+    return v;
+  }
+
+  static bool IsComparison(std::string_view op) {
+    return op == "=" || op == "<>" || op == "><" || op == "<" || op == ">" || op == ">=" || op == "=>" ||
+           op == "<=" || op == "=<" || op == "=&" || op == "==";
+  }
+
+  Operand Compare() {
+    Operand v = Additive();
+    while (tok_.kind == kTokOperator && IsComparison(tok_.text)) {
+      const std::string op = tok_.text;
+      Next();
+      Operand r = Additive();
+      bool result;
+      if (op == "=&") {
+        result = v.text == r.text;
+      } else if (op == "==") {
+        result = v.number == r.number;
+      } else if (r.kind == kTokNumber) {
+        const double a = v.number, b = r.number;
+        if (op == "=") result = a == b;
+        else if (op == "<>" || op == "><") result = a != b;
+        else if (op == "<") result = a < b;
+        else if (op == ">") result = a > b;
+        else if (op == ">=" || op == "=>") result = a >= b;
+        else result = a <= b;
+      } else {
+        // Ordinal order of the Shift_JIS bytes (char_traits compares them
+        // as unsigned).
+        const int c = v.text.compare(r.text);
+        if (op == "=") result = c == 0;
+        else if (op == "<>" || op == "><") result = c != 0;
+        else if (op == "<") result = c < 0;
+        else if (op == ">") result = c > 0;
+        else if (op == ">=" || op == "=>") result = c >= 0;
+        else result = c <= 0;
+      }
+      v = NumberResult(result ? 1 : 0);
+    }
+    return v;
+  }
+
+  Operand Additive() {
+    Operand v = Multiplicative();
+    while (IsOp("+") || IsOp("-") || IsOp("&")) {
+      const char op = tok_.text[0];
+      Next();
+      Operand r = Multiplicative();
+      if (op == '&') {
+        Operand j;
+        j.text = v.text + r.text;
+        j.kind = kTokText;
+        j.number = TfrmPino::TextToNumber(j.text);
+        v = std::move(j);
+      } else {
+        v = NumberResult(op == '+' ? v.number + r.number : v.number - r.number);
+      }
+    }
+    return v;
+  }
+
+  Operand Multiplicative() {
+    Operand v = Value();
+    while (IsOp("*") || IsOp("/") || IsOp("%") || IsOp("^")) {
+      const char op = tok_.text[0];
+      Next();
+      Operand r = Value();
+      const double a = v.number, b = r.number;
+      switch (op) {
+        case '*':
+          v = NumberResult(a * b);
+          break;
+        case '/':
+          v = NumberResult(b == 0 ? 0 : a / b);
+          break;
+        case '%': {
+          const double ta = std::trunc(a), tb = std::trunc(b);
+          // Both sides must fit a 64-bit integer.
+          constexpr double kLimit = 9223372036854775808.0;  // 2^63
+          if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) CalcFail("計算結果が不正");
+          const int64_t ia = static_cast<int64_t>(ta), ib = static_cast<int64_t>(tb);
+          // x % -1 is 0 (and INT64_MIN % -1 would overflow).
+          v = NumberResult(ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib));
+          break;
+        }
+        default:
+          v = NumberResult(b == 0 ? 1 : std::pow(a, b));
+          break;
+      }
+    }
+    return v;
+  }
+
+  TfrmPino& frm_;
+  std::string_view text_;
+  size_t pos_;
+  Operand tok_;
+};
+
 }  // namespace
 
-std::string TfrmPino::EvalArgText(std::string_view) { NotBuilt("EvalArgText"); }
-std::string TfrmPino::EvalTerm(std::string_view, size_t&) { NotBuilt("EvalTerm"); }
-std::string TfrmPino::Calculate(std::string_view, size_t&) { NotBuilt("Calculate"); }
-std::string TfrmPino::ReadStringLiteral(std::string_view) { NotBuilt("ReadStringLiteral"); }
-std::string TfrmPino::QuoteRawLiteral(std::string_view) { NotBuilt("QuoteRawLiteral"); }
-bool TfrmPino::ResolvePossessive(std::string_view, std::string&) { NotBuilt("ResolvePossessive"); }
-void TfrmPino::ReadArgumentText(TRunControl&, ProgPos&) { NotBuilt("ReadArgumentText"); }
-void TfrmPino::ReadConcatArgument(std::string_view, size_t&, std::string&) { NotBuilt("ReadConcatArgument"); }
-std::string TfrmPino::ReadStatementText(std::string_view, size_t&) { NotBuilt("ReadStatementText"); }
-void TfrmPino::SetTypeTagFromValue(THashNode&) { NotBuilt("SetTypeTagFromValue"); }
-std::string TfrmPino::HashAsText(const THashNode&) { NotBuilt("HashAsText"); }
+// ---------------------------------------------------------------------------
+
+double TfrmPino::TextToNumber(std::string_view text) {
+  // StrToNumber drops an exponent that follows an integer; write such a
+  // number with a fraction first so that "2E15" reads as itself.
+  std::string s = ToHankaku(text);
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const size_t digits = i;
+  while (i < s.size() && (IsDigit(s[i]) || s[i] == ',')) ++i;
+  if (i > digits && ExponentLength(s, i) > 0) s.insert(i, ".0");
+  return StrToNumber(s);
+}
+
+std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
+  const size_t start = pos < text.size() ? pos : text.size();
+  try {
+    DepthGuard guard(base);
+    Calculator calc(*this, text, pos);
+    Operand v = calc.Run();
+    pos = calc.Pos();
+    if (v.kind == kTokText) {
+      lastTag = "s";
+      return v.text;
+    }
+    if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
+    lastTag = "e";
+    return FormatNumber(v.number);
+  } catch (const EPino& e) {
+    // An inner expression already reported itself with its own text.
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), text.substr(start)));
+  } catch (const std::exception& e) {
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), text.substr(start)));
+  }
+}
+
+std::string TfrmPino::QuoteRawLiteral(std::string_view text) {
+  std::string out = "`";
+  for (char c : text) {
+    out += c;
+    if (c == '`') out += '`';
+  }
+  out += '`';
+  return out;
+}
+
+std::string TfrmPino::ValueAsArgText(const std::string& value, std::string_view tag) {
+  if (tag == "e" && IsPlainNumberText(value)) return value;
+  return TfrmPino::QuoteRawLiteral(value);
+}
+
+std::string TfrmPino::EvalArgText(std::string_view text) {
+  if (text.empty()) return {};
+  const std::string copy(text);  // the text may be a value a term replaces
+  const std::string_view t(copy);
+  size_t pos = 0;
+  SkipBlanks(t, pos);
+  std::string value = EvalTerm(t, pos);
+  for (;;) {
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') {
+      ++pos;
+      SkipBlanks(t, pos);
+      if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') {
+        ReadLineMark(t, pos);
+        SkipBlanks(t, pos);
+      }
+      value += EvalTerm(t, pos);
+      lastTag = "s";
+      continue;
+    }
+    break;
+  }
+  if (!IsOperatorChar(CharAt(t, pos))) return value;
+  // An operator follows: the whole text is one expression, the value read so
+  // far standing for its first part.
+  std::string head;
+  if (lastTag == "s") head = QuoteRawLiteral(value);
+  else if (value.empty()) head = "``";
+  else head = ValueAsArgText(value, "e");
+  std::string expr = "(" + head;
+  expr.append(t.substr(pos));
+  expr += ")";
+  return Calculate(expr);
+}
+
+PHashNode TfrmPino::FindTermWord(std::string_view name) {
+  if (name.empty()) return nullptr;
+  if (PHashNode node = base.words.Find(name, false)) return node;
+  return base.words.Find(name, true);
+}
+
+std::string TfrmPino::EvalTerm(std::string_view text, size_t& pos) {
+  DepthGuard guard(base);
+  SkipBlanks(text, pos);
+  const char c = CharAt(text, pos);
+
+  if (IsLiteralStart(text, pos)) {
+    std::string literal = GuardedReadQuoted(base, text, pos);
+    std::string value = ReadStringLiteral(literal);
+    lastTag = "s";
+    return value;
+  }
+  if (c == '-') {
+    ++pos;
+    std::string value = EvalTerm(text, pos);
+    // The negation of a negative number is positive, not a text "--3".
+    if (lastTag == "e" && !value.empty() && value[0] == '-') return value.substr(1);
+    return "-" + value;
+  }
+  if (c == '$' || IsDigit(c)) {
+    std::string value = ReadNumberTerm(text, pos);
+    lastTag = "e";
+    return value;
+  }
+  if (c == '(') {
+    std::string inner = GuardedReadParenthesized(base, text, pos);
+    return Calculate(inner);
+  }
+
+  // A word.
+  const size_t start = pos;
+  std::string word = ReadScriptWord(text, pos);
+  if (word.empty()) {
+    lastTag = "s";
+    return {};
+  }
+  PHashNode node = FindTermWord(word);
+  if (node && CharAt(text, pos) == '(' &&
+      (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
+    return CallUserFunction(word, text, pos);
+  }
+  if (EndsWithChar(word, "の")) {
+    if (PHashNode owner = FindTermWord(std::string_view(word).substr(0, word.size() - 2)))
+      return GetHashElement(owner, text, pos);
+  }
+  if (!node) {
+    // A word that names nothing is its own text: the whole run up to the
+    // word end, not only its first piece.
+    pos = start;
+    std::string whole = ReadWord(text, pos);
+    lastTag = "s";
+    return whole;
+  }
+
+  THashNode& sore = Sore();
+  switch (node->kind) {
+    case kWordCommand: {
+      std::string savedValue = sore.GetValue();
+      std::string savedTag = sore.typeTag;
+      CallBuiltinCommand(node);
+      std::string value = sore.GetValue();
+      lastTag = sore.typeTag;
+      sore.SetValue(std::move(savedValue));
+      sore.typeTag = std::move(savedTag);
+      return value;
+    }
+    case kWordLabel: {
+      std::string savedValue = sore.GetValue();
+      std::string savedTag = sore.typeTag;
+      sore.SetValue("");
+      sore.typeTag.clear();
+      auto restore = [&] {
+        sore.SetValue(savedValue);
+        sore.typeTag = savedTag;
+      };
+      try {
+        RunNested(node->pos);
+      } catch (...) {
+        restore();
+        throw;
+      }
+      std::string value = sore.GetValue();
+      lastTag = sore.typeTag;
+      restore();
+      return value;
+    }
+    case kWordVariable:
+      if (CharAt(text, pos) == '#') return GetTableElement(*node, text, pos);
+      lastTag = node->typeTag;
+      return node->GetValue();
+    case kWordPart:
+      throw EPino(FormatErrorMsg(base, "部品\"%s\"の値は、まだ使えません。", node->name));
+    case kWordDllFunction:
+      CallDllFunction(node);
+      lastTag = sore.typeTag;
+      return sore.GetValue();
+    case kWordDictionary: {
+      std::string value = HashAsText(*node);
+      lastTag = "s";
+      return value;
+    }
+    default:
+      lastTag = "s";
+      return word;
+  }
+}
+
+// An index after "#": a bracketed expression, or one term. A word index is
+// the word alone (X#I#0 reads I, not I's own element I#0). Not an integer:
+// -1.
+long long TfrmPino::ReadTableIndex(std::string_view text, size_t& pos) {
+  std::string v;
+  SkipBlanks(text, pos);
+  const char c = CharAt(text, pos);
+  if (c == '(') {
+    v = Calculate(GuardedReadParenthesized(base, text, pos));
+  } else if (c == '$' || c == '-' || IsDigit(c) || IsLiteralStart(text, pos)) {
+    v = EvalTerm(text, pos);
+  } else {
+    v = EvalArgText(ReadScriptWord(text, pos));
+  }
+  std::string_view t = TrimBlanks(v);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  if (i >= t.size()) return -1;
+  long long n = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return -1;
+    n = n * 10 + (t[i] - '0');
+    if (n > 0x7FFFFFFF) return -1;
+  }
+  return negative ? -n : n;
+}
+
+// X#i and X#i#j: a row of the variable's table view, or the cell in column i
+// of row j. pos is at the first "#".
+std::string TfrmPino::GetTableElement(THashNode& node, std::string_view text, size_t& pos) {
+  ++pos;  // "#"
+  const long long first = ReadTableIndex(text, pos);
+  size_t look = pos;
+  SkipBlanks(text, look);
+  std::string value;
+  if (CharAt(text, look) == '#') {
+    pos = look + 1;
+    const long long second = ReadTableIndex(text, pos);
+    if (first >= 0 && second >= 0) value = node.GetTableCell(static_cast<int>(first), static_cast<int>(second));
+  } else if (first >= 0) {
+    value = node.GetTableRow(static_cast<int>(first));
+  }
+  ValueTypeTag(value);
+  return value;
+}
+
+// A key after AのB: a bracketed text as written, a literal expanded, else a
+// word evaluated.
+std::string TfrmPino::ReadEvaluatedKey(std::string_view text, size_t& pos) {
+  SkipBlanks(text, pos);
+  if (CharAt(text, pos) == '(') return GuardedReadParenthesized(base, text, pos);
+  if (IsLiteralStart(text, pos)) return ReadStringLiteral(GuardedReadQuoted(base, text, pos));
+  return EvalArgText(ReadScriptWord(text, pos));
+}
+
+// AのB with the word A found; pos is just after "の".
+std::string TfrmPino::GetHashElement(PHashNode owner, std::string_view text, size_t& pos) {
+  std::string key;
+  bool keyRead = false;
+  for (;;) {
+    switch (owner->kind) {
+      case kWordVariable: {
+        if (!keyRead) {
+          key = ReadEvaluatedKey(text, pos);
+          keyRead = true;
+        }
+        // The value may name another word. It is looked up as a name, never
+        // run as program text.
+        std::string raw = owner->GetValue();
+        PHashNode target = base.words.Find(raw, false);
+        if (!target || target->kind == kWordVariable) {
+          lastTag = "s";
+          return LookupNameValueLine(raw, key);
+        }
+        owner = target;
+        continue;
+      }
+      case kWordPart: {
+        throw EPino(FormatErrorMsg(base, "部品\"%s\"の値は、まだ使えません。", owner->name));
+      }
+      case kWordDictionary: {
+        if (!keyRead) {
+          key = ReadEvaluatedKey(text, pos);
+          keyRead = true;
+        }
+        if (!owner->dict) {
+          throw EPino(FormatErrorMsg(
+              base, "作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。",
+              owner->name));
+        }
+        PHashNode entry = owner->dict->Find(key, false);
+        if (!entry) {
+          lastTag = "s";
+          return {};
+        }
+        lastTag = entry->typeTag.empty() ? std::string() : entry->typeTag.substr(entry->typeTag.size() - 1);
+        return entry->GetValue();
+      }
+      default:
+        throw EPino(FormatErrorMsg(base, "部品\"%s\"から、直接値を得ることは出来ません。", owner->name));
+    }
+  }
+}
+
+std::string TfrmPino::ReadStringLiteral(std::string_view text) {
+  DepthGuard guard(base);
+  const TConvToHalf& conv = ConvToHalf();
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size() && text[pos] != '\0') {
+    const char c = text[pos];
+    if (IsBlank(c)) {
+      ++pos;
+      continue;
+    }
+    if (c == '&' && CharAt(text, pos + 1) != '&') {
+      ++pos;
+      continue;
+    }
+    if (c == '`') {
+      // Raw: taken as written; `` is one backquote; no end means the end of
+      // the text.
+      ++pos;
+      while (pos < text.size()) {
+        if (text[pos] == '`') {
+          if (CharAt(text, pos + 1) == '`') {
+            out += '`';
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        const size_t len = CharLen(text, pos);
+        out.append(text.substr(pos, len));
+        pos += len;
+      }
+      continue;
+    }
+    const bool quoted = c == '"';
+    if (quoted || IsHereTextStart(text, pos)) {
+      std::string_view delimiter = "\"";
+      if (quoted) {
+        ++pos;
+      } else {
+        delimiter = CharAtPos(text, pos + 2);
+        pos += 2 + delimiter.size();
+      }
+      std::string expr;
+      bool inExpr = false;
+      bool closed = false;
+      while (pos < text.size()) {
+        std::string_view ch = CharAtPos(text, pos);
+        if (quoted ? ch == "\"" : (!inExpr && ch == delimiter)) {
+          pos += ch.size();
+          closed = true;
+          break;
+        }
+        std::string& target = inExpr ? expr : out;
+        if (ch == "\\" || ch == "￥") {
+          pos += ch.size();
+          if (pos >= text.size()) break;
+          std::string_view e = CharAtPos(text, pos);
+          pos += e.size();
+          if (e == "n" || e == "ｎ") target += "\r\n";
+          else if (e == "t" || e == "ｔ") target += '\t';
+          else target.append(e);
+          continue;
+        }
+        pos += ch.size();
+        if (!inExpr && (ch == "{" || ch == "｛")) {
+          inExpr = true;
+          expr.clear();
+        } else if (inExpr && (ch == "}" || ch == "｝")) {
+          inExpr = false;
+          out += EvalArgText(ConvTextToHalf(conv, expr));
+        } else if (!inExpr && quoted && (ch == "}" || ch == "｝")) {
+          // A stray closing brace of a quoted literal inserts nothing.
+        } else {
+          target.append(ch);
+        }
+      }
+      if (!closed) throw EPino(FormatErrorMsg(base, "文字列\"%s\"の最後に」がありません。", out));
+      continue;
+    }
+    // Anything else is a term.
+    const size_t before = pos;
+    out += EvalTerm(text, pos);
+    if (pos == before) pos += CharLen(text, pos);
+  }
+  lastTag = "s";
+  return out;
+}
+
+bool TfrmPino::ResolvePossessive(std::string_view text, std::string& value) {
+  std::string current(text);
+  // A chain of variables naming each other ends somewhere or loops; a loop
+  // resolves nothing.
+  for (int hops = 0; hops < 64; ++hops) {
+    size_t pos = 0;
+    SkipBlanks(current, pos);
+    std::string word = ReadScriptWord(current, pos);
+    if (EndsWithChar(word, "の")) {
+      PHashNode node = FindTermWord(std::string_view(word).substr(0, word.size() - 2));
+      if (!node) return false;
+      if (node->kind == kWordVariable) {
+        PHashNode target = base.words.Find(node->GetValue(), false);
+        if (!target || target == node) return false;
+        SkipBlanks(current, pos);
+        current = target->name + "の," + current.substr(pos);
+        continue;
+      }
+      if (node->kind == kWordPart || node->kind == kWordDictionary) {
+        size_t p = 0;
+        value = EvalTerm(current, p);
+        return true;
+      }
+      return false;
+    }
+    if (FindTermWord(TrimBlanks(current))) {
+      value = EvalArgText(current);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
+  const std::string_view text = pc.View();
+  size_t& pos = pc.offset;
+  SkipBlanks(text, pos);
+  if (CharAt(text, pos) == '\r' || CharAt(text, pos) == '\n') {
+    ReadLineMark(text, pos);
+    SkipBlanks(text, pos);
+  }
+  record.fileName = base.fileName;
+  std::string body;
+  if (CharAt(text, pos) == '(') {
+    record.first = ProgPos(pc.text, pos + 1);
+    body = GuardedReadParenthesized(base, text, pos);
+  } else {
+    record.first = pc;
+    body = ReadStatementText(text, pos);
+  }
+  record.blockText = MakeProgText(std::move(body));
+  record.second = pc;
+}
+
+std::string TfrmPino::ReadStatementText(std::string_view text, size_t& pos) {
+  std::string out;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == ';' || c == '\r' || c == '\n' || c == '\0') break;
+    if (IsLeadByte(static_cast<unsigned char>(c))) {
+      const size_t len = CharLen(text, pos);
+      out.append(text.substr(pos, len));
+      pos += len;
+    } else if (c == '(') {
+      const size_t start = pos;
+      GuardedReadParenthesized(base, text, pos);
+      out.append(text.substr(start, pos - start));
+    } else if (IsLiteralStart(text, pos)) {
+      const size_t start = pos;
+      GuardedReadQuoted(base, text, pos);
+      out.append(text.substr(start, pos - start));
+    } else if (c == '&') {
+      out += '&';
+      ++pos;
+      size_t look = pos;
+      while (look < text.size() && (text[look] == ' ' || text[look] == '\t')) ++look;
+      if (CharAt(text, look) == '\r' || CharAt(text, look) == '\n') {
+        pos = look;
+        ReadLineMark(text, pos);
+        SkipBlanks(text, pos);
+      }
+    } else {
+      out += c;
+      ++pos;
+    }
+  }
+  return out;
+}
+
+void TfrmPino::ReadConcatArgument(std::string_view text, size_t& pos, std::string& argText) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (CharAt(text, pos) != '&') {
+    argText += ReadScriptWord(text, pos);
+    return;
+  }
+  while (CharAt(text, pos) == '&') {
+    ++pos;
+    SkipBlanks(text, pos);
+    if (CharAt(text, pos) == '\r' || CharAt(text, pos) == '\n') {
+      ReadLineMark(text, pos);
+      SkipBlanks(text, pos);
+    }
+    if (IsLiteralStart(text, pos)) {
+      argText += "&" + QuoteRawLiteral(EvalTerm(text, pos));
+      SkipBlanks(text, pos);
+      if (CharAt(text, pos) != '&') argText += ReadScriptWord(text, pos);
+    } else {
+      argText += "&";
+      // A bracketed term is kept whole, with the word after it.
+      if (CharAt(text, pos) == '(') {
+        const size_t start = pos;
+        GuardedReadParenthesized(base, text, pos);
+        argText.append(text.substr(start, pos - start));
+      }
+      argText += ReadScriptWord(text, pos);
+      while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    }
+  }
+}
+
+void TfrmPino::SetTypeTagFromValue(THashNode& node) {
+  const std::string value = node.GetValue();
+  if (value.empty()) return;
+  node.typeTag = (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
+}
+
+std::string TfrmPino::HashAsText(const THashNode& node) {
+  if (!node.dict) {
+    throw EPino(FormatErrorMsg(
+        base, "作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。", node.name));
+  }
+  std::string text = node.dict->GetAsText();
+  lastTag = "hs";
+  return text;
+}
 
 }  // namespace pino

@@ -2,8 +2,13 @@
 
 namespace pino {
 
-// A warning under the "-debug" option shows the error window at once.
-TfrmPino::TfrmPino() { base.showWarningWindow = [this] { ShowErrorWindow(); }; }
+void InstallCsvWordTables();  // word_table_csv.cpp
+
+TfrmPino::TfrmPino() {
+  InstallCsvWordTables();
+  // A warning under the "-debug" option shows the error window at once.
+  base.showWarningWindow = [this] { ShowErrorWindow(); };
+}
 TfrmPino::~TfrmPino() = default;
 
 }  // namespace pino

@@ -146,6 +146,9 @@ class TfrmPino {
   // True when the item is one of the loop words that take the following
   // text as their block (繰り返す, 反復, ループ).
   static bool IsBlockWord(std::string_view item);
+  // A command, label or DLL word of that name: exact name first, then the
+  // normalised one.
+  PHashNode FindCallable(std::string_view name);
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
   // Shows the warning and error window for the error log. 終了 stops the
@@ -193,6 +196,9 @@ class TfrmPino {
   // The rest of the statement up to ";" or the line end, literals and
   // brackets kept whole.
   std::string ReadStatementText(std::string_view text, size_t& pos);
+  // Text to number as expressions read it: StrToNumber, which also takes an
+  // exponent after an integer ("2E15"), so a printed number reads back.
+  static double TextToNumber(std::string_view text);
   // "e" for a non-empty value starting with "$" or a digit, "s" for other
   // non-empty values; an empty value keeps the tag.
   static void SetTypeTagFromValue(THashNode& node);
@@ -224,6 +230,16 @@ class TfrmPino {
  private:
   void AfterItem(ProgPos& pc, std::string item, bool plainWord);
   std::string ReadTypedItem(ProgPos& pc);
+
+  // expressions.cpp: a word as a term is looked up exactly, then normalised.
+  PHashNode FindTermWord(std::string_view name);
+  std::string GetTableElement(THashNode& node, std::string_view text, size_t& pos);
+  long long ReadTableIndex(std::string_view text, size_t& pos);
+  std::string GetHashElement(PHashNode owner, std::string_view text, size_t& pos);
+  std::string ReadEvaluatedKey(std::string_view text, size_t& pos);
+  // A value written back into an argument text: a number as it is, any
+  // other value as a raw literal, so a value is never read as program text.
+  static std::string ValueAsArgText(const std::string& value, std::string_view tag);
 
 };
 

@@ -57,6 +57,16 @@ std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
   const size_t start = pos;
   const size_t end = RunEnd(text, start);
+  // A run that ends in の時 is a case line of 条件分岐 (3の時, その他の時):
+  // the executor takes it whole.
+  if (end - start >= 4 && text.substr(end - 4, 4) == "の時") {
+    size_t p = start;
+    while (p < end - 4) p += CharLen(text, p);
+    if (p == end - 4) {
+      pos = end;
+      return std::string(text.substr(start, end - start));
+    }
+  }
   size_t boundaries[64];
   size_t count = 0;
   ForEachBoundary(text, start, end, [&](size_t b) {
@@ -86,17 +96,14 @@ std::string TfrmPino::ReadCounterWord(std::string_view text, size_t& pos) {
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == ' ')) ++pos;
   const size_t start = pos;
   const size_t end = RunEnd(text, start);
-  // The particle ends where the rest, up to its next boundary, names a
-  // callable word: 3秒待つ reads 秒, 3文字右端削除 reads 文字.
+  // The particle ends where the word that starts next names a callable
+  // word: 3秒待つ reads 秒, 3文字右端削除 reads 文字.
   for (size_t k = start; k < end;) {
     k += CharLen(text, k);
     if (k >= end) break;
-    size_t restEnd = end;
-    ForEachBoundary(text, k, end, [&](size_t b) {
-      restEnd = b;
-      return false;
-    });
-    PHashNode node = base.words.Find(text.substr(k, restEnd - k), true);
+    size_t probe = k;
+    std::string next = ReadScriptWord(text, probe);
+    PHashNode node = base.words.Find(next, true);
     if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) {
       pos = k;
       return std::string(text.substr(start, k - start));

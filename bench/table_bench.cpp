@@ -1,0 +1,192 @@
+// Table engine benchmark: parse, write and sort (by number and by code) a
+// generated table of 100,000 rows and 10 columns (about 10 MB) at 1x, 2x and
+// 4x size, beside Python's csv module and sorted() on the same file.
+//
+// Each measurement runs in a fresh process so that its peak memory is its
+// own (and the first touch of fresh memory is paid, as a script pays it):
+// this program re-runs itself with --child, and runs table_peer.py (next to
+// this source) with /usr/bin/python3 when that exists. Figures are the best
+// of three runs.
+#include <unistd.h>
+
+#include <ctime>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "textdata/csv_db.h"
+
+namespace {
+
+// <chrono> cannot be used: it holds a "µs" literal that has no CP932 form
+// under the project's execution character set.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  }
+};
+
+double Ms(double a, double b) { return b - a; }
+
+long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// Deterministic cells: numbers, dates, Japanese names, quoted commas and
+// quotes, empty cells.
+void WriteTable(const std::string& path, int rows) {
+  static const char* const kSyllables[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ",
+                                           "ア", "カ", "サ", "タ", "表", "山", "田", "ソ", "ﾃﾞｰﾀ", "x"};
+  static const char* const kCities[] = {"東京都,港区", "大阪府,北区", "札幌市", "那覇市", "京都市,左京区"};
+  unsigned seed = 20240101;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  pino::TCsvDb db;
+  for (int r = 0; r < rows; ++r) {
+    std::string name;
+    for (unsigned k = 2 + next(4); k > 0; --k) name += kSyllables[next(20)];
+    char price[32], date[16], code[16], qty[16];
+    std::snprintf(price, sizeof price, "%d.%02d", static_cast<int>(next(200000)) - 100000, next(100));
+    std::snprintf(date, sizeof date, "%04u/%02u/%02u", 1990 + next(35), 1 + next(12), 1 + next(28));
+    std::snprintf(code, sizeof code, "%c%c-%04u", 'A' + next(26), 'A' + next(26), next(10000));
+    std::snprintf(qty, sizeof qty, "%u", next(1000));
+    const std::string cells[10] = {
+        std::to_string(r),
+        price,
+        date,
+        name,
+        code,
+        kCities[next(5)],
+        qty,
+        next(10) == 0 ? "say \"hi\"" : "ok",
+        next(3) == 0 ? "" : "memo",
+        std::string("備考") + std::to_string(next(100000)) + " 文字列のサンプルです。",
+    };
+    for (int c = 0; c < 10; ++c) db.SetCell(c, r, cells[c]);
+  }
+  std::ofstream(path, std::ios::binary) << db.GetCsvText();
+}
+
+int Child(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pino::TCsvDb db;
+  auto t0 = Clock::now();
+  db.SetCsvText(text);
+  auto t1 = Clock::now();
+  std::string out = db.GetCsvText();
+  auto t2 = Clock::now();
+  const bool same = out == text;
+  out = std::string();
+  auto t3 = Clock::now();
+  db.SortByNumber(1);
+  auto t4 = Clock::now();
+  db.SortByCode(3);
+  auto t5 = Clock::now();
+  if (!same) std::cerr << "written text differs from the file\n";
+  std::cout << Ms(t0, t1) << ' ' << Ms(t1, t2) << ' ' << Ms(t3, t4) << ' ' << Ms(t4, t5) << ' ' << PeakKb()
+            << std::endl;
+  return same ? 0 : 1;
+}
+
+struct Result {
+  bool ok = false;
+  double parse = 0, write = 0, sortNumber = 0, sortCode = 0;
+  long peakKb = 0;
+};
+
+Result RunOnce(const std::string& command) {
+  Result r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buf[256] = {};
+  if (std::fgets(buf, sizeof buf, pipe)) {
+    std::istringstream line(buf);
+    r.ok = static_cast<bool>(line >> r.parse >> r.write >> r.sortNumber >> r.sortCode >> r.peakKb);
+  }
+  if (pclose(pipe) != 0) r.ok = false;
+  return r;
+}
+
+// Best of three runs, each figure on its own: the machine may be busy.
+Result RunMeasure(const std::string& command) {
+  Result best = RunOnce(command);
+  for (int i = 1; i < 3 && best.ok; ++i) {
+    Result r = RunOnce(command);
+    if (!r.ok) return r;
+    best.parse = std::min(best.parse, r.parse);
+    best.write = std::min(best.write, r.write);
+    best.sortNumber = std::min(best.sortNumber, r.sortNumber);
+    best.sortCode = std::min(best.sortCode, r.sortCode);
+    best.peakKb = std::min(best.peakKb, r.peakKb);
+  }
+  return best;
+}
+
+void Print(const char* who, int mult, const Result& r, const Result& base) {
+  if (!r.ok) {
+    std::printf("  %-7s %dx  (failed)\n", who, mult);
+    return;
+  }
+  std::printf("  %-7s %dx  parse %8.1f ms  write %8.1f ms  sort# %8.1f ms  sortA %8.1f ms  peak %7.1f MB", who, mult,
+              r.parse, r.write, r.sortNumber, r.sortCode, r.peakKb / 1024.0);
+  if (mult > 1 && base.ok) {
+    std::printf("   (x%.2f x%.2f x%.2f x%.2f of 1x)", r.parse / base.parse, r.write / base.write,
+                r.sortNumber / base.sortNumber, r.sortCode / base.sortCode);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--child") return Child(argv[2]);
+
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string peer = (std::filesystem::path(__FILE__).parent_path() / "table_peer.py").string();
+  const bool havePython = access("/usr/bin/python3", X_OK) == 0 && access(peer.c_str(), R_OK) == 0;
+  char dir[] = "/tmp/pino_table_bench_XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+
+  std::printf("table engine: 100,000 rows x 10 columns per 1x; sort# by number, sortA by code\n");
+  Result oursBase, pyBase;
+  for (int mult : {1, 2, 4}) {
+    const std::string file = std::string(dir) + "/t" + std::to_string(mult) + ".csv";
+    WriteTable(file, 100000 * mult);
+    std::printf("%dx: %.1f MB\n", mult, std::filesystem::file_size(file) / 1048576.0);
+    Result ours = RunMeasure(self + " --child " + file);
+    if (mult == 1) oursBase = ours;
+    Print("pino", mult, ours, oursBase);
+    if (havePython) {
+      Result py = RunMeasure("/usr/bin/python3 " + peer + " " + file);
+      if (mult == 1) pyBase = py;
+      Print("python", mult, py, pyBase);
+      if (ours.ok && py.ok) {
+        std::printf("  ratio   %dx  parse %8.2f     write %8.2f     sort# %8.2f     sortA %8.2f     peak %7.2f"
+                    "     (python / pino)\n",
+                    mult, py.parse / ours.parse, py.write / ours.write, py.sortNumber / ours.sortNumber,
+                    py.sortCode / ours.sortCode, static_cast<double>(py.peakKb) / ours.peakKb);
+      }
+    }
+    std::filesystem::remove(file);
+  }
+  if (!havePython) std::printf("(no /usr/bin/python3 or %s: peer skipped)\n", peer.c_str());
+  std::filesystem::remove_all(dir);
+  return 0;
+}

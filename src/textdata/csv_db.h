@@ -1,0 +1,146 @@
+// The table of text cells behind every table command and table-valued word:
+// rows of cells read from and written to CSV text, with searches, pickups,
+// sorts and the other table operations.
+//
+// Indexes are 0-based ints, as scripts give them. Reading operations accept
+// any index (outside the table reads as empty); only MoveCell / MoveColumn
+// fail on a bad index. A row entry may be missing: it reads as a row without
+// cells and is written as an empty line. A cell never holds an empty string
+// apart from "no text", so empty and absent cells read the same.
+//
+// Tables are values: copying copies every row.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pino {
+
+// One row: cells in column order.
+class TCsvCells {
+ public:
+  int Count() const { return static_cast<int>(cells_.size()); }
+  void Add(std::string_view text) { cells_.emplace_back(text); }
+  // Empty for an index outside the row.
+  const std::string& GetCellText(int index) const;
+  // Negative index: nothing. Otherwise the row grows to hold the index.
+  void SetCellText(int index, std::string_view text);
+  // Inserts at the index (the row first grows to it); later cells move right.
+  void InsertCell(int index, std::string_view text);
+  void DeleteCell(int index);
+  // Removes the cell at from and inserts it at to. Raises ETextError when
+  // either index is outside the row (unless from = to).
+  void MoveCell(int from, int to);
+  // First cell equal to the text; an empty text is never found. -1 when none.
+  int IndexOf(std::string_view text) const;
+  void AssignCells(const TCsvCells& source) { cells_ = source.cells_; }
+  // Drops cells from the end while they are blank (only bytes <= 0x20).
+  void TrimTrailingBlankCells();
+  // The row as one CSV line of its own cell count, without a line break.
+  std::string GetRowText() const;
+  void Clear() { cells_.clear(); }
+
+  const std::vector<std::string>& Cells() const { return cells_; }
+  std::vector<std::string>& Cells() { return cells_; }
+
+ private:
+  std::vector<std::string> cells_;
+};
+
+class TCsvDbBase {
+ public:
+  // Row 0 holds field names: searches, pickups, sorts, reversal, duplicate
+  // removal, statistics and the condition filter leave it in place.
+  bool HasFieldNames = false;
+
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int MaxColCount() const;
+  // Null for a missing row or an index outside the table.
+  const TCsvCells* GetRow(int index) const;
+  TCsvCells* GetRow(int index);
+  // Negative index: nothing. Otherwise missing rows are added up to the index.
+  void SetRow(int index, TCsvCells row);
+  const std::string& GetCell(int column, int row) const;
+  void SetCell(int column, int row, std::string_view text);
+  std::string GetRowText(int index) const;
+  void SetRowText(int index, std::string_view line);
+  std::string GetCsvText() const;
+  void SetCsvText(std::string_view text);
+  void DeleteRow(int index);
+  void DeleteColumn(int column);
+  // Inserts a column into every present row; row i gets cell i of values
+  // (indexed by table row, field-name row included), or an empty cell.
+  void InsertColumn(int column, const TCsvCells* values);
+  // MoveCell on every present row; raises ETextError at the first row that
+  // lacks either column (earlier rows are already changed).
+  void MoveColumn(int from, int to);
+  void ReverseRows();
+  // Copies every row (a missing row becomes a row without cells). The
+  // field-name flag is not copied.
+  void Assign(const TCsvDbBase& source);
+  void Clear() { rows_.clear(); }
+
+ protected:
+  int FirstDataRow() const { return HasFieldNames ? 1 : 0; }
+  std::vector<std::optional<TCsvCells>> rows_;
+};
+
+class TCsvDb : public TCsvDbBase {
+ public:
+  int Count() const { return RowCount(); }
+
+  // Tab-separated text: lines at CR LF, cells at TAB, no quoting.
+  void SetTsvText(std::string_view text);
+  std::string GetTsvText() const;
+  // "<TABLE options>" … "</TABLE>", cells inserted as they are.
+  std::string ToHtmlTable(std::string_view options) const;
+
+  // Row searches from row start on; a negative column searches the whole row
+  // (Equal: any cell; Containing / Wild: the row's CSV line). -1 when none.
+  int FindRowEqual(std::string_view key, int column, int start) const;
+  int FindRowContaining(std::string_view key, int column, int start) const;
+  int FindRowWild(std::string_view pattern, int column, int start) const;
+  int FindRowByText(std::string_view line, int start) const;
+  // Column of the field name in row 0, or -1.
+  int FieldIndex(std::string_view name) const;
+
+  // Copies of the rows whose cell in the column holds the key (or matches it
+  // as a wildcard pattern when it has "*", "?" or "["), after a copy of the
+  // field-name row. Raises ETextError for a bad pattern.
+  TCsvDb Pickup(int column, std::string_view key) const;
+  // As Pickup, but without wildcards the cell must equal the key.
+  TCsvDb PickupExact(int column, std::string_view key) const;
+
+  // Sort the data rows by the column (blank rows at both ends are dropped
+  // first). Code: byte order; Number: StrToNumber; Date: DateValue;
+  // Dictionary: Unicode order with ASCII letters ignoring case.
+  void SortByCode(int column);
+  void SortByNumber(int column);
+  void SortByDate(int column);
+  void SortDictionary(int column);
+
+  // Rows become columns; the field-name flag plays no part.
+  void Transpose();
+  // Appends the cells of B's row whose keyColumnB cell equals the key cell of
+  // each row of this table (B's key cell itself left out).
+  void KeyMerge(int keyColumnA, const TCsvDb& b, int keyColumnB);
+  // Keeps the first row of each key (a negative column compares whole lines).
+  void RemoveDuplicates(int column);
+  // Drops blank rows at both ends and blank trailing cells of the rows that
+  // end up first and last.
+  void TrimEmptyRows();
+
+  // The rows that satisfy a table condition (see table_condition.h); row 0
+  // holds the field names. Raises ETextError with the condition's message.
+  TCsvDb FilterByCondition(std::string_view condition) const;
+
+ private:
+  template <class Key, class MakeKey, class Less>
+  void SortRows(int column, MakeKey makeKey, Less less, bool lastMinimum);
+  TCsvDb PickupImpl(int column, std::string_view key, bool exact) const;
+  TCsvDb HeaderCopy() const;
+};
+
+}  // namespace pino

@@ -1,0 +1,182 @@
+#include "textdata/date_value.h"
+
+#include <charconv>
+#include <ctime>
+#include <string>
+
+namespace pino {
+
+namespace {
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's method).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+constexpr long long kDaysTo1970 = 25569;  // 1899-12-30 to 1970-01-01
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Reads 1 … maxDigits ASCII digits at pos.
+bool ReadDigits(std::string_view s, size_t& pos, int maxDigits, int& value, int& digits) {
+  value = 0;
+  digits = 0;
+  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+    if (digits == maxDigits) return false;
+    value = value * 10 + (s[pos] - '0');
+    ++digits;
+    ++pos;
+  }
+  return digits > 0;
+}
+
+bool ReadLiteral(std::string_view s, size_t& pos, std::string_view lit) {
+  if (s.substr(pos, lit.size()) != lit) return false;
+  pos += lit.size();
+  return true;
+}
+
+// "h:m" or "h:m:s" to the end of the text.
+bool ReadTime(std::string_view s, size_t pos, TDateTime& out) {
+  int h, m, sec = 0, digits;
+  if (!ReadDigits(s, pos, 2, h, digits) || !ReadLiteral(s, pos, ":") || !ReadDigits(s, pos, 2, m, digits)) {
+    return false;
+  }
+  if (pos < s.size() && s[pos] == ':') {
+    ++pos;
+    if (!ReadDigits(s, pos, 2, sec, digits)) return false;
+  }
+  return pos == s.size() && TryEncodeTime(h, m, sec, out);
+}
+
+bool ReadDate(std::string_view s, size_t& pos, TDateTime& out) {
+  int y, m, d, yearDigits, digits;
+  if (!ReadDigits(s, pos, 4, y, yearDigits)) return false;
+  bool kanji = false;
+  std::string_view sep;
+  if (pos < s.size() && (s[pos] == '/' || s[pos] == '-')) {
+    sep = s.substr(pos, 1);
+    ++pos;
+  } else if (ReadLiteral(s, pos, "年")) {
+    kanji = true;
+  } else {
+    return false;
+  }
+  if (!ReadDigits(s, pos, 2, m, digits)) return false;
+  if (kanji ? !ReadLiteral(s, pos, "月") : !ReadLiteral(s, pos, sep)) return false;
+  if (!ReadDigits(s, pos, 2, d, digits)) return false;
+  if (kanji && !ReadLiteral(s, pos, "日")) return false;
+  if (yearDigits <= 2) y = ExpandTwoDigitYear(y, CurrentLocalYear());
+  return TryEncodeDate(y, m, d, out);
+}
+
+}  // namespace
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+    return false;
+  }
+  out = static_cast<double>(DaysFromCivil(year, month, day) + kDaysTo1970);
+  return true;
+}
+
+bool TryEncodeTime(int hour, int minute, int second, TDateTime& out) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+  out = (hour * 3600 + minute * 60 + second) / 86400.0;
+  return true;
+}
+
+int ExpandTwoDigitYear(int yy, int currentYear) {
+  const int window = 50;
+  const int base = currentYear - window;
+  int year = yy + base / 100 * 100;
+  if (year < base) year += 100;
+  return year;
+}
+
+int CurrentLocalYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+bool TryReadDateTime(std::string_view text, TDateTime& out) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return false;
+  size_t pos = 0;
+  TDateTime date = 0;
+  if (!ReadDate(s, pos, date)) return ReadTime(s, 0, out);
+  if (pos == s.size()) {
+    out = date;
+    return true;
+  }
+  // After "日" the time may follow directly; after digits a blank must part them.
+  const bool kanji = s.substr(0, pos).ends_with("日");
+  size_t timeStart = pos;
+  while (timeStart < s.size() && IsBlank(s[timeStart])) ++timeStart;
+  if (timeStart == pos && !kanji) return false;
+  TDateTime time = 0;
+  if (!ReadTime(s, timeStart, time)) return false;
+  // Continuous over the whole range: before the origin too, a later time
+  // gives a larger value.
+  out = date + time;
+  return true;
+}
+
+bool TryDateValue(std::string_view text, double& out) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return false;
+  // A plain decimal number: sign, digits with an optional point, exponent.
+  size_t p = 0;
+  if (s[p] == '+' || s[p] == '-') ++p;
+  size_t digits = 0;
+  while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p, ++digits;
+  if (p < s.size() && s[p] == '.') {
+    ++p;
+    while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p, ++digits;
+  }
+  if (digits > 0 && p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
+    size_t expDigits = 0;
+    while (q < s.size() && s[q] >= '0' && s[q] <= '9') ++q, ++expDigits;
+    if (expDigits) p = q;
+  }
+  if (digits > 0 && p == s.size()) {
+    std::string_view num = s[0] == '+' ? s.substr(1) : s;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (ec == std::errc() && ptr == num.data() + num.size()) {
+      out = v;
+      return true;
+    }
+    if (ec == std::errc::result_out_of_range) return false;
+  }
+  return TryReadDateTime(s, out);
+}
+
+double DateValue(std::string_view text) {
+  double v = 0;
+  return TryDateValue(text, v) ? v : 0;
+}
+
+}  // namespace pino
