@@ -262,8 +262,22 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
         // The window may have ended the program.
         if (pc.IsNil() || base.quitRequested) return;
       }
+      const ProgPos atBreak = pc;
       ReadLineMark(text, pos);
-      if (!continues) CallPendingCommand();
+      if (continues) return;
+      // The statement ending here belongs to the line that ends here: it
+      // runs with the program counter on the line break, so that its errors
+      // name that line. Unless it moved the program elsewhere, the program
+      // goes on after the line mark.
+      const ProgPos afterMark = pc;
+      pc = atBreak;
+      try {
+        CallPendingCommand();
+      } catch (...) {
+        if (pc == atBreak) pc = afterMark;
+        throw;
+      }
+      if (pc == atBreak) pc = afterMark;
       return;
     }
     case ';':

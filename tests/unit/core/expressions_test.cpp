@@ -306,7 +306,7 @@ TEST_F(Expr, StatementAndBlockReaders) {
   size_t pos = 0;
   EXPECT_EQ(frm.ReadStatementText(program, pos), "A&\"x;y\"(a;b)&B");
   EXPECT_EQ(program.substr(pos), ";rest");
-  EXPECT_EQ(frm.base.currentLine, 12);
+  EXPECT_EQ(frm.base.currentLine, 13);  // the line after the mark "12:"
 
   ProgText text = MakeProgText(" (1回;2回)で次");
   ProgPos pc(text, 0);
