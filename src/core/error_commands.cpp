@@ -263,7 +263,8 @@ void CmdListKeys(TfrmPino& frm) {
         out += "\r\n";
       });
   } else {
-    for (std::string_view line : ValueLines(node->GetValue())) {
+    const std::string value = node->GetValue();
+    for (std::string_view line : ValueLines(value)) {
       size_t eq = line.find('=');
       if (eq != std::string_view::npos) out.append(line.substr(0, eq));
       out += "\r\n";
