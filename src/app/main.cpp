@@ -1,12 +1,139 @@
 // pinotaru: runs a Pinotaru script.
+//
+// Start-up order: the application object, the root object with its services
+// (dialog host, event loop, platform values), the main window, then the
+// script is found and loaded, started once, and the message loop runs until
+// the main window closes.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialog_host.h"
+#include "core/pino.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "gui/main_window.h"
+#include "gui/qt_dialog_host.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/text.h"
+#include "textdata/commands.h"
+
+namespace {
+
+using namespace pino;
+
+bool IsHeadless() {
+  const char* forced = std::getenv("PINOTARU_HEADLESS");
+  if (forced && std::string(forced) == "1") return true;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (!display || !*display) && (!wayland || !*wayland);
+}
+
+// Qt's warnings (offscreen plug-in notes, missing fonts) are not the
+// program's output; headless runs keep standard error for the script.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::abort();
+  }
+}
+
+std::string ExecutablePath(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0 ? argv0 : "pinotaru", ec);
+  return exe.string();
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void FillRealFolders(FixedPlatformValues& values) {
+  auto folder = [](QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? std::string() : WithSlash(platform::Utf8ToCp932(path.toStdString()));
+  };
+  const std::string home = folder(QStandardPaths::HomeLocation);
+  auto at = [&](SpecialFolder f) -> std::string& { return values.folders[static_cast<size_t>(f)]; };
+  at(SpecialFolder::Desktop) = folder(QStandardPaths::DesktopLocation);
+  at(SpecialFolder::Personal) = folder(QStandardPaths::DocumentsLocation);
+  at(SpecialFolder::StartMenu) = folder(QStandardPaths::ApplicationsLocation);
+  at(SpecialFolder::Startup) = home.empty() ? std::string() : home + ".config/autostart/";
+  at(SpecialFolder::Temp) = folder(QStandardPaths::TempLocation);
+  at(SpecialFolder::Fonts) = folder(QStandardPaths::FontsLocation);
+  at(SpecialFolder::MyMusic) = folder(QStandardPaths::MusicLocation);
+  at(SpecialFolder::MyPictures) = folder(QStandardPaths::PicturesLocation);
+}
+
+}  // namespace
+
+// The handler areas above the interpreter core.
+void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
 
 int main(int argc, char** argv) {
-  (void)argv;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pinotaru [-run] [-debug] [-linestop] [-security low|mid|high] SCRIPT.pnt\n");
-    return 2;
+  AddHandlerAreas();
+  const bool headless = IsHeadless();
+  if (headless) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
   }
-  std::fprintf(stderr, "pinotaru: the interpreter is not built yet\n");
-  return 1;
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const std::string exePathUtf8 = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+  const std::string exePath = platform::Utf8ToCp932(exePathUtf8);
+  std::vector<std::string> parameters{exePath};
+  for (int i = 1; i < argc; ++i) parameters.push_back(platform::Utf8ToCp932(argv[i]));
+
+  // Values the registry takes at start: fixed ones headless (the same on
+  // every machine), the real screen and folders with a display.
+  FixedPlatformValues values;
+  values.commandLine = parameters;
+  values.runtimeFolder = FolderOf(exePath);
+  if (!headless) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      values.screenWidth = screen->geometry().width();
+      values.screenHeight = screen->geometry().height();
+    }
+    FillRealFolders(values);
+  }
+
+  TfrmPino pino;
+  QtEventLoop loop;
+  ConsoleDialogHost consoleHost;
+  // The dialog windows exist only with a display.
+  std::unique_ptr<QtDialogHost> windowHost;
+  if (!headless) windowHost = std::make_unique<QtDialogHost>();
+  pino.dialogs = windowHost ? static_cast<IDialogHost*>(windowHost.get()) : &consoleHost;
+  pino.loop = &loop;
+  pino.platform = &values;
+
+  TPinoStartup startup(pino);
+  startup.headless = headless;
+  TMainWindow window([&startup] { return startup.RequestClose(); });
+  pino.windows = &window;
+  if (windowHost) windowHost->SetMainWindow(&window);
+  loop.SetDispatchListener([&startup] { startup.CheckRest(); });
+
+  startup.Create(parameters, exePath);
+  // Without a script the program ends quietly; a person at a terminal gets
+  // the usage line.
+  if (!startup.HasScript() && startup.Options().scriptFile.empty() && !startup.Options().runtime &&
+      isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "usage: pinotaru [-run] [-debug] [-linestop] [-security low|mid|high] SCRIPT.pnt\n");
+  }
+  startup.Start();
+  loop.Run();
+  return pino.stoppedByError ? 1 : 0;
 }

@@ -79,10 +79,31 @@ bool TfrmPino::ParticleMatches(std::string_view tail, std::string_view particle)
   return pair("と", "を") || pair("の", "を") || pair("に", "へ");
 }
 
+// A particle that reads as two words (へ飛ぶ of タイマー設定: 発火へ|飛ぶ, the
+// reader ends a word after a particle) is joined again when the pattern asks
+// for it: a text ending in the first part directly followed by a text that is
+// exactly the rest.
+void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
+  std::vector<std::string>& texts = base.args.Items();
+  for (const std::string& particle : items) {
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+      const std::string& rest = texts[k + 1];
+      if (rest.empty() || rest.size() >= particle.size()) continue;
+      if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
+      std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
+      std::string_view tail;
+      if (!TailOf(texts[k], head.size(), tail) || tail != head) continue;
+      texts[k] += rest;
+      texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    }
+  }
+}
+
 bool TfrmPino::MatchArguments(const THashNode& node) {
   const std::vector<std::string> items = PatternItems(node.pattern);
   const int itemCount = static_cast<int>(items.size());
   TStack& stack = base.args;
+  if (!base.bareArguments) JoinSplitParticles(items);
 
   // One text missing: それ stands for the first argument.
   if (itemCount - 1 == stack.Count()) {

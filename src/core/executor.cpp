@@ -34,16 +34,14 @@ bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// The last character of a text ends with the two-byte character `ch` (and
-// that character is whole, not the trail of another).
-bool EndsWithChar(std::string_view text, std::string_view ch) {
-  if (!EndsWith(text, ch)) return false;
-  size_t pos = 0, last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += CharLen(text, pos);
-  }
-  return last == text.size() - ch.size();
+// The text ends with `tail`, and the tail starts on a character boundary
+// (not inside a double-byte character).
+bool EndsWithChar(std::string_view text, std::string_view tail) {
+  if (!EndsWith(text, tail)) return false;
+  const size_t at = text.size() - tail.size();
+  size_t pos = 0;
+  while (pos < at) pos += CharLen(text, pos);
+  return pos == at;
 }
 
 // The item as an integer; -1 when it is not an integer text.
@@ -262,22 +260,21 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
         // The window may have ended the program.
         if (pc.IsNil() || base.quitRequested) return;
       }
-      const ProgPos atBreak = pc;
-      ReadLineMark(text, pos);
-      if (continues) return;
-      // The statement ending here belongs to the line that ends here: it
-      // runs with the program counter on the line break, so that its errors
-      // name that line. Unless it moved the program elsewhere, the program
-      // goes on after the line mark.
-      const ProgPos afterMark = pc;
-      pc = atBreak;
-      try {
-        CallPendingCommand();
-      } catch (...) {
-        if (pc == atBreak) pc = afterMark;
-        throw;
+      if (!continues) {
+        // The statement ends before its line mark is read, so an error in it
+        // names its own line. A command that moved the program counter (a
+        // jump, a call) has nothing more to read here. After a failure the
+        // program goes on after the line mark, as it would after success.
+        const ProgPos at = pc;
+        try {
+          CallPendingCommand();
+        } catch (...) {
+          if (pc == at) ReadLineMark(text, pos);
+          throw;
+        }
+        if (!(pc == at)) return;
       }
-      if (pc == atBreak) pc = afterMark;
+      ReadLineMark(text, pos);
       return;
     }
     case ';':

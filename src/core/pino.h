@@ -149,6 +149,15 @@ class TfrmPino {
   // A command, label or DLL word of that name: exact name first, then the
   // normalised one.
   PHashNode FindCallable(std::string_view name);
+  // The one-shot script timer (タイマー設定): its pending timer (0: none)
+  // and the file of its label.
+  int scriptTimer = 0;
+  std::string timerLabelFile;
+  void StartScriptTimer(int milliseconds);
+  void StopScriptTimer();
+  // The timer fired: runs its label now (idle) or redirects the running
+  // executor to it.
+  void ScriptTimerFired();
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
   // Shows the warning and error window for the error log. 終了 stops the
@@ -212,6 +221,7 @@ class TfrmPino {
   // Rearranges the argument stack to the word's pattern; raises on mismatch.
   bool MatchArguments(const THashNode& node);
   static bool ParticleMatches(std::string_view tail, std::string_view particle);
+  void JoinSplitParticles(const std::vector<std::string>& items);
   std::string PopArgText() { return base.args.PopArgText(); }
   std::string GetArgStr() { return EvalArgText(PopArgText()); }
   double GetArgNum();

@@ -97,10 +97,16 @@ std::string TfrmPino::ReadCounterWord(std::string_view text, size_t& pos) {
   const size_t start = pos;
   const size_t end = RunEnd(text, start);
   // The particle ends where the word that starts next names a callable
-  // word: 3秒待つ reads 秒, 3文字右端削除 reads 文字.
-  for (size_t k = start; k < end;) {
+  // word: 3秒待つ reads 秒, 3文字右端削除 reads 文字. It never runs past the
+  // first particle boundary (1から3まで reads から).
+  size_t limit = end;
+  ForEachBoundary(text, start, end, [&](size_t b) {
+    limit = b;
+    return false;
+  });
+  for (size_t k = start; k < limit;) {
     k += CharLen(text, k);
-    if (k >= end) break;
+    if (k >= limit) break;
     size_t probe = k;
     std::string next = ReadScriptWord(text, probe);
     PHashNode node = base.words.Find(next, true);

@@ -1,0 +1,11 @@
+// Command handlers of the text and data library; the application adds them
+// to the handler table (AddHandlerRegistration).
+#pragma once
+
+namespace pino {
+
+class HandlerTable;
+
+void RegisterTableCommands(HandlerTable& table);
+
+}  // namespace pino
