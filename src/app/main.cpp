@@ -20,6 +20,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "core/ui/qt_debug_windows.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_event_loop.h"
@@ -124,6 +125,14 @@ int main(int argc, char** argv) {
   TMainWindow window([&startup] { return startup.RequestClose(); });
   pino.windows = &window;
   if (windowHost) windowHost->SetMainWindow(&window);
+  // The error and debug windows exist only with a display; headless, errors
+  // go to standard error and the debug window is not shown.
+  std::unique_ptr<QtDebugWindows> debugWindows;
+  if (windowHost) {
+    debugWindows = std::make_unique<QtDebugWindows>(windowHost.get());
+    debugWindows->SetMainWindow(&window);
+    pino.debugWindows = debugWindows.get();
+  }
   loop.SetDispatchListener([&startup] { startup.CheckRest(); });
 
   startup.Create(parameters, exePath);
