@@ -341,20 +341,30 @@ std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
 // ---------------------------------------------------------------------------
 // THashPn
 
-void THashPn::PushScope() { scopes_.push_back(std::make_unique<THash>()); }
+// A scope's table is made when its first word arrives: most calls declare no
+// local word, and deep recursion would otherwise pay for a table per call
+// and search every empty scope on each lookup.
+void THashPn::PushScope() { scopes_.emplace_back(); }
 
 void THashPn::PopScope() {
-  if (!scopes_.empty()) scopes_.pop_back();
+  if (scopes_.empty()) return;
+  if (!filled_.empty() && filled_.back() == scopes_.size() - 1) filled_.pop_back();
+  scopes_.pop_back();
 }
 
 int THashPn::AddLocal(PHashNode& node) {
   if (scopes_.empty()) return global_.Add(node);
-  return scopes_.back()->Add(node);
+  auto& scope = scopes_.back();
+  if (!scope) {
+    scope = std::make_unique<THash>();
+    filled_.push_back(scopes_.size() - 1);
+  }
+  return scope->Add(node);
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
-  for (const auto& scope : scopes_)
-    if (scope->HasNormalizedName(normalizedName)) return true;
+  for (size_t index : filled_)
+    if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
   return global_.HasNormalizedName(normalizedName);
 }
 
@@ -366,8 +376,8 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     NormalizeInto(name, buffer);
     norm = buffer;
   }
-  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it)
-    if (auto hit = (*it)->FindPrepared(name, norm)) return hit;
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+    if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
   return global_.FindPrepared(name, norm);
 }
 

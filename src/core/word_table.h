@@ -221,7 +221,6 @@ class THashPn {
   int AddLocal(PHashNode& node);
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
   size_t ScopeCount() const { return scopes_.size(); }
-  THash& Scope(size_t index) { return *scopes_[index]; }  // 0 = outermost
 
   bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
@@ -235,7 +234,8 @@ class THashPn {
 
  private:
   THash global_;
-  std::vector<std::unique_ptr<THash>> scopes_;
+  std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
+  std::vector<size_t> filled_;                  // indexes of scopes that hold a table
 };
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both
