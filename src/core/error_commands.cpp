@@ -132,7 +132,7 @@ PHashNode RetypeTarget(TfrmPino& frm, const std::string& name, const char* newVa
 // the global words.
 THash& HomeOf(THashPn& words, const PHashNode& node) {
   for (size_t i = words.ScopeCount(); i-- > 0;)
-    if (words.Scope(i).Find(node->name, false) == node) return words.Scope(i);
+    if (THash* scope = words.ScopeAt(i); scope && scope->Find(node->name, false) == node) return *scope;
   return words.Global();
 }
 

@@ -235,7 +235,8 @@ TEST_F(ErrorCommands, RenameKeepsTablesAndDictionariesAndRefusesReservedNames) {
   frm.base.args.Push("L");
   frm.base.args.Push("M");
   frm.handlers.Get(51)(frm);
-  EXPECT_TRUE(frm.base.words.Scope(0).Find("M", false));
+  ASSERT_TRUE(frm.base.words.ScopeAt(0));
+  EXPECT_TRUE(frm.base.words.ScopeAt(0)->Find("M", false));
   EXPECT_FALSE(frm.base.words.Global().Find("M", false));
 }
 
