@@ -10,7 +10,6 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "core/window_system.h"
-#include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -355,11 +354,14 @@ void CmdLog(TfrmPino& frm) {
   const int32_t every = TruncToInt(frm.GetArgNum(), 0);
   const std::string text = frm.PopArgText();
 
-  size_t index = 0;
-  while (index < base.logList.size() && base.logList[index].text != text) ++index;
+  auto find = [&]() -> TLogEntry* {
+    for (auto& e : base.logList)
+      if (e.text == text) return &e;
+    return nullptr;
+  };
   TLogEntry entry;
-  if (index < base.logList.size()) {
-    entry = base.logList[index];
+  if (const TLogEntry* known = find()) {
+    entry = *known;
     ++entry.count;
   } else {
     entry.text = text;
@@ -369,31 +371,28 @@ void CmdLog(TfrmPino& frm) {
   const std::string value = frm.EvalArgText(text);
   entry.log += "\r\n(" + std::to_string(entry.count) + ")=" + value;
 
-  if (entry.count == every) {
-    bool showDebug = false;
-    if (frm.dialogs) {
-      DialogRequest request;
-      request.kind = DialogKind::Memo;
-      request.caption = "ログ - \"" + text + "\"";
-      request.initialText = entry.log;
-      DialogAnswer answer = frm.dialogs->Show(request);
-      // A memo the user emptied asks for the debug window.
-      showDebug = !answer.cancelled && answer.text.empty();
-    }
+  const bool show = entry.count == every;
+  std::string shownLog;
+  if (show) {
+    shownLog = std::move(entry.log);
     entry.log.clear();
     entry.count = 0;
-    // Stored before the window opens: a 実行中断 there must not lose it.
-    if (index < base.logList.size())
-      base.logList[index] = entry;
-    else
-      base.logList.push_back(entry);
-    if (showDebug) frm.ShowDebugWindow();
-    return;
   }
-  if (index < base.logList.size())
-    base.logList[index] = std::move(entry);
+  // Stored before any window opens (the evaluation or the window may run
+  // other code that logs as well; a 実行中断 must not lose the entry).
+  if (TLogEntry* known = find())
+    *known = std::move(entry);
   else
     base.logList.push_back(std::move(entry));
+  if (!show || !frm.dialogs) return;
+
+  DialogRequest request;
+  request.kind = DialogKind::Memo;
+  request.caption = "ログ - \"" + text + "\"";
+  request.initialText = shownLog;
+  DialogAnswer answer = frm.dialogs->Show(request);
+  // A memo the user emptied asks for the debug window.
+  if (!answer.cancelled && answer.text.empty()) frm.ShowDebugWindow();
 }
 
 }  // namespace
