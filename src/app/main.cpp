@@ -23,6 +23,7 @@
 #include "core/ui/qt_debug_windows.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
 #include "textdata/commands.h"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
   pino.dialogs = windowHost ? static_cast<IDialogHost*>(windowHost.get()) : &consoleHost;
   pino.loop = &loop;
   pino.platform = &values;
+  // Offscreen too the clipboard works within the process.
+  QtClipboard clipboard;
+  pino.clipboard = &clipboard;
 
   TPinoStartup startup(pino);
   startup.headless = headless;

@@ -20,6 +20,17 @@ bool IsYes(const std::string& line) {
   return line == "y" || line == "Y" || line == "yes" || line == "1" || line == "はい";
 }
 
+// What a chooser is called when it shows no message of its own.
+std::string ChooserName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Color: return "色の設定";
+    case DialogKind::Font: return "フォント";
+    case DialogKind::OpenFile: return "ファイルを開く";
+    case DialogKind::SaveFile: return "名前を付けて保存";
+    default: return "フォルダの参照";
+  }
+}
+
 }  // namespace
 
 bool ConsoleDialogHost::ReadLine(std::string& line) {
@@ -56,6 +67,25 @@ void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
   std::fflush(to);
 }
 
+// On the console every dialog is a prompt on standard output (UTF-8 lines)
+// and its answer one line of standard input; at end of input the user has
+// cancelled.
+//   Message        the text; no answer is read.
+//   Error          the error log, to standard error.
+//   Input          the message; the line is the answer.
+//   YesNo          the message; "y", "yes", "1" or "はい" is Yes, any other
+//                  line No; end of input is No.
+//   YesNoCancel    as YesNo, and "c", "2" or "キャンセル" is Cancel; end of
+//                  input is Cancel.
+//   ListEditable,  the message, then "N: item" per item; the line is an
+//   ListSelect,    item's number or its text. ListEditable takes any other
+//   Buttons        line as typed; the others take it as a cancel.
+//   Memo,          the initial text; lines up to one holding only "." (or
+//   KeyValueList   the end of input) are the answer, joined by CR LF.
+//   Color, Font,   the message, or the dialog's name when there is none
+//   OpenFile,      ("色の設定", "フォント", "ファイルを開く", "名前を付けて保存",
+//   SaveFile,      "フォルダの参照"); the line is the answer (a colour
+//   Folder         number or text, a font description, a path).
 DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
   std::string line;
   switch (r.kind) {
@@ -114,14 +144,18 @@ DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
       return Answered(text);
     }
     case DialogKind::Input:
+      WriteText(r.message);
+      if (!ReadLine(line)) return DialogAnswer{};
+      return Answered(line);
     case DialogKind::Color:
     case DialogKind::Font:
     case DialogKind::OpenFile:
     case DialogKind::SaveFile:
-    case DialogKind::Folder:
-      WriteText(r.message);
+    case DialogKind::Folder: {
+      WriteText(r.message.empty() ? ChooserName(r.kind) : r.message);
       if (!ReadLine(line)) return DialogAnswer{};
       return Answered(line);
+    }
   }
   return DialogAnswer{};
 }

@@ -2,6 +2,7 @@
 // executor walks the converted text with the program counter, pushes argument
 // texts with their particles on the argument stack and, at the end of a
 // statement, pops the command word and runs it.
+#include <algorithm>
 #include <cmath>
 
 #include "core/debug_windows.h"
@@ -202,18 +203,41 @@ void TfrmPino::ShowErrorWindow() {
 }
 
 void TfrmPino::RunNested(const ProgPos& target) {
+  RunNestedWith([&] { base.pc = target; });
+}
+
+void TfrmPino::RunNestedWith(const std::function<void()>& start) {
+  if (nestedRuns >= kMaxNestedRuns)
+    throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+  struct Depth {
+    int& count;
+    explicit Depth(int& c) : count(c) { ++count; }
+    ~Depth() { --count; }
+  } depth(nestedRuns);
   ProgPos saved = base.pc;
-  base.pc = target;
+  base.pc = ProgPos();
   base.runControl.PushFrame();
-  try {
-    RunProgram();
-  } catch (...) {
+  // The nested run's statements start with an empty argument stack; the
+  // texts of the interrupted statement wait below (a call's own arguments
+  // are taken by `start`).
+  std::vector<std::string> outerArgs;
+  bool argsSet = false;
+  auto restore = [&] {
     base.runControl.PopFrame();
     base.pc = saved;
+    if (argsSet) base.args.Items() = std::move(outerArgs);
+  };
+  try {
+    start();
+    outerArgs = std::move(base.args.Items());
+    base.args.Clear();
+    argsSet = true;
+    RunProgram();
+  } catch (...) {
+    restore();
     throw;
   }
-  base.runControl.PopFrame();
-  base.pc = saved;
+  restore();
 }
 
 // ---------------------------------------------------------------------------
@@ -538,8 +562,15 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     int count = 0;
     for (char ch : node->pattern)
       if (ch == '?') ++count;
-    callArguments.clear();
-    for (int i = 0; i < count; ++i) callArguments.push_back(EvalArgText(base.args.PopFirst()));
+    // Matching leaves the pattern's texts on top, in pattern order; texts
+    // that no item took stay below them and are not this call's.
+    const int first = std::max(0, base.args.Count() - count);
+    std::vector<std::string> texts(base.args.Items().begin() + first, base.args.Items().end());
+    base.args.Items().resize(static_cast<size_t>(first));
+    std::vector<std::string> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts) values.push_back(EvalArgText(text));
+    callArguments = std::move(values);
   }
   TRunControl record;
   record.kind = kRcCall;
@@ -572,20 +603,9 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
     } else if (node->kind == kWordDllFunction) {
       CallDllFunction(node);
     } else {
-      ProgPos savedPc = base.pc;
-      base.pc = ProgPos();
-      base.runControl.PushFrame();
-      base.runControl.Clear();
-      try {
-        CallUserWord(node);
-        RunProgram();
-      } catch (...) {
-        base.runControl.PopFrame();
-        base.pc = savedPc;
-        throw;
-      }
-      base.runControl.PopFrame();
-      base.pc = savedPc;
+      // The call record's return position is nil, so the nested run ends
+      // when the label returns.
+      RunNestedWith([&] { CallUserWord(node); });
     }
   } catch (...) {
     base.bareArguments = false;
@@ -597,10 +617,6 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
   sore.SetValue(savedValue);
   sore.typeTag = savedTag;
   return value;
-}
-
-void TfrmPino::CallDllFunction(const PHashNode& node) {
-  throw EPino(FormatErrorMsg(base, "DLL関数\"%s\"の呼び出しは、まだ使えません。", node->name));
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 //   expressions.cpp  argument texts, terms, literals and the calculator
 //   arguments.cpp    argument matching and the handler calling convention
 //   registry.cpp     registration of the built-in words, the handler table
+//   dll_calls.cpp    calls of declared library functions
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@
 namespace pino {
 
 class TfrmPino;
+class IClipboard;
 class IDebugWindows;
 class IDialogHost;
 class IEventLoop;
@@ -82,6 +84,7 @@ class TfrmPino {
   IDialogHost* dialogs = nullptr;
   IEventLoop* loop = nullptr;
   IWindowSystem* windows = nullptr;
+  IClipboard* clipboard = nullptr;
   const IPlatformValues* platform = nullptr;
   // The error and debug windows; null in headless runs (the error window
   // then goes to the dialog host and answers 終了, the debug window is not
@@ -119,7 +122,8 @@ class TfrmPino {
   bool ConditionTruth(const std::string& value);
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
-  // Calls a declared DLL function with the arguments on the stack.
+  // Calls a declared DLL function with the arguments on the stack; the
+  // result goes into それ with its tag (dll_calls.cpp).
   void CallDllFunction(const PHashNode& node);
   // Part values and properties (the window layer supplies them).
   void AssignPartValue(const PHashNode& node, const std::string& value);
@@ -137,6 +141,13 @@ class TfrmPino {
   // counter comes back to nil (labels used as terms, the exit label, timers);
   // the program counter and the frame are restored afterwards.
   void RunNested(const ProgPos& target);
+  // The same for a run that `start` begins from a nil program counter (a
+  // user function called with name(…) pushes its call record). Every nested
+  // run goes through here: past kMaxNestedRuns open runs it raises the
+  // stack-full error instead of overflowing the C++ stack.
+  void RunNestedWith(const std::function<void()>& start);
+  static constexpr int kMaxNestedRuns = 200;
+  int nestedRuns = 0;
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.
   void CallUserWord(const PHashNode& node);

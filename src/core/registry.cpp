@@ -12,6 +12,7 @@ namespace pino {
 
 void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
 void RegisterWaitCommands(HandlerTable& table);     // wait_commands.cpp
+void RegisterFunctionCommands(HandlerTable& table); // dll_calls.cpp
 void RegisterErrorCommands(HandlerTable& table);    // error_commands.cpp
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 constexpr HandlerRegistration kCoreRegistrations[] = {
     RegisterControlCommands,
     RegisterWaitCommands,
+    RegisterFunctionCommands,
     RegisterDialogCommands,
     RegisterErrorCommands,
 };
