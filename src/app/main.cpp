@@ -21,6 +21,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "core/ui/qt_debug_windows.h"
 #include "gui/command_macro_server.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
@@ -136,9 +137,18 @@ int main(int argc, char** argv) {
   TMainWindow window([&startup] { return startup.RequestClose(); });
   pino.windows = &window;
   if (windowHost) windowHost->SetMainWindow(&window);
+  // The error and debug windows exist only with a display; headless, errors
+  // go to standard error and the debug window is not shown.
+  std::unique_ptr<QtDebugWindows> debugWindows;
+  if (windowHost) {
+    debugWindows = std::make_unique<QtDebugWindows>(windowHost.get());
+    debugWindows->SetMainWindow(&window);
+    pino.debugWindows = debugWindows.get();
+  }
   loop.SetDispatchListener([&startup] { startup.CheckRest(); });
   // Macros from the companion editor, on EXE.command.
   TCommandMacroServer macroServer(pino);
+  macroServer.hooks.showDebugWindow = [&pino] { pino.ShowDebugWindow(); };
   macroServer.Listen(QFileInfo(QString::fromStdString(exePathUtf8)).completeBaseName());
 
   startup.Create(parameters, exePath);

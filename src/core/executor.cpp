@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/debug_windows.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
 #include "core/pino.h"
@@ -134,33 +135,67 @@ void TfrmPino::HandleRunError(const std::string& message, bool isPinoError, cons
     base.Held(HeldWord::ErrorMessage)->SetValue(message);
     base.Held(HeldWord::ErrorMessage)->typeTag = "s";
   }
+  // A failure that made no error line of its own (not an EPino) gets one,
+  // added to what is logged already.
+  auto logUnexpected = [&] {
+    if (isPinoError) return;
+    ErrorLog().AppendLine(FormatErrorMsg(base, message));
+    ErrorLog().AppendLine("特定できないシステムエラーです(ToT)");
+  };
+  // After the error window's 実行を続ける, or with errors ignored, the run
+  // goes on after the failing statement. An error that left the program
+  // counter where the statement began would repeat forever, so the rest of
+  // that line is skipped.
+  auto skipIfStuck = [&] {
+    if (!base.pc.IsNil() && base.pc == statementStart) SkipToLineEnd(base.pc);
+  };
   if (base.errorLabel) {
-    base.errorReturnPos = base.pc;
-    base.pc = base.errorLabel->pos;
+    // The same place failing again is a loop through the error label (the
+    // label's own statements fail, or エラーから復帰 returns to a statement
+    // that fails at once); show the error instead of jumping once more.
+    const bool repeated = !base.lastErrorPos.IsNil() && base.pc == base.lastErrorPos &&
+                          (base.resumePos.IsNil() || statementStart == base.resumePos);
+    if (!repeated) {
+      base.errorReturnPos = base.pc;
+      base.lastErrorPos = base.pc;
+      base.resumePos = ProgPos();
+      base.pc = base.errorLabel->pos;
+      return;
+    }
+    logUnexpected();
+    ShowErrorWindow();
+    skipIfStuck();
     return;
   }
   if (base.errorMode == 1) {
-    if (!isPinoError) {
-      ErrorLog().Set(FormatErrorMsg(base, message) + "\r\n" + "特定できないシステムエラーです(ToT)");
-    }
+    logUnexpected();
     ShowErrorWindow();
+    skipIfStuck();
     return;
   }
-  // Errors are ignored: go on after the failing statement. An error that left
-  // the program counter where the statement began would repeat forever, so
-  // the rest of that line is skipped.
-  if (!base.pc.IsNil() && base.pc == statementStart) SkipToLineEnd(base.pc);
+  skipIfStuck();
 }
 
 void TfrmPino::ShowErrorWindow() {
-  if (dialogs) {
+  ErrorWindowChoice choice = ErrorWindowChoice::Quit;
+  if (debugWindows) {
+    choice = debugWindows->ShowError(ErrorLog().Text(), base.debugFlag);
+  } else if (dialogs) {
     DialogRequest request;
     request.kind = DialogKind::Error;
     request.caption = appTitle;
     request.message = ErrorLog().Text();
     dialogs->Show(request);
   }
-  // The error window's answer is to end the program.
+  switch (choice) {
+    case ErrorWindowChoice::Continue:
+      return;
+    case ErrorWindowChoice::Debug:
+      ShowDebugWindow();
+      return;
+    case ErrorWindowChoice::Quit:
+      break;
+  }
   stoppedByError = true;
   base.quitRequested = true;
   base.pc = ProgPos();
@@ -217,7 +252,8 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
       ++pos;
     }
     if (pos < text.size() && text[pos] == ':') ++pos;
-    // The mark is the number of the line that just ended.
+    // The mark numbers the line that just ended; the current line is the
+    // one starting here, counted from 1 as everywhere else.
     base.currentLine = line + 1;
   } else {
     base.currentLine = -1;
@@ -240,13 +276,26 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     case '\r':
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
-      if (base.lineStopFlag && lineStopHook) lineStopHook();
+      if (base.lineStopFlag) {
+        if (lineStopHook)
+          lineStopHook();
+        else
+          ShowDebugWindow();
+        // The window may have ended the program.
+        if (pc.IsNil() || base.quitRequested) return;
+      }
       if (!continues) {
         // The statement ends before its line mark is read, so an error in it
         // names its own line. A command that moved the program counter (a
-        // jump, a call) has nothing more to read here.
+        // jump, a call) has nothing more to read here. After a failure the
+        // program goes on after the line mark, as it would after success.
         const ProgPos at = pc;
-        CallPendingCommand();
+        try {
+          CallPendingCommand();
+        } catch (...) {
+          if (pc == at) ReadLineMark(text, pos);
+          throw;
+        }
         if (!(pc == at)) return;
       }
       ReadLineMark(text, pos);

@@ -29,6 +29,7 @@ namespace pino {
 
 class TfrmPino;
 class IClipboard;
+class IDebugWindows;
 class IDialogHost;
 class IEventLoop;
 class IWindowSystem;
@@ -85,6 +86,10 @@ class TfrmPino {
   IWindowSystem* windows = nullptr;
   IClipboard* clipboard = nullptr;
   const IPlatformValues* platform = nullptr;
+  // The error and debug windows; null in headless runs (the error window
+  // then goes to the dialog host and answers 終了, the debug window is not
+  // shown).
+  IDebugWindows* debugWindows = nullptr;
 
   // ---- registry.cpp -------------------------------------------------------
   // Fills the handler table and enters every built-in word into the (cleared)
@@ -166,8 +171,14 @@ class TfrmPino {
   void ScriptTimerFired();
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
-  // Shows the warning and error window for the error log; the run stops.
+  // Shows the warning and error window for the error log. 終了 stops the
+  // program (quit requested, program counter cleared, main window closed);
+  // 実行を続ける returns and the run goes on; デバッグする shows the debug
+  // window first.
   void ShowErrorWindow();
+  // Shows the debug window (a non-empty `findText` is searched for); its
+  // answer switches line-stop mode or closes the main window.
+  void ShowDebugWindow(const std::string& findText = std::string());
 
   // ---- word_reader.cpp ----------------------------------------------------
   // Reads a word at `pos` the way the executor splits words: particle

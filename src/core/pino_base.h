@@ -168,6 +168,17 @@ struct TFindCsv {
 };
 
 // ---------------------------------------------------------------------------
+// One text logged by ログる: how often it was logged since the log was last
+// shown, the interval it is shown at, and the values collected (each
+// "(count)=value", preceded by CR LF).
+struct TLogEntry {
+  std::string text;
+  int32_t count = 0;
+  int32_t every = 0;
+  std::string log;
+};
+
+// ---------------------------------------------------------------------------
 // The interpreter state, owned by the main window object.
 class TPinoBase {
  public:
@@ -189,7 +200,7 @@ class TPinoBase {
 
   // Execution.
   ProgPos pc;            // program counter; nil when idle
-  int currentLine = 0;   // last line read from a line mark
+  int currentLine = 0;   // current line, from 1 (line marks, CurrentLineNumber)
   bool centering = false;  // display flag of the drawing commands
   THashPn words;
   int cursorX = 0, cursorY = 0;
@@ -210,8 +221,13 @@ class TPinoBase {
   uint8_t errorMode = 1;      // 1 show errors, 0 ignore
   PHashNode errorLabel;       // エラー処理設定
   ProgPos errorReturnPos;     // where the last error left the program
+  // Where the last error that jumped to the error label happened, and where
+  // エラーから復帰 resumed since; together they stop an error label that
+  // fails again at the same place from looping.
+  ProgPos lastErrorPos;
+  ProgPos resumePos;
   PHashNode exitLabel;        // 終了処理設定
-  std::vector<std::string> logList;  // ログる entries
+  std::vector<TLogEntry> logList;  // ログる entries
   // Shows the warning and error window; called by ReportWarning when the
   // debug option is set. Installed by the window layer.
   std::function<void()> showWarningWindow;

@@ -14,6 +14,7 @@ void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
 void RegisterWaitCommands(HandlerTable& table);     // wait_commands.cpp
 void RegisterFunctionCommands(HandlerTable& table); // dll_calls.cpp
 void RegisterIncludeCommands(HandlerTable& table);  // include_commands.cpp
+void RegisterErrorCommands(HandlerTable& table);    // error_commands.cpp
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr HandlerRegistration kCoreRegistrations[] = {
     RegisterFunctionCommands,
     RegisterDialogCommands,
     RegisterIncludeCommands,
+    RegisterErrorCommands,
 };
 
 std::vector<HandlerRegistration>& ExtraRegistrations() {

@@ -221,6 +221,8 @@ class THashPn {
   int AddLocal(PHashNode& node);
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
   size_t ScopeCount() const { return scopes_.size(); }
+  // The scope at an index (0 = the outermost); null while it holds no word.
+  THash* ScopeAt(size_t index) const { return index < scopes_.size() ? scopes_[index].get() : nullptr; }
 
   bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
