@@ -4,6 +4,7 @@
 // (dialog host, event loop, platform values), the main window, then the
 // script is found and loaded, started once, and the message loop runs until
 // the main window closes.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -87,6 +88,13 @@ void FillRealFolders(FixedPlatformValues& values) {
 void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
 
 int main(int argc, char** argv) {
+  // Script values are whole texts that are copied and dropped at every
+  // statement; with the allocator's default thresholds a text of a few
+  // hundred kilobytes makes it give memory back to the system and take it
+  // again on every statement.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+  mallopt(M_TOP_PAD, 4 * 1024 * 1024);
   AddHandlerAreas();
   const bool headless = IsHeadless();
   if (headless) {

@@ -854,45 +854,77 @@ void TfrmPino::ExecQuestionIf(ProgPos& pc) {
 // Block end
 
 void TfrmPino::CheckRunControl() {
-  TRunControl record;
-  if (!base.runControl.Pop(record)) return;
+  std::vector<TRunControl>& frame = base.runControl.Frame();
+  if (frame.empty()) return;
   try {
-    auto runAgain = [&]() {
-      ProgPos start(record.blockText, 0);
-      base.runControl.Push(record);
-      base.pc = start;
-    };
+    // A loop that goes round again keeps its record where it is; every other
+    // end pops it.
+    TRunControl& top = frame.back();
+    auto again = [&]() { base.pc = ProgPos(top.blockText, 0); };
     auto setCount = [&](long long n) {
-      if (!base.Held(HeldWord::LoopCount)) return;
-      base.Held(HeldWord::LoopCount)->SetValue(FormatInteger(n));
-      base.Held(HeldWord::LoopCount)->typeTag = "e";
+      const PHashNode& count = base.Held(HeldWord::LoopCount);
+      if (!count) return;
+      count->SetValue(FormatInteger(n));
+      count->typeTag = "e";
     };
+    switch (top.kind) {
+      case kRcFor:
+        if (top.counter != top.limit) {
+          ++top.counter;
+          if (top.counterWord) {
+            top.counterWord->SetValue(FormatInteger(top.counter));
+            top.counterWord->typeTag = "e";
+          }
+          again();
+          return;
+        }
+        break;
+      case kRcCount:
+        if (top.counter != top.limit) {
+          ++top.counter;
+          setCount(top.counter);
+          again();
+          return;
+        }
+        break;
+      case kRcForEach:
+        if (top.items && top.counter < static_cast<int32_t>(top.items->size())) {
+          ++top.counter;
+          Sore().SetValue((*top.items)[static_cast<size_t>(top.counter - 1)]);
+          Sore().typeTag = "s";
+          setCount(top.counter);
+          again();
+          return;
+        }
+        break;
+      case kRcLoop: {
+        const std::string condition = top.condition;
+        double v = StrToNumber(Calculate(condition));
+        // The condition may have run code that changed the records.
+        if (frame.empty()) return;
+        TRunControl& loop = frame.back();
+        if (std::trunc(v) != 0 && loop.kind == kRcLoop) {
+          ++loop.counter;
+          setCount(loop.counter);
+          base.pc = ProgPos(loop.blockText, 0);
+          return;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    TRunControl record;
+    base.runControl.Pop(record);
     switch (record.kind) {
       case kRcThen:
       case kRcElse:
       case kRcCase:
-        base.pc = record.second;
-        return;
       case kRcFor:
-        if (record.counter != record.limit) {
-          ++record.counter;
-          if (record.counterWord) {
-            record.counterWord->SetValue(FormatInteger(record.counter));
-            record.counterWord->typeTag = "e";
-          }
-          runAgain();
-        } else {
-          base.pc = record.second;
-        }
-        return;
       case kRcCount:
-        if (record.counter != record.limit) {
-          ++record.counter;
-          setCount(record.counter);
-          runAgain();
-        } else {
-          base.pc = record.second;
-        }
+      case kRcForEach:
+      case kRcLoop:
+        base.pc = record.second;
         return;
       case kRcCall:
       case kRcEvent:
@@ -900,28 +932,6 @@ void TfrmPino::CheckRunControl() {
         base.fileName = record.fileName;
         base.words.PopScope();
         return;
-      case kRcForEach:
-        if (record.items && record.counter < static_cast<int32_t>(record.items->size())) {
-          ++record.counter;
-          Sore().SetValue((*record.items)[static_cast<size_t>(record.counter - 1)]);
-          Sore().typeTag = "s";
-          setCount(record.counter);
-          runAgain();
-        } else {
-          base.pc = record.second;
-        }
-        return;
-      case kRcLoop: {
-        double v = StrToNumber(Calculate(record.condition));
-        if (std::trunc(v) == 0) {
-          base.pc = record.second;
-        } else {
-          ++record.counter;
-          setCount(record.counter);
-          runAgain();
-        }
-        return;
-      }
       default:
         throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"));
     }

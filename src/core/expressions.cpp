@@ -147,10 +147,21 @@ std::string LookupNameValueLine(std::string_view lines, std::string_view key) {
 enum TokenKind : uint8_t { kTokText = 0, kTokNumber = 1, kTokNothing = 2, kTokOperator = 3 };
 
 struct Operand {
-  std::string text;
+  std::string text;  // for a computed number: empty until TextOf asks
   double number = 0;
   uint8_t kind = kTokNothing;
+  bool computed = false;  // a number an operation produced
 };
+
+// The text of an operand; a computed number is written only when its text is
+// needed (a "&", a text comparison), not after every operation.
+const std::string& TextOf(Operand& v) {
+  if (v.computed) {
+    v.text = FormatNumber(v.number);
+    v.computed = false;
+  }
+  return v.text;
+}
 
 // A failure inside the calculator; the caller wraps it with the expression.
 [[noreturn]] void CalcFail(std::string message) { throw std::runtime_error(std::move(message)); }
@@ -162,7 +173,7 @@ Operand NumberResult(double v) {
   Operand r;
   r.number = v;
   r.kind = kTokNumber;
-  r.text = FormatNumber(v);
+  r.computed = true;
   return r;
 }
 
@@ -172,9 +183,18 @@ class Calculator {
  public:
   Calculator(TfrmPino& frm, std::string_view text, size_t pos) : frm_(frm), text_(text), pos_(pos) {}
 
+  // The first operand is already known (a value an argument text began
+  // with); the expression goes on at pos.
+  void SeedFirst(Operand first) {
+    tok_ = std::move(first);
+    seeded_ = true;
+  }
+
   Operand Run() {
-    SkipBlanks(text_, pos_);
-    Next();
+    if (!seeded_) {
+      SkipBlanks(text_, pos_);
+      Next();
+    }
     Operand v = Logic();
     if (tok_.kind == kTokOperator) CalcFail("計算結果が不正");
     return v;
@@ -254,7 +274,7 @@ class Calculator {
       Operand r = Additive();
       bool result;
       if (op == "=&") {
-        result = v.text == r.text;
+        result = TextOf(v) == TextOf(r);
       } else if (op == "==") {
         result = v.number == r.number;
       } else if (r.kind == kTokNumber) {
@@ -268,7 +288,7 @@ class Calculator {
       } else {
         // Ordinal order of the Shift_JIS bytes (char_traits compares them
         // as unsigned).
-        const int c = v.text.compare(r.text);
+        const int c = TextOf(v).compare(TextOf(r));
         if (op == "=") result = c == 0;
         else if (op == "<>" || op == "><") result = c != 0;
         else if (op == "<") result = c < 0;
@@ -289,7 +309,7 @@ class Calculator {
       Operand r = Multiplicative();
       if (op == '&') {
         Operand j;
-        j.text = v.text + r.text;
+        j.text = TextOf(v) + TextOf(r);
         j.kind = kTokText;
         j.number = TfrmPino::TextToNumber(j.text);
         v = std::move(j);
@@ -333,6 +353,7 @@ class Calculator {
   }
 
   TfrmPino& frm_;
+  bool seeded_ = false;
   std::string_view text_;
   size_t pos_;
   Operand tok_;
@@ -343,9 +364,16 @@ class Calculator {
 // ---------------------------------------------------------------------------
 
 double TfrmPino::TextToNumber(std::string_view text) {
+  std::string_view t = text;
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  if (double v; TryPlainInteger(t, v)) return v;
+  // Only the first 254 bytes count (as in StrToNumber), so a long text is
+  // never converted whole.
+  if (t.size() > 254) t = t.substr(0, 254);
   // StrToNumber drops an exponent that follows an integer; write such a
   // number with a fraction first so that "2E15" reads as itself.
-  std::string s = ToHankaku(text);
+  std::string s = ToHankaku(t);
   size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -418,14 +446,32 @@ std::string TfrmPino::EvalArgText(std::string_view text) {
   if (!IsOperatorChar(CharAt(t, pos))) return value;
   // An operator follows: the whole text is one expression, the value read so
   // far standing for its first part.
-  std::string head;
-  if (lastTag == "s") head = QuoteRawLiteral(value);
-  else if (value.empty()) head = "``";
-  else head = ValueAsArgText(value, "e");
-  std::string expr = "(" + head;
-  expr.append(t.substr(pos));
-  expr += ")";
-  return Calculate(expr);
+  // This is the expression "(" + the value as program text + the rest + ")";
+  // the value is handed over as its first operand instead of being written
+  // out and read back.
+  const bool numberHead = lastTag != "s" && !value.empty() && IsPlainNumberText(value);
+  const std::string_view rest = t.substr(pos);
+  try {
+    DepthGuard guard(base);
+    Calculator calc(*this, rest, 0);
+    Operand first;
+    first.text = value;
+    first.kind = numberHead ? kTokNumber : kTokText;
+    calc.SeedFirst(std::move(first));
+    Operand v = calc.Run();
+    if (v.kind == kTokText) {
+      lastTag = "s";
+      return v.text;
+    }
+    if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
+    lastTag = "e";
+    return FormatNumber(v.number);
+  } catch (const std::exception& e) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    std::string expr = numberHead ? value : (value.empty() ? std::string("``") : QuoteRawLiteral(value));
+    expr.append(rest);
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+  }
 }
 
 PHashNode TfrmPino::FindTermWord(std::string_view name) {

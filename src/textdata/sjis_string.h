@@ -67,6 +67,9 @@ std::string ReadParenGroup(std::string_view text, size_t& pos);
 // Numbers. StrToNumber is lenient (0 for text that is not a number) and
 // raises ETextError only for a lone ".".
 double StrToNumber(std::string_view text);
+// True for a text made only of an optional sign and up to 18 ASCII digits;
+// `out` is its value (what StrToNumber gives for it, without the work).
+bool TryPlainInteger(std::string_view text, double& out);
 bool IsNumericText(std::string_view text);
 
 // Character classes (first character only).
