@@ -1,5 +1,7 @@
 #include "textdata/date_value.h"
 
+#include "textdata/civil_date.h"
+
 #include <charconv>
 #include <ctime>
 #include <string>
@@ -8,22 +10,8 @@ namespace pino {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's method).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
+int DaysInMonth(int y, int m) { return static_cast<int>(civil::DaysInMonth(y, static_cast<unsigned>(m))); }
+using civil::DaysFromCivil;
 
 constexpr long long kDaysTo1970 = 25569;  // 1899-12-30 to 1970-01-01
 

@@ -2,6 +2,8 @@
 // whole character at a time, and builds its result in one buffer.
 #include "textdata/sjis_string.h"
 
+#include "textdata/civil_date.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -124,41 +126,13 @@ double ParseDecimal(std::string_view s) {
 
 // ---- civil dates ----------------------------------------------------------
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
+using civil::CivilDate;
+using civil::CivilFromDays;
+using civil::DaysFromCivil;
+using civil::DaysInMonth;
+using civil::kOriginDays;
 
-struct CivilDate {
-  long long year;
-  unsigned month, day;
-};
 
-CivilDate CivilFromDays(long long z) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<long long>(yoe) + era * 400 + (m <= 2), m, d};
-}
-
-bool IsLeapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned DaysInMonth(long long y, unsigned m) {
-  static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
-}
-
-constexpr long long kOriginDays = DaysFromCivil(1899, 12, 30);
 // 0001-01-01 and 10000-01-01 as date-time values.
 constexpr double kFirstDate = static_cast<double>(DaysFromCivil(1, 1, 1) - kOriginDays);
 constexpr double kPastLastDate = static_cast<double>(DaysFromCivil(10000, 1, 1) - kOriginDays);
