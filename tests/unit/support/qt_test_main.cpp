@@ -1,4 +1,4 @@
-// The GUI tests need a QApplication; they always run offscreen.
+// The Qt test programs need a QApplication; they always run offscreen.
 #include <QApplication>
 #include <QString>
 #include <gtest/gtest.h>
