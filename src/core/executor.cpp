@@ -244,6 +244,7 @@ void TfrmPino::RunNestedWith(const std::function<void()>& start) {
 // Statements
 
 void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
+  ++runCache.lineMarks;
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == ' ')) ++pos;
   if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     int line = 0;
@@ -262,13 +263,15 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
 
 void TfrmPino::ExecuteStatement(ProgPos& pc) {
   if (pc.IsNil()) return;
+  if (RunPlannedAssignment(pc)) return;
+  const StatementStart start{pc.offset, base.words.Generation()};
   SkipBlanks(pc);
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const char c = CharAt(text, pos);
 
   std::string item;
-  bool plainWord = false;
+  const StatementStart* plainWord = nullptr;
   switch (c) {
     case '\0':
       CallPendingCommand();
@@ -393,14 +396,14 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       CallPendingCommand();
       return;
     }
-    plainWord = true;
+    plainWord = &start;
   }
   AfterItem(pc, std::move(item), plainWord);
 }
 
 // Step after an item: assignment, concatenation, particles that act at once,
 // the call syntax, else the item is pushed.
-void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
+void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord) {
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const size_t afterItem = pos;
@@ -409,7 +412,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
 
   if (c == '=') {
     ++pos;
-    ExecAssignment(std::move(item), pc);
+    AssignStatement(std::move(item), pc, plainWord);
     return;
   }
   if (c == '&' && CharAt(text, pos + 1) != '&') {
@@ -431,7 +434,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
   }
   if (EndsWithChar(item, "は")) {
     item.resize(item.size() - 2);
-    ExecAssignment(std::move(item), pc);
+    AssignStatement(std::move(item), pc, plainWord);
     return;
   }
   if (EndsWithChar(item, "回")) {
@@ -622,7 +625,9 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
 // ---------------------------------------------------------------------------
 // Assignments
 
-void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
+void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) { AssignStatement(std::move(target), pc, nullptr); }
+
+void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementStart* start) {
   if (!base.args.Empty()) {
     AssignPartProperty(std::move(target), pc);
     return;
@@ -631,38 +636,106 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
     throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。『変数名は、「内容」』のように書いてください。",
                                target + "の代入文"));
   }
+  const uint64_t marks = runCache.lineMarks;
   std::string valueText = ReadStatementText(pc.View(), pc.offset);
-  std::string value = EvalArgText(valueText);
-  const std::string tag = lastTag;
-
   const size_t hash = target.find('#');
-  if (hash != std::string::npos) {
-    std::string name = target.substr(0, hash);
-    std::string rest = target.substr(hash + 1);
-    std::string firstText = rest, secondText;
-    bool hasSecond = false;
-    if (size_t h2 = rest.find('#'); h2 != std::string::npos) {
-      firstText = rest.substr(0, h2);
-      secondText = rest.substr(h2 + 1);
-      hasSecond = true;
-    }
-    if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
-    long long first = -1, second = -1;
-    bool firstOk = ToIndex(EvalArgText(firstText), first);
-    bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
-    PHashNode node = base.words.Find(name, false);
-    if (!node) {
-      node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
-      base.words.Add(node);
-    }
-    if (firstOk && first >= 0 && !secondOk && !hasSecond) {
-      node->SetTableRow(static_cast<int>(first), value);
-    } else if (firstOk && secondOk && first >= 0 && second >= 0) {
-      node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
-    }
+
+  // A statement that began with a plain word and read no line mark reads
+  // the same way the next time it runs in this generation: keep what was
+  // read and run it from there.
+  if (start && runCache.enabled && hash == std::string::npos && !target.empty() && runCache.lineMarks == marks &&
+      base.words.Generation() == start->generation) {
+    TAssignPlan& plan = runCache.AssignmentSlot(pc.text, start->offset);
+    plan.text = pc.text;
+    plan.offset = start->offset;
+    plan.generation = start->generation;
+    plan.end = pc.offset;
+    plan.target = std::move(target);
+    plan.valueText = std::move(valueText);
+    plan.node.reset();
+    plan.nodeGeneration = TAssignPlan::kNoGeneration;
+    PlanExpression(plan.valueText, plan.value);
+    plan.value.generation = start->generation;
+    RunAssignPlan(plan);
     return;
   }
 
+  std::string value = EvalArgText(valueText);
+  if (hash == std::string::npos) {
+    AssignValue(target, std::move(value));
+    return;
+  }
+  std::string name = target.substr(0, hash);
+  std::string rest = target.substr(hash + 1);
+  std::string firstText = rest, secondText;
+  bool hasSecond = false;
+  if (size_t h2 = rest.find('#'); h2 != std::string::npos) {
+    firstText = rest.substr(0, h2);
+    secondText = rest.substr(h2 + 1);
+    hasSecond = true;
+  }
+  if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
+  long long first = -1, second = -1;
+  bool firstOk = ToIndex(EvalArgText(firstText), first);
+  bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
+  PHashNode node = base.words.Find(name, false);
+  if (!node) {
+    node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
+    base.words.Add(node);
+  }
+  if (firstOk && first >= 0 && !secondOk && !hasSecond) {
+    node->SetTableRow(static_cast<int>(first), value);
+  } else if (firstOk && secondOk && first >= 0 && second >= 0) {
+    node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
+  }
+}
+
+bool TfrmPino::RunPlannedAssignment(ProgPos& pc) {
+  TAssignPlan* plan = runCache.FindAssignment(pc, base.words.Generation());
+  if (!plan || !base.args.Empty()) return false;
+  pc.offset = plan->end;
+  RunAssignPlan(*plan);
+  return true;
+}
+
+void TfrmPino::RunAssignPlan(TAssignPlan& plan) {
+  const uint64_t generation = base.words.Generation();
+  const TExprPlan& expr = plan.value;
+  if (expr.usable && expr.generation == generation) {
+    // The value runs nothing, so the word can be found first. A variable
+    // takes the value straight into its text.
+    if (plan.nodeGeneration != generation) {
+      plan.node = base.words.Find(plan.target, false);
+      plan.nodeGeneration = generation;
+    }
+    THashNode* node = plan.node.get();
+    const bool dictionaryText = expr.headCount == 1 && expr.pieces.size() == 1 &&
+                                expr.pieces[0].kind == TExprPiece::kVariable && expr.pieces[0].node->typeTag == "hs";
+    if (node && node->kind == kWordVariable && !node->reserved && !dictionaryText) {
+      if (RunExpressionPlan(expr, node->value)) {
+        node->table.reset();
+        if (node->typeTag != lastTag) node->typeTag = lastTag;
+        return;
+      }
+    } else {
+      std::string value;
+      if (RunExpressionPlan(expr, value)) {
+        AssignValue(plan.target, std::move(value));
+        return;
+      }
+    }
+  }
+  // Reading the value may run code that plans other statements in this
+  // slot: the plan is not used after it.
+  const std::string target = plan.target;
+  std::string value = EvalArgText(std::string(plan.valueText));
+  AssignValue(target, std::move(value));
+}
+
+// Stores an evaluated value (its tag is lastTag) in the word the target
+// names, making a variable when there is none.
+void TfrmPino::AssignValue(const std::string& target, std::string value) {
+  const std::string tag = lastTag;
   PHashNode node = base.words.Find(target, false);
   if (!node) {
     node = THashNode::CreateVariable(target, false, base.runControl.Count(), value);
@@ -674,7 +747,7 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
     case kWordVariable:
       if (node->reserved) throw EPino(FormatErrorMsg(base, "\"%s\"は、読取専用です。", node->name));
       if (tag != "hs") {
-        node->SetValue(value);
+        node->SetValue(std::move(value));
         node->typeTag = tag;
         return;
       }
@@ -860,12 +933,18 @@ void TfrmPino::CheckRunControl() {
     // A loop that goes round again keeps its record where it is; every other
     // end pops it.
     TRunControl& top = frame.back();
-    auto again = [&]() { base.pc = ProgPos(top.blockText, 0); };
+    auto again = [&]() {
+      if (base.pc.text == top.blockText)
+        base.pc.offset = 0;
+      else
+        base.pc = ProgPos(top.blockText, 0);
+    };
     auto setCount = [&](long long n) {
       const PHashNode& count = base.Held(HeldWord::LoopCount);
       if (!count) return;
-      count->SetValue(FormatInteger(n));
-      count->typeTag = "e";
+      count->table.reset();
+      FormatIntegerTo(count->value, n);
+      if (count->typeTag != "e") count->typeTag = "e";
     };
     switch (top.kind) {
       case kRcFor:

@@ -23,6 +23,7 @@
 #include "core/builtin_words.h"
 #include "core/pino_base.h"
 #include "core/prog_pos.h"
+#include "core/run_cache.h"
 #include "core/word_table.h"
 
 namespace pino {
@@ -249,9 +250,30 @@ class TfrmPino {
   // Convenience for handlers and the executor.
   THashNode& Sore() { return *base.Held(HeldWord::Sore); }
 
+  // What reading statements and argument texts found, kept per text and
+  // word-table generation (run_cache.h).
+  TRunCache runCache;
+
  private:
-  void AfterItem(ProgPos& pc, std::string item, bool plainWord);
+  // Where a statement started, and the word-table generation then.
+  struct StatementStart {
+    size_t offset;
+    uint64_t generation;
+  };
+  void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
   std::string ReadTypedItem(ProgPos& pc);
+  // Assignments: `start` is set for a statement that began with a plain
+  // word, whose reading can be planned for its next run.
+  void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
+  bool RunPlannedAssignment(ProgPos& pc);
+  void RunAssignPlan(TAssignPlan& plan);
+  void AssignValue(const std::string& target, std::string value);
+
+  // expressions.cpp: argument texts read by hand, and pre-read.
+  std::string EvalArgTextRead(std::string_view text);
+  bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  void PlanExpression(std::string_view text, TExprPlan& plan);
+  bool RunExpressionPlan(const TExprPlan& plan, std::string& out);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.
   PHashNode FindTermWord(std::string_view name);

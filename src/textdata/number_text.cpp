@@ -1,24 +1,64 @@
 #include "textdata/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace pino {
 
-std::string FormatInteger(int64_t value) {
+void FormatIntegerTo(std::string& out, int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  while (u >= 100) {
+    const char* pair = kPairs + 2 * (u % 100);
+    u /= 100;
+    *--p = pair[1];
+    *--p = pair[0];
+  }
+  if (u >= 10) {
+    *--p = kPairs[2 * u + 1];
+    *--p = kPairs[2 * u];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (value < 0) *--p = '-';
+  // clear and append: the cheapest way to overwrite a short text in place.
+  out.clear();
+  out.append(p, static_cast<size_t>(end - p));
+}
+
+std::string FormatInteger(int64_t value) {
+  std::string out;
+  FormatIntegerTo(out, value);
+  return out;
 }
 
 std::string FormatNumber(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
-  // Fast path: integral values that print exactly in fixed notation.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return FormatInteger(static_cast<int64_t>(value));
+  std::string out;
+  FormatNumberTo(out, value);
+  return out;
+}
+
+void FormatNumberTo(std::string& out, double value) {
+  // Most numbers are integers that print exactly in fixed notation.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    FormatIntegerTo(out, static_cast<int64_t>(value));
+    return;
+  }
+  if (std::isnan(value)) {
+    out = "NAN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out = value < 0 ? "-INF" : "INF";
+    return;
+  }
 
   // Round to 15 significant digits first; the exponent after rounding decides
   // the notation (9.999999999999999e14 rounds to 1E15).
@@ -33,7 +73,7 @@ std::string FormatNumber(double value) {
   int exponent = std::atoi(p + 1);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
-  std::string out = negative ? "-" : "";
+  out = negative ? "-" : "";
   if (exponent >= 15 || exponent < -5) {
     out += digits[0];
     if (digits.size() > 1) {
@@ -57,7 +97,6 @@ std::string FormatNumber(double value) {
       out.append(digits, intLen, std::string::npos);
     }
   }
-  return out;
 }
 
 }  // namespace pino

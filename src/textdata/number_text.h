@@ -12,5 +12,8 @@ namespace pino {
 
 std::string FormatNumber(double value);
 std::string FormatInteger(int64_t value);
+// The same, written into `out` (its storage is reused).
+void FormatNumberTo(std::string& out, double value);
+void FormatIntegerTo(std::string& out, int64_t value);
 
 }  // namespace pino

@@ -520,9 +520,14 @@ bool TryPlainInteger(std::string_view t, double& out) {
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   const size_t begin = i;
-  long long v = 0;
-  while (i < t.size() && i - begin < 18 && IsDigit(t[i])) v = v * 10 + (t[i++] - '0');
-  if (i == begin || i != t.size()) return false;
+  // At most 18 digits: they fit a 64-bit integer and convert exactly.
+  if (t.size() - begin > 18 || t.size() == begin) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
   out = (negative && v != 0) ? -static_cast<double>(v) : static_cast<double>(v);
   return true;
 }
