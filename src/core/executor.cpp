@@ -45,6 +45,13 @@ bool EndsWithChar(std::string_view text, std::string_view tail) {
   return pos == at;
 }
 
+// A loop counter's value: the number, tagged as one.
+void SetCount(THashNode& node, int64_t n) {
+  node.table.reset();
+  FormatIntegerTo(node.value, n);
+  SetTag(node.typeTag, "e");
+}
+
 // The item as an integer; -1 when it is not an integer text.
 bool ToIndex(std::string_view text, long long& out) {
   std::string_view t = TrimBlanks(text);
@@ -98,7 +105,10 @@ PHashNode TfrmPino::FindCallable(std::string_view name) {
 
 void TfrmPino::RunProgram() {
   if (base.pc.IsNil()) return;
+  // Where the last statement began; forgotten (not dropped, which would
+  // release its text) after a block end.
   ProgPos previous;
+  bool hasPrevious = false;
   for (;;) {
     if (base.pc.IsNil()) return;
     if (base.pc.AtEnd()) {
@@ -109,20 +119,21 @@ void TfrmPino::RunProgram() {
         CheckRunControl();
         if (!base.pc.IsNil() && !base.pc.AtEnd()) break;
       }
-      previous = ProgPos();
+      hasPrevious = false;
       continue;
     }
     try {
       if (base.runControl.Count() > kMaxRecords)
         throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
       if (base.quitRequested) return;
-      if (base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
+      if (hasPrevious && base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
       previous = base.pc;
+      hasPrevious = true;
       ExecuteStatement(base.pc);
     } catch (const EPino& e) {
-      HandleRunError(e.what(), true, previous);
+      HandleRunError(e.what(), true, hasPrevious ? previous : ProgPos());
     } catch (const std::exception& e) {
-      HandleRunError(e.what(), false, previous);
+      HandleRunError(e.what(), false, hasPrevious ? previous : ProgPos());
     }
   }
 }
@@ -714,7 +725,7 @@ void TfrmPino::RunAssignPlan(TAssignPlan& plan) {
     if (node && node->kind == kWordVariable && !node->reserved && !dictionaryText) {
       if (RunExpressionPlan(expr, node->value)) {
         node->table.reset();
-        if (node->typeTag != lastTag) node->typeTag = lastTag;
+        SetTag(node->typeTag, lastTag);
         return;
       }
     } else {
@@ -940,20 +951,13 @@ void TfrmPino::CheckRunControl() {
         base.pc = ProgPos(top.blockText, 0);
     };
     auto setCount = [&](long long n) {
-      const PHashNode& count = base.Held(HeldWord::LoopCount);
-      if (!count) return;
-      count->table.reset();
-      FormatIntegerTo(count->value, n);
-      if (count->typeTag != "e") count->typeTag = "e";
+      if (const PHashNode& count = base.Held(HeldWord::LoopCount)) SetCount(*count, n);
     };
     switch (top.kind) {
       case kRcFor:
         if (top.counter != top.limit) {
           ++top.counter;
-          if (top.counterWord) {
-            top.counterWord->SetValue(FormatInteger(top.counter));
-            top.counterWord->typeTag = "e";
-          }
+          if (top.counterWord) SetCount(*top.counterWord, top.counter);
           again();
           return;
         }

@@ -200,6 +200,8 @@ int OperatorLevel(CalcOp op) {
   }
 }
 
+bool IsComparison(CalcOp op) { return OperatorLevel(op) == 2; }
+
 // The operator token at pos (one character, or two when both are among the
 // second characters); pos moves past it.
 std::string ReadOperator(std::string_view text, size_t& pos) {
@@ -233,64 +235,114 @@ Operand NumberResult(double v) {
   return r;
 }
 
-bool IsTrue(const Operand& v) { return v.number > 0; }
-
-// a op b. Only the right operand's kind counts: comparisons compare numbers
-// when it is a number, else texts (ordinal order of the Shift_JIS bytes: char_traits compares
-// them as unsigned).
-Operand Combine(CalcOp op, Operand& v, Operand& r) {
-  const double a = v.number, b = r.number;
+// a op b for an operator that works on the numbers alone: every operator
+// but "&", "=&" and a comparison whose right operand is text. False when the
+// result is no value of the language (NaN, infinity, a remainder of numbers
+// beyond 64 bits).
+bool CombineNumbers(CalcOp op, double a, double b, double& result) {
   switch (op) {
-    case kOpAnd: return NumberResult(IsTrue(v) && IsTrue(r) ? 1 : 0);
-    case kOpOr: return NumberResult(IsTrue(v) || IsTrue(r) ? 1 : 0);
-    case kOpTextEq: return NumberResult(TextOf(v) == TextOf(r) ? 1 : 0);
-    case kOpNumberEq: return NumberResult(a == b ? 1 : 0);
-    case kOpEq: case kOpNe: case kOpLt: case kOpGt: case kOpGe: case kOpLe: {
-      bool less, greater, equal;
-      if (r.kind == kTokNumber) {
-        less = a < b;
-        greater = a > b;
-        equal = a == b;
-      } else {
-        const int c = TextOf(v).compare(TextOf(r));
-        less = c < 0;
-        greater = c > 0;
-        equal = c == 0;
-      }
-      bool result;
-      switch (op) {
-        case kOpEq: result = equal; break;
-        case kOpNe: result = !equal; break;
-        case kOpLt: result = less; break;
-        case kOpGt: result = greater; break;
-        case kOpGe: result = greater || equal; break;
-        default: result = less || equal; break;
-      }
-      return NumberResult(result ? 1 : 0);
-    }
-    case kOpAdd: return NumberResult(a + b);
-    case kOpSub: return NumberResult(a - b);
-    case kOpConcat: {
-      Operand j;
-      j.text = TextOf(v) + TextOf(r);
-      j.kind = kTokText;
-      j.number = TfrmPino::TextToNumber(j.text);
-      return j;
-    }
-    case kOpMul: return NumberResult(a * b);
-    case kOpDiv: return NumberResult(b == 0 ? 0 : a / b);
+    case kOpAnd: result = a > 0 && b > 0 ? 1 : 0; return true;
+    case kOpOr: result = a > 0 || b > 0 ? 1 : 0; return true;
+    case kOpEq: case kOpNumberEq: result = a == b ? 1 : 0; return true;
+    case kOpNe: result = a != b ? 1 : 0; return true;
+    case kOpLt: result = a < b ? 1 : 0; return true;
+    case kOpGt: result = a > b ? 1 : 0; return true;
+    case kOpGe: result = a >= b ? 1 : 0; return true;
+    case kOpLe: result = a <= b ? 1 : 0; return true;
+    case kOpAdd: result = a + b; break;
+    case kOpSub: result = a - b; break;
+    case kOpMul: result = a * b; break;
+    case kOpDiv: result = b == 0 ? 0 : a / b; break;
     case kOpMod: {
       const double ta = std::trunc(a), tb = std::trunc(b);
       // Both sides must fit a 64-bit integer.
       constexpr double kLimit = 9223372036854775808.0;  // 2^63
-      if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) CalcFail("計算結果が不正");
+      if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) return false;
       const int64_t ia = static_cast<int64_t>(ta), ib = static_cast<int64_t>(tb);
       // x % -1 is 0 (and INT64_MIN % -1 would overflow).
-      return NumberResult(ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib));
+      result = ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib);
+      break;
     }
-    case kOpPow: return NumberResult(b == 0 ? 1 : std::pow(a, b));
-    default: CalcFail("計算結果が不正");
+    case kOpPow: result = b == 0 ? 1 : std::pow(a, b); break;
+    default: return false;
   }
+  return std::isfinite(result);
+}
+
+// a op b. Only the right operand's kind counts: comparisons compare numbers
+// when it is a number, else texts (ordinal order of the Shift_JIS bytes:
+// char_traits compares them as unsigned).
+Operand Combine(CalcOp op, Operand& v, Operand& r) {
+  if (op == kOpConcat) {
+    Operand j;
+    j.text = TextOf(v) + TextOf(r);
+    j.kind = kTokText;
+    j.number = TfrmPino::TextToNumber(j.text);
+    return j;
+  }
+  double result;
+  if (op == kOpTextEq) {
+    result = TextOf(v) == TextOf(r) ? 1 : 0;
+  } else if (IsComparison(op) && op != kOpNumberEq && r.kind != kTokNumber) {
+    const int c = TextOf(v).compare(TextOf(r));
+    switch (op) {
+      case kOpEq: result = c == 0; break;
+      case kOpNe: result = c != 0; break;
+      case kOpLt: result = c < 0; break;
+      case kOpGt: result = c > 0; break;
+      case kOpGe: result = c >= 0; break;
+      default: result = c <= 0; break;
+    }
+  } else if (!CombineNumbers(op, v.number, r.number, result)) {
+    CalcFail("計算結果が不正");
+  }
+  return NumberResult(result);
+}
+
+// Integers a pre-read expression works out exactly without floating point:
+// every value below 10^15 in size (what a number prints whole in), so sums
+// and differences stay exact as doubles would be.
+constexpr int64_t kWholeLimit = 1000000000000000;  // 10^15
+
+// A text that reads as a whole number of at most 15 digits (no blanks
+// around it, an optional sign): its value, as TextToNumber reads it.
+bool WholeOfText(std::string_view t, int64_t& out) {
+  size_t i = 0;
+  const bool negative = !t.empty() && (t[0] == '-' || t[0] == '+') && t[i++] == '-';
+  if (t.size() == i || t.size() - i > 15) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+// a op b on whole numbers, as CombineNumbers gives it; false when the result
+// is not a whole number below the limit (the floating-point path decides).
+bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
+  switch (op) {
+    case kOpAnd: result = a > 0 && b > 0; return true;
+    case kOpOr: result = a > 0 || b > 0; return true;
+    case kOpEq: case kOpNumberEq: result = a == b; return true;
+    case kOpNe: result = a != b; return true;
+    case kOpLt: result = a < b; return true;
+    case kOpGt: result = a > b; return true;
+    case kOpGe: result = a >= b; return true;
+    case kOpLe: result = a <= b; return true;
+    case kOpAdd: result = a + b; break;
+    case kOpSub: result = a - b; break;
+    case kOpMul:
+      // Both below 2^26 in size: the product is exact as a double too.
+      if (a <= -(1 << 26) || a >= (1 << 26) || b <= -(1 << 26) || b >= (1 << 26)) return false;
+      result = a * b;
+      break;
+    case kOpMod: result = b == 0 || b == -1 ? 0 : a % b; break;
+    default: return false;
+  }
+  return result > -kWholeLimit && result < kWholeLimit;
 }
 
 class Calculator {
@@ -492,6 +544,37 @@ std::string TfrmPino::EvalArgText(std::string_view text) {
 
 // One term as EvalTerm reads it: a number, a literal without escapes or
 // embedded expressions, or a word that names a variable.
+namespace {
+
+// A numeric plan on whole numbers; false when a value is not one (a
+// fraction, a text, blanks around a number, a result too large).
+inline bool RunIntegerPlan(const TExprPlan& plan, int64_t& result) {
+  int64_t wholes[kMaxPlanDepth];
+  size_t depth = 0;
+  for (const TExprPiece& p : plan.pieces) {
+    if (p.kind == TExprPiece::kOperator) {
+      --depth;
+      if (!CombineWholes(p.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
+    } else if (p.kind == TExprPiece::kVariable) {
+      const THashNode& node = *p.node;
+      if (node.kind != kWordVariable || node.table || !WholeOfText(node.value, wholes[depth++])) return false;
+    } else {
+      if (!p.whole) return false;
+      wholes[depth++] = p.integer;
+    }
+  }
+  result = wholes[0];
+  return true;
+}
+
+void SetPieceNumber(TExprPiece& piece, double number) {
+  piece.number = number;
+  piece.whole = number > -kWholeLimit && number < kWholeLimit && number == static_cast<double>(static_cast<int64_t>(number));
+  piece.integer = piece.whole ? static_cast<int64_t>(number) : 0;
+}
+
+}  // namespace
+
 bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
   const char c = CharAt(t, pos);
@@ -518,7 +601,7 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     }
     pos = p + 1;
     out.kind = TExprPiece::kLiteral;
-    out.number = TextToNumber(value);
+    SetPieceNumber(out, TextToNumber(value));
     out.text = std::move(value);
     return true;
   }
@@ -526,7 +609,7 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   if (c == '$' || IsDigit(c)) {
     out.kind = TExprPiece::kNumber;
     out.text = ReadNumberTerm(t, pos);
-    out.number = TextToNumber(out.text);
+    SetPieceNumber(out, TextToNumber(out.text));
     return !out.text.empty();
   }
   const std::string word = ReadScriptWord(t, pos);
@@ -543,6 +626,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.usable = false;
   plan.headCount = 0;
   plan.stackDepth = 1;
+  plan.numeric = false;
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -591,6 +675,26 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   }
   flush(0);
   plan.usable = plan.stackDepth <= kMaxPlanDepth;
+
+  // Worked out on numbers alone when no operator looks at a text: no "&"
+  // or "=&", and every comparison has a number on its right (a number
+  // written in the text, or the result of an operator other than "&"). A
+  // variable's kind is known only when it is read.
+  if (plan.headCount != 1 || plan.pieces.size() == 1) return;
+  enum Static : uint8_t { kIsNumber, kIsOther };
+  std::vector<Static> kinds;
+  for (const TExprPiece& p : plan.pieces) {
+    if (p.kind != TExprPiece::kOperator) {
+      kinds.push_back(p.kind == TExprPiece::kNumber ? kIsNumber : kIsOther);
+      continue;
+    }
+    const Static right = kinds.back();
+    kinds.pop_back();
+    if (p.op == kOpConcat || p.op == kOpTextEq) return;
+    if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) return;
+    kinds.back() = kIsNumber;
+  }
+  plan.numeric = true;
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
@@ -599,10 +703,35 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
 // reading may stop with the stack-full error.
 bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out) {
   if (termDepth + 4 >= kMaxTermDepth) return false;
-  for (const TExprPiece& p : plan.pieces)
-    if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
   const TExprPiece* pieces = plan.pieces.data();
   const size_t count = plan.pieces.size();
+  if (plan.numeric) {
+    if (int64_t whole; RunIntegerPlan(plan, whole)) {
+      SetTag(lastTag, "e");
+      FormatIntegerTo(out, whole);
+      return true;
+    }
+    double numbers[kMaxPlanDepth];
+    size_t depth = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const TExprPiece& p = pieces[i];
+      if (p.kind == TExprPiece::kOperator) {
+        --depth;
+        if (!CombineNumbers(p.op, numbers[depth - 1], numbers[depth], numbers[depth - 1])) return false;
+      } else if (p.kind == TExprPiece::kVariable) {
+        const THashNode& node = *p.node;
+        if (node.kind != kWordVariable) return false;
+        numbers[depth++] = node.table ? TextToNumber(node.GetValue()) : TextToNumber(node.value);
+      } else {
+        numbers[depth++] = p.number;
+      }
+    }
+    SetTag(lastTag, "e");
+    FormatNumberTo(out, numbers[0]);
+    return true;
+  }
+  for (const TExprPiece& p : plan.pieces)
+    if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
   Operand stack[kMaxPlanDepth];
   Operand& head = stack[0];
   std::string_view tag = PieceTag(pieces[0]);

@@ -34,6 +34,8 @@ struct TExprPiece {
   CalcOp op = kOpNone;  // an operator's code
   std::string text;     // a number's or a literal's value; an operator as written
   double number = 0;    // a number's or a literal's value as a number
+  bool whole = false;   // … and it is a whole number (below 10^15 in size)
+  int64_t integer = 0;  // … as an integer
   PHashNode node;       // a variable
 };
 
@@ -49,6 +51,7 @@ struct TExprPlan {
   bool usable = false;
   uint32_t headCount = 0;  // pieces of the head
   uint32_t stackDepth = 0;  // operands the postfix part holds at most
+  bool numeric = false;     // every operator works on the numbers alone
   std::vector<TExprPiece> pieces;
 };
 
@@ -73,6 +76,18 @@ struct TAssignPlan {
     return offset == pc.offset && generation == gen && !text.owner_before(pc.text) && !pc.text.owner_before(text);
   }
 };
+
+// Sets a type tag only when it differs. Tags are a character or two, so
+// they are compared here rather than through a library call; most results
+// keep the tag that was there.
+inline void SetTag(std::string& tag, std::string_view value) {
+  if (tag.size() == value.size()) {
+    size_t i = 0;
+    while (i < value.size() && tag[i] == value[i]) ++i;
+    if (i == value.size()) return;
+  }
+  tag.assign(value);
+}
 
 class TRunCache {
  public:

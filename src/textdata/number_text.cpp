@@ -11,11 +11,32 @@ void FormatIntegerTo(std::string& out, int64_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char buf[24];
-  char* const end = buf + sizeof buf;
-  char* p = end;
   uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  while (u >= 100) {
+  static constexpr uint64_t kPowers[20] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL};
+  // Digits from the bit length: log10(2) is about 1233 / 4096.
+  const unsigned estimate = static_cast<unsigned>((64 - __builtin_clzll(u | 1)) * 1233) >> 12;
+  const size_t digits = estimate + 1 - (u < kPowers[estimate] ? 1 : 0) + (u == 0 ? 1 : 0);
+  // Written over the text in place: its storage is reused.
+  const size_t sign = value < 0 ? 1 : 0;
+  out.resize(sign + digits);
+  char* p = out.data() + sign + digits;
+  // Four digits a step: the two pairs of a step do not wait for each other.
+  while (u >= 10000) {
+    const auto four = static_cast<uint32_t>(u % 10000);
+    u /= 10000;
+    const char* low = kPairs + 2 * (four % 100);
+    const char* high = kPairs + 2 * (four / 100);
+    p -= 4;
+    p[0] = high[0];
+    p[1] = high[1];
+    p[2] = low[0];
+    p[3] = low[1];
+  }
+  if (u >= 100) {
     const char* pair = kPairs + 2 * (u % 100);
     u /= 100;
     *--p = pair[1];
@@ -27,10 +48,7 @@ void FormatIntegerTo(std::string& out, int64_t value) {
   } else {
     *--p = static_cast<char>('0' + u);
   }
-  if (value < 0) *--p = '-';
-  // clear and append: the cheapest way to overwrite a short text in place.
-  out.clear();
-  out.append(p, static_cast<size_t>(end - p));
+  if (sign) *--p = '-';
 }
 
 std::string FormatInteger(int64_t value) {
@@ -47,9 +65,12 @@ std::string FormatNumber(double value) {
 
 void FormatNumberTo(std::string& out, double value) {
   // Most numbers are integers that print exactly in fixed notation.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    FormatIntegerTo(out, static_cast<int64_t>(value));
-    return;
+  if (value > -1e15 && value < 1e15) {
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      FormatIntegerTo(out, whole);
+      return;
+    }
   }
   if (std::isnan(value)) {
     out = "NAN";

@@ -515,23 +515,6 @@ std::string ReadParenGroup(std::string_view text, size_t& pos) {
 
 // ---- numbers ----------------------------------------------------------------
 
-bool TryPlainInteger(std::string_view t, double& out) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const size_t begin = i;
-  // At most 18 digits: they fit a 64-bit integer and convert exactly.
-  if (t.size() - begin > 18 || t.size() == begin) return false;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
-    if (d > 9) return false;
-    v = v * 10 + d;
-  }
-  out = (negative && v != 0) ? -static_cast<double>(v) : static_cast<double>(v);
-  return true;
-}
-
 double StrToNumber(std::string_view text) {
   std::string_view t = TrimControls(text);
   if (t.empty()) return 0;

@@ -63,6 +63,13 @@ TEST_F(RunCache, ArgumentTextsGiveWhatReadingGives) {
   AddVariable("M", "-3", "s");
   AddVariable("G", "1E300", "e");
   AddVariable("H", "a=1", "hs");
+  AddVariable("W", " 5", "e");                // blanks around a number
+  AddVariable("P", "+5", "e");
+  AddVariable("Z", "-0", "e");
+  AddVariable("L", "999999999999999", "e");   // the largest whole number printed whole
+  AddVariable("K", "1000000000000000", "e");
+  AddVariable("Q", "99999999", "e");
+  AddVariable("R", "2.5", "e");
   PHashNode table = AddVariable("TB", "1,2\r\n3,4", "s");
   table->GetTableRow(0);  // a table is attached: the value is its text
   AddCommand("記録", 500, "", &Record);
@@ -73,6 +80,10 @@ TEST_F(RunCache, ArgumentTextsGiveWhatReadingGives) {
       "N&T=\"5abc\"", "N & T & N", "X=7", "X==7", "X+1", "1+X", "E+1", "E=\"\"", "E=0", "F*2",
       "M", "M+1", "M=-3", "H", "H&\"\"", "TB", "TB&\"!\"", "TB+1", "\"a\"&T&\"b\"", "`x``y`&T",
       "\"あ表\"&T", "`表`&T", "$FF+1", "1.5E3+1", "2E15", "N+N+N+N", "N*N*N*N*N",
+      // Whole numbers and where they stop being worked out as such.
+      "W+1", "P+1", "Z+0", "Z*1", "L+1", "L+L", "L-L", "K-1", "K+0", "Q*Q", "Q*100", "L*1",
+      "R*2", "R+R", "X%4", "N%-1", "N%0", "M%2", "L%7", "0-L-L", "N*-1", "\"7\"+1", "1=1.0",
+      "L=L+0", "L<K", "N>=\"5\"", "N&&0", "0||N", "$FF*2",
       // Errors, and texts the calculator reads its own way.
       "G*G", "N<<2", "N+", "N+-1", "N+(1)", "N 1", "N+1 2", "-N", "T&\"{N}\"", "記録", "N+記録",
       "未定義", "未定義+1", "N#0", "Hの", "(N)",
