@@ -723,6 +723,12 @@ void TfrmPino::RunAssignPlan(TAssignPlan& plan) {
     const bool dictionaryText = expr.headCount == 1 && expr.pieces.size() == 1 &&
                                 expr.pieces[0].kind == TExprPiece::kVariable && expr.pieces[0].node->typeTag == "hs";
     if (node && node->kind == kWordVariable && !node->reserved && !dictionaryText) {
+      // "X は X & …" adds to X's text where it is, instead of copying it.
+      if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
+          !node->table && AppendPlanned(expr, *node)) {
+        SetTag(node->typeTag, lastTag);
+        return;
+      }
       if (RunExpressionPlan(expr, node->value)) {
         node->table.reset();
         SetTag(node->typeTag, lastTag);

@@ -784,6 +784,24 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out) {
   }
 }
 
+// A plan that joins texts to the variable's own text (its first piece),
+// appended in place; false (nothing done) when a joined piece is that
+// variable too, or a word is no longer a variable.
+bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
+  if (termDepth + 4 >= kMaxTermDepth) return false;
+  for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
+    if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
+  }
+  for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    Operand piece;
+    PieceOperand(plan.pieces[i], piece);
+    node.value += TextOf(piece);
+  }
+  SetTag(lastTag, "s");
+  return true;
+}
+
 std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   const std::string copy(text);  // the text may be a value a term replaces
   const std::string_view t(copy);

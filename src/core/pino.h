@@ -274,6 +274,7 @@ class TfrmPino {
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out);
+  bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.
   PHashNode FindTermWord(std::string_view name);

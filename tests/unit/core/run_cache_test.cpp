@@ -150,6 +150,26 @@ TEST_F(RunCache, AssignmentRunsAgainWithTodaysValues) {
   EXPECT_EQ(ValueOf("Y"), "y");
 }
 
+// "S は S & …" adds to S where it is; the result is what the general
+// assignment gives, also when S is joined to itself or holds a table.
+TEST_F(RunCache, JoiningToItselfGivesTheJoinedText) {
+  PHashNode s = AddVariable("S", "1", "e");
+  AddVariable("T", "t", "s");
+  ProgText text = MakeProgText("SはS&\"x\"&T");
+  Run(text);
+  Run(text);
+  EXPECT_EQ(s->value, "1xtxt");
+  EXPECT_EQ(s->typeTag, "s");
+  ProgText twice = MakeProgText("SはS&S");
+  Run(twice);
+  EXPECT_EQ(s->value, "1xtxt1xtxt");
+  s->SetValue("a,b");
+  s->GetTableRow(0);  // a table is attached
+  Run(text);
+  EXPECT_EQ(s->GetValue(), "a,bxt");
+  EXPECT_EQ(s->table, nullptr);
+}
+
 // A word added between two runs of a statement changes how it splits.
 TEST_F(RunCache, AddedWordChangesHowAStatementSplits) {
   ProgText text = MakeProgText("Xは5");
