@@ -52,6 +52,29 @@ void SetCount(THashNode& node, int64_t n) {
   SetTag(node.typeTag, "e");
 }
 
+// The last two characters of a text, found once; a tail is compared only
+// where a character starts (not at the trail byte of another).
+class LastChars {
+ public:
+  explicit LastChars(std::string_view text) : text_(text) {
+    for (size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) {
+      before_ = last_;
+      last_ = pos;
+    }
+  }
+  // The last character is the two-byte character `ch`.
+  bool Is(const char (&ch)[3]) const { return last_ != kNone && last_ + 2 == text_.size() && Holds(last_, ch); }
+  // The character before the last one is the two-byte character `ch`.
+  bool BeforeIs(const char (&ch)[3]) const { return before_ != kNone && before_ + 2 == last_ && Holds(before_, ch); }
+
+ private:
+  bool Holds(size_t at, const char (&ch)[3]) const { return text_[at] == ch[0] && text_[at + 1] == ch[1]; }
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::string_view text_;
+  size_t last_ = kNone;
+  size_t before_ = kNone;
+};
+
 // The item as an integer; -1 when it is not an integer text.
 bool ToIndex(std::string_view text, long long& out) {
   std::string_view t = TrimBlanks(text);
@@ -438,27 +461,30 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
     return;
   }
 
-  if (EndsWithChar(item, "の")) {
+  // The particle decides: the item's last character (and, for の時, the one
+  // before it).
+  const LastChars ends(item);
+  if (ends.Is("の")) {
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
   }
-  if (EndsWithChar(item, "は")) {
+  if (ends.Is("は")) {
     item.resize(item.size() - 2);
     AssignStatement(std::move(item), pc, plainWord);
     return;
   }
-  if (EndsWithChar(item, "回")) {
+  if (ends.Is("回")) {
     item.resize(item.size() - 2);
     ExecRepeatCount(item, pc);
     return;
   }
-  if (EndsWithChar(item, "の時")) {
+  if (ends.Is("時") && ends.BeforeIs("の")) {
     item.resize(item.size() - 4);
     ExecSwitch(item, pc);
     return;
   }
-  if (EndsWithChar(item, "て")) {
+  if (ends.Is("て")) {
     if (PHashNode node = FindCallable(item)) {
       if (CharAt(text, afterItem) == '(') {
         size_t p = afterItem;
@@ -496,6 +522,10 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
 }
 
 bool TfrmPino::IsBlockWord(std::string_view item) {
+  // Normalising keeps a name's first character: most items are told apart
+  // by it alone.
+  const std::string_view first = item.substr(0, 2);
+  if (first != "繰" && first != "反" && first != "ル") return false;
   std::string n = NormalizeWordName(item);
   return n == "繰返" || n == "反復" || n == "ループ";
 }
@@ -586,14 +616,14 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     for (const std::string& text : texts) values.push_back(EvalArgText(text));
     callArguments = std::move(values);
   }
-  TRunControl record;
+  // The record is made in its place on the stack, not copied there.
+  TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
   record.first = base.pc;
   record.second = node->pos;
   record.fileName = base.fileName;
   base.fileName = node->typeTag;
   base.words.PushScope();
-  base.runControl.Push(record);
   base.pc = node->pos;
 }
 

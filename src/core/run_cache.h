@@ -119,6 +119,34 @@ class TRunCache {
     return it->second;
   }
 
+  // Where a run of word characters ends the word read from it (how many
+  // bytes), made by `split` when not known for the generation.
+  template <class Split>
+  size_t SplitOf(std::string_view run, uint64_t generation, Split&& split) {
+    if (!enabled) return split();
+    if (splits_.empty()) splits_.resize(kSplitSlots);
+    SplitEntry& entry = splits_[std::hash<std::string_view>()(run) & (kSplitSlots - 1)];
+    if (entry.generation == generation && entry.run == run) return entry.length;
+    entry.length = split();
+    entry.run.assign(run);
+    entry.generation = generation;
+    return entry.length;
+  }
+
+  // The items of an argument pattern, split by `split` the first time.
+  // The reference stays valid until the next call.
+  template <class SplitPattern>
+  const std::vector<std::string>& PatternOf(const std::string& pattern, SplitPattern&& split) {
+    auto it = patterns_.find(pattern);
+    if (it == patterns_.end()) {
+      if (patterns_.size() >= kMaxExpressions) patterns_.clear();
+      it = patterns_.emplace(pattern, split(pattern)).first;
+    }
+    return it->second;
+  }
+  // A buffer for the texts argument matching takes off the stack.
+  std::vector<std::string> matchedTexts;
+
   // Texts longer than this are not worth keeping.
   static constexpr size_t kMaxExpressionText = 256;
 
@@ -148,7 +176,15 @@ class TRunCache {
   };
 
   std::vector<TAssignPlan> assignments_;  // kAssignSlots once used
+  struct SplitEntry {
+    std::string run;
+    uint64_t generation = ~uint64_t{0};
+    size_t length = 0;
+  };
+  static constexpr size_t kSplitSlots = 512;
+  std::vector<SplitEntry> splits_;  // kSplitSlots once used
   std::unordered_map<std::string, TExprPlan, Hash, Equal> expressions_;
+  std::unordered_map<std::string, std::vector<std::string>, Hash, Equal> patterns_;
 };
 
 }  // namespace pino

@@ -379,6 +379,28 @@ bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
 
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (name.empty()) return nullptr;
+  // Answers are kept for the generation they were found in; when it
+  // changes, the slots filled since are emptied (so no dropped word is kept
+  // alive by the cache).
+  if (lookupGeneration_ != generation_) {
+    for (uint32_t slot : lookupUsed_) lookups_[slot] = Lookup();
+    lookupUsed_.clear();
+    lookupGeneration_ = generation_;
+  }
+  if (lookups_.empty()) lookups_.resize(kLookupSlots);
+  const size_t slot = (std::hash<std::string_view>()(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
+  Lookup& entry = lookups_[slot];
+  if (entry.filled && entry.normalized == normalized && entry.name == name) return entry.node;
+  PHashNode node = FindUncached(name, normalized);
+  if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
+  entry.filled = true;
+  entry.normalized = normalized;
+  entry.name.assign(name);
+  entry.node = node;
+  return node;
+}
+
+PHashNode THashPn::FindUncached(std::string_view name, bool normalized) const {
   std::string_view norm;
   thread_local std::string buffer;
   if (normalized) {

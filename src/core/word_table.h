@@ -257,10 +257,25 @@ class THashPn {
   void Clear() { global_.Clear(); }
 
  private:
+  PHashNode FindUncached(std::string_view name, bool normalized) const;
+
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
   std::vector<size_t> filled_;                  // indexes of scopes that hold a table
   uint64_t generation_ = 0;
+
+  // Answers of Find for the current generation (a name is looked up again
+  // and again: command words, labels, variables of a loop).
+  struct Lookup {
+    std::string name;
+    PHashNode node;  // null: the name finds nothing
+    bool normalized = false;
+    bool filled = false;
+  };
+  static constexpr size_t kLookupSlots = 512;
+  mutable std::vector<Lookup> lookups_;       // kLookupSlots once used
+  mutable std::vector<uint32_t> lookupUsed_;  // slots filled in this generation
+  mutable uint64_t lookupGeneration_ = 0;
 };
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both
