@@ -297,7 +297,7 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
 
 void TfrmPino::ExecuteStatement(ProgPos& pc) {
   if (pc.IsNil()) return;
-  if (RunPlannedAssignment(pc)) return;
+  if (RunPlannedStatement(pc)) return;
   const StatementStart start{pc.offset, base.words.Generation()};
   SkipBlanks(pc);
   const std::string_view text = pc.View();
@@ -515,7 +515,22 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
         return;
       }
       item = (lastTag == "s" ? QuoteRawLiteral(value) : value) + ReadScriptWord(text, pos);
+      plainWord = nullptr;  // the item is a value now, not the word read
     }
+  }
+  // A plain word that read nothing but itself is pushed the same way the
+  // next time this position is read in this generation.
+  if (plainWord && base.words.Generation() == plainWord->generation && runCache.enabled) {
+    TStatementPlan& plan = runCache.StatementSlot(pc.text, plainWord->offset);
+    plan.text = pc.text;
+    plan.offset = plainWord->offset;
+    plan.generation = plainWord->generation;
+    plan.kind = TStatementPlan::kPush;
+    plan.end = pos;
+    plan.target = item;
+    plan.valueText.clear();
+    plan.value = TExprPlan();
+    plan.node.reset();
   }
   base.args.Push(std::move(item));
   if (pc.AtEnd()) ExecuteStatement(pc);
@@ -686,15 +701,16 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   // read and run it from there.
   if (start && runCache.enabled && hash == std::string::npos && !target.empty() && runCache.lineMarks == marks &&
       base.words.Generation() == start->generation) {
-    TAssignPlan& plan = runCache.AssignmentSlot(pc.text, start->offset);
+    TStatementPlan& plan = runCache.StatementSlot(pc.text, start->offset);
     plan.text = pc.text;
     plan.offset = start->offset;
     plan.generation = start->generation;
+    plan.kind = TStatementPlan::kAssign;
     plan.end = pc.offset;
     plan.target = std::move(target);
     plan.valueText = std::move(valueText);
     plan.node.reset();
-    plan.nodeGeneration = TAssignPlan::kNoGeneration;
+    plan.nodeGeneration = TStatementPlan::kNoGeneration;
     PlanExpression(plan.valueText, plan.value);
     plan.value.generation = start->generation;
     RunAssignPlan(plan);
@@ -731,15 +747,23 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
 }
 
-bool TfrmPino::RunPlannedAssignment(ProgPos& pc) {
-  TAssignPlan* plan = runCache.FindAssignment(pc, base.words.Generation());
-  if (!plan || !base.args.Empty()) return false;
+bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
+  TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
+  if (!plan) return false;
+  if (plan->kind == TStatementPlan::kPush) {
+    base.args.Push(plan->target);
+    pc.offset = plan->end;
+    if (pc.AtEnd()) ExecuteStatement(pc);
+    return true;
+  }
+  // With texts on the stack an assignment is a part or dictionary one.
+  if (!base.args.Empty()) return false;
   pc.offset = plan->end;
   RunAssignPlan(*plan);
   return true;
 }
 
-void TfrmPino::RunAssignPlan(TAssignPlan& plan) {
+void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (expr.usable && expr.generation == generation) {

@@ -265,8 +265,8 @@ class TfrmPino {
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
-  bool RunPlannedAssignment(ProgPos& pc);
-  void RunAssignPlan(TAssignPlan& plan);
+  bool RunPlannedStatement(ProgPos& pc);
+  void RunAssignPlan(TStatementPlan& plan);
   void AssignValue(const std::string& target, std::string value);
 
   // expressions.cpp: argument texts read by hand, and pre-read.

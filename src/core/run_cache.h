@@ -55,14 +55,19 @@ struct TExprPlan {
   std::vector<TExprPiece> pieces;
 };
 
-// A statement "name は value" or "name = value" read at a position of a
-// program text: the word assigned to, the value text and where it ends.
-struct TAssignPlan {
+// What reading found at a position of a program text, for the generation
+// it was read in: an assignment "name は value" or "name = value" (the word
+// assigned to, the value text and where it ends), or a plain word that is
+// only pushed as an argument text (the word and where the next item
+// starts).
+struct TStatementPlan {
+  enum Kind : uint8_t { kAssign, kPush };
   std::weak_ptr<const std::string> text;  // identity of the program text
-  size_t offset = 0;                      // the statement's start
+  size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
-  size_t end = 0;  // the position after the value text
-  std::string target;
+  Kind kind = kAssign;
+  size_t end = 0;      // the position after what was read
+  std::string target;  // the word assigned to, or the word pushed
   std::string valueText;
   TExprPlan value;
   // The word the target named, for the generation it was found in.
@@ -91,17 +96,17 @@ inline void SetTag(std::string& tag, std::string_view value) {
 
 class TRunCache {
  public:
-  // The assignment planned at the position, valid for the generation; null
+  // The statement planned at the position, valid for the generation; null
   // when there is none.
-  TAssignPlan* FindAssignment(const ProgPos& pc, uint64_t generation) {
-    if (assignments_.empty() || !enabled) return nullptr;
-    TAssignPlan& slot = assignments_[SlotOf(pc.text, pc.offset)];
+  TStatementPlan* FindStatement(const ProgPos& pc, uint64_t generation) {
+    if (statements_.empty() || !enabled) return nullptr;
+    TStatementPlan& slot = statements_[SlotOf(pc.text, pc.offset)];
     return slot.Matches(pc, generation) ? &slot : nullptr;
   }
   // The slot for a plan at a position (it replaces what was there).
-  TAssignPlan& AssignmentSlot(const ProgText& text, size_t offset) {
-    if (assignments_.empty()) assignments_.resize(kAssignSlots);
-    return assignments_[SlotOf(text, offset)];
+  TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
+    if (statements_.empty()) statements_.resize(kStatementSlots);
+    return statements_[SlotOf(text, offset)];
   }
 
   // The pre-read form of an argument text, made by `make` when the text has
@@ -158,12 +163,12 @@ class TRunCache {
   uint64_t lineMarks = 0;
 
  private:
-  static constexpr size_t kAssignSlots = 1024;
+  static constexpr size_t kStatementSlots = 1024;
   static constexpr size_t kMaxExpressions = 4096;
 
   static size_t SlotOf(const ProgText& text, size_t offset) {
     const auto id = reinterpret_cast<uintptr_t>(text.get());
-    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (kAssignSlots - 1);
+    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (kStatementSlots - 1);
   }
 
   struct Hash {
@@ -175,7 +180,7 @@ class TRunCache {
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  std::vector<TAssignPlan> assignments_;  // kAssignSlots once used
+  std::vector<TStatementPlan> statements_;  // kStatementSlots once used
   struct SplitEntry {
     std::string run;
     uint64_t generation = ~uint64_t{0};

@@ -17,15 +17,22 @@ class RunCache : public testing::PinoFixture {
     ++recorded;
     f.SetResult("R", "s");
   }
+  static inline std::string taken;
+  static void Take(TfrmPino& f) {
+    ++recorded;
+    taken = f.GetArgStr();
+  }
   void SetUp() override {
     PinoFixture::SetUp();
     recorded = 0;
   }
 
-  // Runs one statement at the start of a text.
+  // Runs the statement a text holds, item by item as the run loop does.
   void Run(const ProgText& text) {
     ProgPos pc(text, 0);
-    frm.ExecuteStatement(pc);
+    do {
+      frm.ExecuteStatement(pc);
+    } while (!pc.AtEnd());
   }
   std::string ValueOf(const std::string& name) {
     PHashNode node = frm.base.words.Find(name, false);
@@ -181,6 +188,25 @@ TEST_F(RunCache, AddedWordChangesHowAStatementSplits) {
   std::string message = ErrorOf([&] { Run(text); });
   EXPECT_TRUE(testing::EndsWith(message, "\"Xは5\"は、文法が正しくないため、実行できません。変数を実行することは出来ません。"))
       << message;
+}
+
+// Plain words of a command statement are pushed as first read until a
+// word added makes the run read differently.
+TEST_F(RunCache, CommandStatementsFollowTheWordTable) {
+  AddCommand("記録", 500, "?を", &Take);
+  AddVariable("A", "a", "s");
+  ProgText text = MakeProgText("Aを記録");
+  for (int i = 0; i < 2; ++i) {
+    Run(text);
+    EXPECT_TRUE(frm.base.args.Empty());
+  }
+  EXPECT_EQ(recorded, 2);
+  EXPECT_EQ(taken, "a");
+  AddVariable("Aを記録", "", "");
+  std::string message = ErrorOf([&] { Run(text); });
+  EXPECT_TRUE(testing::EndsWith(message, "\"Aを記録\"は、文法が正しくないため、実行できません。変数を実行することは出来ません。"))
+      << message;
+  EXPECT_EQ(recorded, 2);
 }
 
 // Kinds change in place without a new generation: the target and the
