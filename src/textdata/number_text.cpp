@@ -6,24 +6,31 @@
 
 namespace pino {
 
+// Decimal digits of a number (at least 1). In a loop the count rarely
+// changes, so the comparisons are well predicted and cost next to nothing.
+size_t DecimalDigits(uint64_t u) {
+  static constexpr uint64_t kPowers[20] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL};
+  size_t digits = 1;
+  while (digits < 20 && u >= kPowers[digits]) ++digits;
+  return digits;
+}
+
 void FormatIntegerTo(std::string& out, int64_t value) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  static constexpr uint64_t kPowers[20] = {
-      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
-      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-      1000000000000000000ULL, 10000000000000000000ULL};
-  // Digits from the bit length: log10(2) is about 1233 / 4096.
-  const unsigned estimate = static_cast<unsigned>((64 - __builtin_clzll(u | 1)) * 1233) >> 12;
-  const size_t digits = estimate + 1 - (u < kPowers[estimate] ? 1 : 0) + (u == 0 ? 1 : 0);
-  // Written over the text in place: its storage is reused.
   const size_t sign = value < 0 ? 1 : 0;
-  out.resize(sign + digits);
-  char* p = out.data() + sign + digits;
+  const size_t length = sign + DecimalDigits(u);
+  // Written over the text in place, from its end: its storage is reused.
+  out.resize(length);
+  char* const begin = out.data();
+  char* p = begin + length;
   // Four digits a step: the two pairs of a step do not wait for each other.
   while (u >= 10000) {
     const auto four = static_cast<uint32_t>(u % 10000);
@@ -48,7 +55,7 @@ void FormatIntegerTo(std::string& out, int64_t value) {
   } else {
     *--p = static_cast<char>('0' + u);
   }
-  if (sign) *--p = '-';
+  if (sign) *begin = '-';
 }
 
 std::string FormatInteger(int64_t value) {
