@@ -453,6 +453,14 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
   out.computed = false;
 }
 
+// The text of a term piece as the term reader gives it, where it is held;
+// null for a variable whose value is read through its table (the caller
+// asks the node for it).
+const std::string* HeldPieceText(const TExprPiece& p) {
+  if (p.kind != TExprPiece::kVariable) return &p.text;
+  return p.node->table ? nullptr : &p.node->value;
+}
+
 std::string_view PieceTag(const TExprPiece& p) {
   switch (p.kind) {
     case TExprPiece::kNumber: return "e";
@@ -732,9 +740,25 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out) {
   }
   for (const TExprPiece& p : plan.pieces)
     if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
+  if (plan.headCount == count) {
+    // No operator: the term's text, or the terms' texts joined.
+    if (count == 1) {
+      SetTag(lastTag, PieceTag(pieces[0]));
+      const std::string* text = HeldPieceText(pieces[0]);
+      out = text ? *text : pieces[0].node->GetValue();
+      return true;
+    }
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string* text = HeldPieceText(pieces[i]);
+      joined += text ? *text : pieces[i].node->GetValue();
+    }
+    SetTag(lastTag, "s");
+    out = std::move(joined);
+    return true;
+  }
   Operand stack[kMaxPlanDepth];
   Operand& head = stack[0];
-  std::string_view tag = PieceTag(pieces[0]);
   PieceOperand(pieces[0], head);
   if (plan.headCount > 1) {
     std::string joined = TextOf(head);
@@ -743,15 +767,9 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out) {
       PieceOperand(pieces[i], next);
       joined += TextOf(next);
     }
-    tag = "s";
     head.text = std::move(joined);
     head.ref = nullptr;
     head.kind = kTokText;
-  }
-  if (plan.headCount == count) {
-    lastTag.assign(tag);
-    out = TextOf(head);
-    return true;
   }
   // The head is the first operand, its number read from its text. Its kind
   // decides nothing: only a right operand's kind counts (Combine), and the
