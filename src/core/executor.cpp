@@ -139,7 +139,7 @@ void TfrmPino::RunProgram() {
       // counter is back in a text, or the frame is empty.
       for (;;) {
         if (base.runControl.Count() == 0) return;
-        CheckRunControl();
+        CheckRunControl(true);
         if (!base.pc.IsNil() && !base.pc.AtEnd()) break;
       }
       hasPrevious = false;
@@ -747,6 +747,15 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
 }
 
+// A planned assignment whose value runs nothing, run to its end: false
+// (nothing done) when the statement at pc is not one.
+bool TfrmPino::RunPureStatement(ProgPos& pc) {
+  TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan)) return false;
+  pc.offset = plan->end;
+  return true;
+}
+
 bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
@@ -764,36 +773,13 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
 }
 
 void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
-  const uint64_t generation = base.words.Generation();
+  if (AssignPlanned(plan)) return;
   const TExprPlan& expr = plan.value;
-  if (expr.usable && expr.generation == generation) {
-    // The value runs nothing, so the word can be found first. A variable
-    // takes the value straight into its text.
-    if (plan.nodeGeneration != generation) {
-      plan.node = base.words.Find(plan.target, false);
-      plan.nodeGeneration = generation;
-    }
-    THashNode* node = plan.node.get();
-    const bool dictionaryText = expr.headCount == 1 && expr.pieces.size() == 1 &&
-                                expr.pieces[0].kind == TExprPiece::kVariable && expr.pieces[0].node->typeTag == "hs";
-    if (node && node->kind == kWordVariable && !node->reserved && !dictionaryText) {
-      // "X は X & …" adds to X's text where it is, instead of copying it.
-      if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
-          !node->table && AppendPlanned(expr, *node)) {
-        SetTag(node->typeTag, lastTag);
-        return;
-      }
-      if (RunExpressionPlan(expr, node->value)) {
-        node->table.reset();
-        SetTag(node->typeTag, lastTag);
-        return;
-      }
-    } else {
-      std::string value;
-      if (RunExpressionPlan(expr, value)) {
-        AssignValue(plan.target, std::move(value));
-        return;
-      }
+  if (expr.usable && expr.generation == base.words.Generation()) {
+    std::string value;
+    if (RunExpressionPlan(expr, value)) {
+      AssignValue(plan.target, std::move(value));
+      return;
     }
   }
   // Reading the value may run code that plans other statements in this
@@ -801,6 +787,37 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   const std::string target = plan.target;
   std::string value = EvalArgText(std::string(plan.valueText));
   AssignValue(target, std::move(value));
+}
+
+// The assignment of a pre-read value to a variable, which runs nothing:
+// false (nothing done) when the value must be read or the word assigned to
+// is not a plain variable.
+bool TfrmPino::AssignPlanned(TStatementPlan& plan) {
+  const uint64_t generation = base.words.Generation();
+  const TExprPlan& expr = plan.value;
+  if (!expr.usable || expr.generation != generation) return false;
+  // The value runs nothing, so the word can be found first.
+  if (plan.nodeGeneration != generation) {
+    plan.node = base.words.Find(plan.target, false);
+    plan.nodeGeneration = generation;
+  }
+  THashNode* node = plan.node.get();
+  if (!node || node->kind != kWordVariable || node->reserved) return false;
+  // A dictionary's text form makes the variable a dictionary.
+  if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
+      expr.pieces[0].node->typeTag == "hs")
+    return false;
+  // "X は X & …" adds to X's text where it is, instead of copying it.
+  if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
+      !node->table && AppendPlanned(expr, *node)) {
+    SetTag(node->typeTag, lastTag);
+    return true;
+  }
+  // Otherwise the value goes straight into the variable's text.
+  if (!RunExpressionPlan(expr, node->value)) return false;
+  node->table.reset();
+  SetTag(node->typeTag, lastTag);
+  return true;
 }
 
 // Stores an evaluated value (its tag is lastTag) in the word the target
@@ -997,7 +1014,7 @@ void TfrmPino::ExecQuestionIf(ProgPos& pc) {
 // ---------------------------------------------------------------------------
 // Block end
 
-void TfrmPino::CheckRunControl() {
+void TfrmPino::CheckRunControl(bool runPureBlocks) {
   std::vector<TRunControl>& frame = base.runControl.Frame();
   if (frame.empty()) return;
   try {
@@ -1013,20 +1030,30 @@ void TfrmPino::CheckRunControl() {
     auto setCount = [&](long long n) {
       if (const PHashNode& count = base.Held(HeldWord::LoopCount)) SetCount(*count, n);
     };
+    // A block that is one assignment running nothing goes round here, as
+    // the run loop would take it, until it is done or something else is due.
+    auto ranWholeBlock = [&]() {
+      return runPureBlocks && base.runControl.Count() <= kMaxRecords && !base.quitRequested &&
+             RunPureStatement(base.pc) && base.pc.AtEnd();
+    };
     switch (top.kind) {
       case kRcFor:
         if (top.counter != top.limit) {
-          ++top.counter;
-          if (top.counterWord) SetCount(*top.counterWord, top.counter);
-          again();
+          do {
+            ++top.counter;
+            if (top.counterWord) SetCount(*top.counterWord, top.counter);
+            again();
+          } while (top.counter != top.limit && ranWholeBlock());
           return;
         }
         break;
       case kRcCount:
         if (top.counter != top.limit) {
-          ++top.counter;
-          setCount(top.counter);
-          again();
+          do {
+            ++top.counter;
+            setCount(top.counter);
+            again();
+          } while (top.counter != top.limit && ranWholeBlock());
           return;
         }
         break;

@@ -134,8 +134,10 @@ class TfrmPino {
   // Runs a word by its kind (command, label or user word, DLL function).
   void RunWord(const PHashNode& node);
   // The block-end step: pops the top run-control record and repeats a loop,
-  // returns from a call or leaves a block.
-  void CheckRunControl();
+  // returns from a call or leaves a block. From the run loop
+  // (`runPureBlocks`), a loop whose block is one assignment that runs
+  // nothing goes round without returning to it for each pass.
+  void CheckRunControl(bool runPureBlocks = false);
   // At a line break: reads the line mark that follows into the current line.
   void ReadLineMark(std::string_view text, size_t& pos);
   // Runs from a position in a fresh run-control frame until the program
@@ -266,7 +268,9 @@ class TfrmPino {
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
   bool RunPlannedStatement(ProgPos& pc);
+  bool RunPureStatement(ProgPos& pc);
   void RunAssignPlan(TStatementPlan& plan);
+  bool AssignPlanned(TStatementPlan& plan);
   void AssignValue(const std::string& target, std::string value);
 
   // expressions.cpp: argument texts read by hand, and pre-read.

@@ -34,6 +34,13 @@ class RunCache : public testing::PinoFixture {
       frm.ExecuteStatement(pc);
     } while (!pc.AtEnd());
   }
+  // Runs a program text (as the source converter leaves it: each line
+  // break followed by the number of the line before and ":") with the run
+  // loop.
+  void RunScript(const std::string& text) {
+    frm.base.pc = ProgPos(MakeProgText(text), 0);
+    frm.RunProgram();
+  }
   std::string ValueOf(const std::string& name) {
     PHashNode node = frm.base.words.Find(name, false);
     return node ? node->GetValue() : "(none)";
@@ -175,6 +182,28 @@ TEST_F(RunCache, JoiningToItselfGivesTheJoinedText) {
   Run(text);
   EXPECT_EQ(s->GetValue(), "a,bxt");
   EXPECT_EQ(s->table, nullptr);
+}
+
+// A loop whose block is one assignment goes round inside the block-end
+// step; the counter is set before each pass, and a pass that cannot be
+// worked out there (here: a result too large) is run by the run loop,
+// which reports its error as any statement's.
+TEST_F(RunCache, LoopOfOneAssignmentGoesRoundAsTheRunLoopWould) {
+  PHashNode count = AddVariable("回数", "", "");
+  frm.base.Held(HeldWord::LoopCount) = count;
+  RunScript("Aは0\r\n1:Bは0\r\n2:5回(Aは,A+回数)\r\n3:Bは,A\r\n");
+  EXPECT_EQ(ValueOf("A"), "15");
+  EXPECT_EQ(ValueOf("B"), "15");
+  EXPECT_EQ(count->value, "5");
+  EXPECT_EQ(frm.base.runControl.Count(), 0);
+
+  ErrorLog().Clear();
+  frm.base.errorMode = 0;  // errors are ignored: the run goes on
+  RunScript("Cは1\r\n1:3回(Cは,C*1E200)\r\n2:Dは\"after\"\r\n");
+  EXPECT_EQ(ValueOf("C"), "1E200");
+  EXPECT_EQ(ValueOf("D"), "after");
+  EXPECT_NE(ErrorLog().Text().find("計算式に誤りがあります。"), std::string::npos) << ErrorLog().Text();
+  EXPECT_EQ(ErrorLog().Text().find("実行制御でエラー"), std::string::npos);
 }
 
 // A word added between two runs of a statement changes how it splits.
