@@ -45,6 +45,19 @@ bool EndsWithChar(std::string_view text, std::string_view tail) {
   return pos == at;
 }
 
+// Adds one to a text of decimal digits in place; false (the text as it
+// was) when the carry would make it longer.
+bool AddOneToDigits(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      for (size_t k = i + 1; k < digits.size(); ++k) digits[k] = '0';
+      return true;
+    }
+  }
+  return false;
+}
+
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {
   node.table.reset();
@@ -747,13 +760,13 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
 }
 
-// A planned assignment whose value runs nothing, run to its end: false
-// (nothing done) when the statement at pc is not one.
-bool TfrmPino::RunPureStatement(ProgPos& pc) {
+// A planned assignment whose value runs nothing, run to its end: the word
+// it wrote, or null (nothing done) when the statement at pc is not one.
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
-  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan)) return false;
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan)) return nullptr;
   pc.offset = plan->end;
-  return true;
+  return plan->node.get();
 }
 
 bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
@@ -1032,28 +1045,42 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     };
     // A block that is one assignment running nothing goes round here, as
     // the run loop would take it, until it is done or something else is due.
-    auto ranWholeBlock = [&]() {
-      return runPureBlocks && base.runControl.Count() <= kMaxRecords && !base.quitRequested &&
-             RunPureStatement(base.pc) && base.pc.AtEnd();
+    // Between passes nothing but that assignment runs, so a counter it did
+    // not write still holds the digits written last: they are counted up in
+    // place (`counterKept`).
+    auto ranWholeBlock = [&](const THashNode* counter, bool& counterKept) {
+      if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
+      const THashNode* written = RunPureStatement(base.pc);
+      if (!written) return false;
+      if (written == counter) counterKept = false;
+      return base.pc.AtEnd();
+    };
+    auto nextCount = [](THashNode& counter, long long n, bool& counterKept) {
+      if (!(counterKept && n - 1 >= 0 && AddOneToDigits(counter.value))) SetCount(counter, n);
+      counterKept = true;
     };
     switch (top.kind) {
       case kRcFor:
         if (top.counter != top.limit) {
+          THashNode* counter = top.counterWord.get();
+          bool counterKept = false;
           do {
             ++top.counter;
-            if (top.counterWord) SetCount(*top.counterWord, top.counter);
+            if (counter) nextCount(*counter, top.counter, counterKept);
             again();
-          } while (top.counter != top.limit && ranWholeBlock());
+          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
           return;
         }
         break;
       case kRcCount:
         if (top.counter != top.limit) {
+          THashNode* counter = base.Held(HeldWord::LoopCount).get();
+          bool counterKept = false;
           do {
             ++top.counter;
-            setCount(top.counter);
+            if (counter) nextCount(*counter, top.counter, counterKept);
             again();
-          } while (top.counter != top.limit && ranWholeBlock());
+          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
           return;
         }
         break;

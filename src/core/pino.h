@@ -268,7 +268,7 @@ class TfrmPino {
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
   bool RunPlannedStatement(ProgPos& pc);
-  bool RunPureStatement(ProgPos& pc);
+  THashNode* RunPureStatement(ProgPos& pc);
   void RunAssignPlan(TStatementPlan& plan);
   bool AssignPlanned(TStatementPlan& plan);
   void AssignValue(const std::string& target, std::string value);

@@ -196,6 +196,13 @@ TEST_F(RunCache, LoopOfOneAssignmentGoesRoundAsTheRunLoopWould) {
   EXPECT_EQ(ValueOf("B"), "15");
   EXPECT_EQ(count->value, "5");
   EXPECT_EQ(frm.base.runControl.Count(), 0);
+  // The counter's digits carry; a block that writes the counter itself
+  // sees it set anew on every pass.
+  RunScript("Aは0\r\n1:12回(Aは,A+回数)\r\n");
+  EXPECT_EQ(ValueOf("A"), "78");
+  EXPECT_EQ(count->value, "12");
+  RunScript("3回(回数は,回数+10)\r\n");
+  EXPECT_EQ(count->value, "13");
 
   ErrorLog().Clear();
   frm.base.errorMode = 0;  // errors are ignored: the run goes on
