@@ -45,19 +45,6 @@ bool EndsWithChar(std::string_view text, std::string_view tail) {
   return pos == at;
 }
 
-// Adds one to a text of decimal digits in place; false (the text as it
-// was) when the carry would make it longer.
-bool AddOneToDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      for (size_t k = i + 1; k < digits.size(); ++k) digits[k] = '0';
-      return true;
-    }
-  }
-  return false;
-}
-
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {
   node.table.reset();
@@ -762,9 +749,10 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 
 // A planned assignment whose value runs nothing, run to its end: the word
 // it wrote, or null (nothing done) when the statement at pc is not one.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc) {
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
-  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan)) return nullptr;
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan, known))
+    return nullptr;
   pc.offset = plan->end;
   return plan->node.get();
 }
@@ -805,7 +793,7 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
 // The assignment of a pre-read value to a variable, which runs nothing:
 // false (nothing done) when the value must be read or the word assigned to
 // is not a plain variable.
-bool TfrmPino::AssignPlanned(TStatementPlan& plan) {
+bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
@@ -823,11 +811,12 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan) {
   // "X は X & …" adds to X's text where it is, instead of copying it.
   if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
       !node->table && AppendPlanned(expr, *node)) {
+    if (known && known->node == node) known->node = nullptr;
     SetTag(node->typeTag, lastTag);
     return true;
   }
   // Otherwise the value goes straight into the variable's text.
-  if (!RunExpressionPlan(expr, node->value)) return false;
+  if (!RunExpressionPlan(expr, node->value, node, known)) return false;
   node->table.reset();
   SetTag(node->typeTag, lastTag);
   return true;
@@ -1048,9 +1037,13 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     // Between passes nothing but that assignment runs, so a counter it did
     // not write still holds the digits written last: they are counted up in
     // place (`counterKept`).
+    // The same holds for the whole number the assignment wrote (`known`),
+    // unless the counter is that variable.
+    TKnownWhole known;
     auto ranWholeBlock = [&](const THashNode* counter, bool& counterKept) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
-      const THashNode* written = RunPureStatement(base.pc);
+      if (known.node == counter) known.node = nullptr;
+      const THashNode* written = RunPureStatement(base.pc, &known);
       if (!written) return false;
       if (written == counter) counterKept = false;
       return base.pc.AtEnd();

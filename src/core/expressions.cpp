@@ -556,7 +556,8 @@ namespace {
 
 // A numeric plan on whole numbers; false when a value is not one (a
 // fraction, a text, blanks around a number, a result too large).
-inline bool RunIntegerPlan(const TExprPlan& plan, int64_t& result) {
+inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
+  // `known`: a variable whose whole number is known without reading it.
   int64_t wholes[kMaxPlanDepth];
   size_t depth = 0;
   for (const TExprPiece& p : plan.pieces) {
@@ -565,7 +566,11 @@ inline bool RunIntegerPlan(const TExprPlan& plan, int64_t& result) {
       if (!CombineWholes(p.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
     } else if (p.kind == TExprPiece::kVariable) {
       const THashNode& node = *p.node;
-      if (node.kind != kWordVariable || node.table || !WholeOfText(node.value, wholes[depth++])) return false;
+      if (node.kind != kWordVariable || node.table) return false;
+      if (known && known->node == &node)
+        wholes[depth++] = known->value;
+      else if (!WholeOfText(node.value, wholes[depth++]))
+        return false;
     } else {
       if (!p.whole) return false;
       wholes[depth++] = p.integer;
@@ -709,14 +714,22 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that
 // reading may stop with the stack-full error.
-bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out) {
+bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
+                                 TKnownWhole* known) {
   if (termDepth + 4 >= kMaxTermDepth) return false;
+  // What is known is read here; once the target is written it is known
+  // again only as the whole number written.
+  const TKnownWhole before = known ? *known : TKnownWhole();
+  if (known && known->node == target) known->node = nullptr;
   const TExprPiece* pieces = plan.pieces.data();
   const size_t count = plan.pieces.size();
   if (plan.numeric) {
-    if (int64_t whole; RunIntegerPlan(plan, whole)) {
+    if (int64_t whole; RunIntegerPlan(plan, &before, whole)) {
       SetTag(lastTag, "e");
-      FormatIntegerTo(out, whole);
+      // A variable that held the number one less counts its digits up.
+      if (!(target && before.node == target && before.value >= 0 && whole == before.value + 1 && AddOneToDigits(out)))
+        FormatIntegerTo(out, whole);
+      if (known && target) *known = TKnownWhole{target, whole};
       return true;
     }
     double numbers[kMaxPlanDepth];

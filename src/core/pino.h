@@ -268,16 +268,20 @@ class TfrmPino {
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
   bool RunPlannedStatement(ProgPos& pc);
-  THashNode* RunPureStatement(ProgPos& pc);
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
   void RunAssignPlan(TStatementPlan& plan);
-  bool AssignPlanned(TStatementPlan& plan);
+  bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void AssignValue(const std::string& target, std::string value);
 
   // expressions.cpp: argument texts read by hand, and pre-read.
   std::string EvalArgTextRead(std::string_view text);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
-  bool RunExpressionPlan(const TExprPlan& plan, std::string& out);
+  // `known`, when given, is a variable's whole number known without reading
+  // it, and is set to `target`'s when the result is one (`out` is then
+  // target's text).
+  bool RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target = nullptr,
+                         TKnownWhole* known = nullptr);
   bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.

@@ -55,6 +55,14 @@ struct TExprPlan {
   std::vector<TExprPiece> pieces;
 };
 
+// A whole number a variable is known to hold as its text (the digits of
+// `value`, no sign when it is not negative), because it was written so and
+// nothing has run since that could change it. Null node: nothing known.
+struct TKnownWhole {
+  const THashNode* node = nullptr;
+  int64_t value = 0;
+};
+
 // What reading found at a position of a program text, for the generation
 // it was read in: an assignment "name は value" or "name = value" (the word
 // assigned to, the value text and where it ends), or a plain word that is

@@ -10,6 +10,11 @@
 namespace pino {
 namespace {
 
+struct Case {
+  const char* script;
+  const char* value;
+};
+
 class RunCache : public testing::PinoFixture {
  protected:
   static inline int recorded = 0;
@@ -203,6 +208,21 @@ TEST_F(RunCache, LoopOfOneAssignmentGoesRoundAsTheRunLoopWould) {
   EXPECT_EQ(count->value, "12");
   RunScript("3回(回数は,回数+10)\r\n");
   EXPECT_EQ(count->value, "13");
+  // A variable the pass before wrote is known without reading its digits,
+  // and one more than it counts its digits up: across a carry, from below
+  // zero, by other steps.
+  const Case loops[] = {
+      {"Aは9\r\n1:5回(Aは,A+1)\r\n", "14"},     {"Aは99\r\n1:3回(Aは,1+A)\r\n", "102"},
+      {"Aは-3\r\n1:5回(Aは,A+1)\r\n", "2"},     {"Aは0\r\n1:4回(Aは,A+2)\r\n", "8"},
+      {"Aは\"007\"\r\n1:3回(Aは,A+1)\r\n", "10"}, {"Aは5\r\n1:3回(Aは,A*2+1)\r\n", "47"},
+      {"Aは\"x\"\r\n1:3回(Aは,A&\"y\")\r\n", "xyyy"}, {"Aは0.5\r\n1:3回(Aは,A+1)\r\n", "3.5"},
+      {"Aは0\r\nBは7\r\n1:3回(Aは,B+1)\r\n", "8"},
+  };
+  for (const Case& c : loops) {
+    SCOPED_TRACE(c.script);
+    RunScript(c.script);
+    EXPECT_EQ(ValueOf("A"), c.value);
+  }
 
   ErrorLog().Clear();
   frm.base.errorMode = 0;  // errors are ignored: the run goes on
