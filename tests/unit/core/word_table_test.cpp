@@ -253,6 +253,36 @@ TEST_F(WordTable, GenerationCountsChangesALookupCanSee) {
   EXPECT_FALSE(changed());
 }
 
+// Lookups are kept for a generation: the same name asked again finds what
+// the table holds now, misses included, and a dropped word is not kept.
+TEST_F(WordTable, RepeatedLookupsFollowChanges) {
+  THashPn words;
+  EXPECT_EQ(words.Find("言う", true), nullptr);
+  PHashNode say = THashNode::Create("言", true, ProgPos(), kWordCommand, 1, "", "", "");
+  words.Add(say);
+  EXPECT_EQ(words.Find("言う", true), say);  // a miss before, a hit now
+  EXPECT_EQ(words.Find("言う", false), nullptr);
+
+  PHashNode x = THashNode::CreateVariable("X", false, 0, "1");
+  words.Add(x);
+  EXPECT_EQ(words.Find("X", false), x);
+  words.PushScope();
+  PHashNode local = THashNode::CreateVariable("X", false, 0, "2");
+  words.AddLocal(local);
+  EXPECT_EQ(words.Find("X", false), local);
+  words.PopScope();
+  EXPECT_EQ(words.Find("X", false), x);
+
+  std::weak_ptr<THashNode> dropped = x;
+  words.Delete("X", false);
+  x.reset();
+  EXPECT_EQ(words.Find("X", false), nullptr);
+  EXPECT_TRUE(dropped.expired());
+  PHashNode again = THashNode::CreateVariable("X", false, 0, "3");
+  words.Add(again);
+  EXPECT_EQ(words.Find("X", false), again);
+}
+
 TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
   {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
