@@ -3,7 +3,9 @@
 // text depends only on the text and on the word table (which words exist
 // decides how a word splits and what a name finds), so what was read is used
 // again while the text is the same and the word table's generation has not
-// changed. Values are never cached: variables are read when the text runs.
+// changed. Values are not kept here: variables are read when the text runs
+// (only a loop going round in its block-end step carries the number its
+// assignment just wrote to the next pass, see TKnownWhole).
 #pragma once
 
 #include <cstdint>
