@@ -101,7 +101,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
   }
-  QApplication app(argc, argv);
+  // Headless, the application object is left for the process exit to free:
+  // destroying it makes the offscreen platform load the whole font
+  // configuration only to release it, which costs more than a short script.
+  auto* app = new QApplication(argc, argv);
+  std::unique_ptr<QApplication> ownedApp(headless ? nullptr : app);
   QApplication::setQuitOnLastWindowClosed(false);
 
   const std::string exePathUtf8 = ExecutablePath(argc > 0 ? argv[0] : nullptr);

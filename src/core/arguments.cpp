@@ -100,7 +100,8 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
 }
 
 bool TfrmPino::MatchArguments(const THashNode& node) {
-  const std::vector<std::string> items = PatternItems(node.pattern);
+  // A pattern is split once: the same few patterns are matched at every call.
+  const std::vector<std::string>& items = runCache.PatternOf(node.pattern, PatternItems);
   const int itemCount = static_cast<int>(items.size());
   TStack& stack = base.args;
   if (!base.bareArguments) JoinSplitParticles(items);
@@ -117,8 +118,9 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
                                node.name, node.pattern));
   }
 
-  std::vector<std::string> taken;
-  taken.reserve(items.size());
+  // Matching evaluates nothing, so one buffer serves every call.
+  std::vector<std::string>& taken = runCache.matchedTexts;
+  taken.clear();
   std::vector<std::string>& texts = stack.Items();
   for (int i = itemCount - 1; i >= 0; --i) {
     const std::string& particle = items[static_cast<size_t>(i)];

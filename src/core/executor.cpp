@@ -45,6 +45,36 @@ bool EndsWithChar(std::string_view text, std::string_view tail) {
   return pos == at;
 }
 
+// A loop counter's value: the number, tagged as one.
+void SetCount(THashNode& node, int64_t n) {
+  node.table.reset();
+  FormatIntegerTo(node.value, n);
+  SetTag(node.typeTag, "e");
+}
+
+// The last two characters of a text, found once; a tail is compared only
+// where a character starts (not at the trail byte of another).
+class LastChars {
+ public:
+  explicit LastChars(std::string_view text) : text_(text) {
+    for (size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) {
+      before_ = last_;
+      last_ = pos;
+    }
+  }
+  // The last character is the two-byte character `ch`.
+  bool Is(const char (&ch)[3]) const { return last_ != kNone && last_ + 2 == text_.size() && Holds(last_, ch); }
+  // The character before the last one is the two-byte character `ch`.
+  bool BeforeIs(const char (&ch)[3]) const { return before_ != kNone && before_ + 2 == last_ && Holds(before_, ch); }
+
+ private:
+  bool Holds(size_t at, const char (&ch)[3]) const { return text_[at] == ch[0] && text_[at + 1] == ch[1]; }
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::string_view text_;
+  size_t last_ = kNone;
+  size_t before_ = kNone;
+};
+
 // The item as an integer; -1 when it is not an integer text.
 bool ToIndex(std::string_view text, long long& out) {
   std::string_view t = TrimBlanks(text);
@@ -98,7 +128,10 @@ PHashNode TfrmPino::FindCallable(std::string_view name) {
 
 void TfrmPino::RunProgram() {
   if (base.pc.IsNil()) return;
+  // Where the last statement began; forgotten (not dropped, which would
+  // release its text) after a block end.
   ProgPos previous;
+  bool hasPrevious = false;
   for (;;) {
     if (base.pc.IsNil()) return;
     if (base.pc.AtEnd()) {
@@ -106,23 +139,24 @@ void TfrmPino::RunProgram() {
       // counter is back in a text, or the frame is empty.
       for (;;) {
         if (base.runControl.Count() == 0) return;
-        CheckRunControl();
+        CheckRunControl(true);
         if (!base.pc.IsNil() && !base.pc.AtEnd()) break;
       }
-      previous = ProgPos();
+      hasPrevious = false;
       continue;
     }
     try {
       if (base.runControl.Count() > kMaxRecords)
         throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
       if (base.quitRequested) return;
-      if (base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
+      if (hasPrevious && base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
       previous = base.pc;
+      hasPrevious = true;
       ExecuteStatement(base.pc);
     } catch (const EPino& e) {
-      HandleRunError(e.what(), true, previous);
+      HandleRunError(e.what(), true, hasPrevious ? previous : ProgPos());
     } catch (const std::exception& e) {
-      HandleRunError(e.what(), false, previous);
+      HandleRunError(e.what(), false, hasPrevious ? previous : ProgPos());
     }
   }
 }
@@ -244,6 +278,7 @@ void TfrmPino::RunNestedWith(const std::function<void()>& start) {
 // Statements
 
 void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
+  ++runCache.lineMarks;
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == ' ')) ++pos;
   if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     int line = 0;
@@ -262,13 +297,15 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
 
 void TfrmPino::ExecuteStatement(ProgPos& pc) {
   if (pc.IsNil()) return;
+  if (RunPlannedStatement(pc)) return;
+  const StatementStart start{pc.offset, base.words.Generation()};
   SkipBlanks(pc);
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const char c = CharAt(text, pos);
 
   std::string item;
-  bool plainWord = false;
+  const StatementStart* plainWord = nullptr;
   switch (c) {
     case '\0':
       CallPendingCommand();
@@ -393,14 +430,14 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       CallPendingCommand();
       return;
     }
-    plainWord = true;
+    plainWord = &start;
   }
   AfterItem(pc, std::move(item), plainWord);
 }
 
 // Step after an item: assignment, concatenation, particles that act at once,
 // the call syntax, else the item is pushed.
-void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
+void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord) {
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const size_t afterItem = pos;
@@ -409,7 +446,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
 
   if (c == '=') {
     ++pos;
-    ExecAssignment(std::move(item), pc);
+    AssignStatement(std::move(item), pc, plainWord);
     return;
   }
   if (c == '&' && CharAt(text, pos + 1) != '&') {
@@ -424,27 +461,30 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
     return;
   }
 
-  if (EndsWithChar(item, "の")) {
+  // The particle decides: the item's last character (and, for の時, the one
+  // before it).
+  const LastChars ends(item);
+  if (ends.Is("の")) {
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
   }
-  if (EndsWithChar(item, "は")) {
+  if (ends.Is("は")) {
     item.resize(item.size() - 2);
-    ExecAssignment(std::move(item), pc);
+    AssignStatement(std::move(item), pc, plainWord);
     return;
   }
-  if (EndsWithChar(item, "回")) {
+  if (ends.Is("回")) {
     item.resize(item.size() - 2);
     ExecRepeatCount(item, pc);
     return;
   }
-  if (EndsWithChar(item, "の時")) {
+  if (ends.Is("時") && ends.BeforeIs("の")) {
     item.resize(item.size() - 4);
     ExecSwitch(item, pc);
     return;
   }
-  if (EndsWithChar(item, "て")) {
+  if (ends.Is("て")) {
     if (PHashNode node = FindCallable(item)) {
       if (CharAt(text, afterItem) == '(') {
         size_t p = afterItem;
@@ -475,13 +515,32 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, bool plainWord) {
         return;
       }
       item = (lastTag == "s" ? QuoteRawLiteral(value) : value) + ReadScriptWord(text, pos);
+      plainWord = nullptr;  // the item is a value now, not the word read
     }
+  }
+  // A plain word that read nothing but itself is pushed the same way the
+  // next time this position is read in this generation.
+  if (plainWord && base.words.Generation() == plainWord->generation && runCache.enabled) {
+    TStatementPlan& plan = runCache.StatementSlot(pc.text, plainWord->offset);
+    plan.text = pc.text;
+    plan.offset = plainWord->offset;
+    plan.generation = plainWord->generation;
+    plan.kind = TStatementPlan::kPush;
+    plan.end = pos;
+    plan.target = item;
+    plan.valueText.clear();
+    plan.value = TExprPlan();
+    plan.node.reset();
   }
   base.args.Push(std::move(item));
   if (pc.AtEnd()) ExecuteStatement(pc);
 }
 
 bool TfrmPino::IsBlockWord(std::string_view item) {
+  // Normalising keeps a name's first character: most items are told apart
+  // by it alone.
+  const std::string_view first = item.substr(0, 2);
+  if (first != "繰" && first != "反" && first != "ル") return false;
   std::string n = NormalizeWordName(item);
   return n == "繰返" || n == "反復" || n == "ループ";
 }
@@ -572,14 +631,14 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     for (const std::string& text : texts) values.push_back(EvalArgText(text));
     callArguments = std::move(values);
   }
-  TRunControl record;
+  // The record is made in its place on the stack, not copied there.
+  TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
   record.first = base.pc;
   record.second = node->pos;
   record.fileName = base.fileName;
   base.fileName = node->typeTag;
   base.words.PushScope();
-  base.runControl.Push(record);
   base.pc = node->pos;
 }
 
@@ -622,7 +681,9 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
 // ---------------------------------------------------------------------------
 // Assignments
 
-void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
+void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) { AssignStatement(std::move(target), pc, nullptr); }
+
+void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementStart* start) {
   if (!base.args.Empty()) {
     AssignPartProperty(std::move(target), pc);
     return;
@@ -631,38 +692,140 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
     throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。『変数名は、「内容」』のように書いてください。",
                                target + "の代入文"));
   }
+  const uint64_t marks = runCache.lineMarks;
   std::string valueText = ReadStatementText(pc.View(), pc.offset);
-  std::string value = EvalArgText(valueText);
-  const std::string tag = lastTag;
-
   const size_t hash = target.find('#');
-  if (hash != std::string::npos) {
-    std::string name = target.substr(0, hash);
-    std::string rest = target.substr(hash + 1);
-    std::string firstText = rest, secondText;
-    bool hasSecond = false;
-    if (size_t h2 = rest.find('#'); h2 != std::string::npos) {
-      firstText = rest.substr(0, h2);
-      secondText = rest.substr(h2 + 1);
-      hasSecond = true;
-    }
-    if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
-    long long first = -1, second = -1;
-    bool firstOk = ToIndex(EvalArgText(firstText), first);
-    bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
-    PHashNode node = base.words.Find(name, false);
-    if (!node) {
-      node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
-      base.words.Add(node);
-    }
-    if (firstOk && first >= 0 && !secondOk && !hasSecond) {
-      node->SetTableRow(static_cast<int>(first), value);
-    } else if (firstOk && secondOk && first >= 0 && second >= 0) {
-      node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
-    }
+
+  // A statement that began with a plain word and read no line mark reads
+  // the same way the next time it runs in this generation: keep what was
+  // read and run it from there.
+  if (start && runCache.enabled && hash == std::string::npos && !target.empty() && runCache.lineMarks == marks &&
+      base.words.Generation() == start->generation) {
+    TStatementPlan& plan = runCache.StatementSlot(pc.text, start->offset);
+    plan.text = pc.text;
+    plan.offset = start->offset;
+    plan.generation = start->generation;
+    plan.kind = TStatementPlan::kAssign;
+    plan.end = pc.offset;
+    plan.target = std::move(target);
+    plan.valueText = std::move(valueText);
+    plan.node.reset();
+    plan.nodeGeneration = TStatementPlan::kNoGeneration;
+    PlanExpression(plan.valueText, plan.value);
+    plan.value.generation = start->generation;
+    RunAssignPlan(plan);
     return;
   }
 
+  std::string value = EvalArgText(valueText);
+  if (hash == std::string::npos) {
+    AssignValue(target, std::move(value));
+    return;
+  }
+  std::string name = target.substr(0, hash);
+  std::string rest = target.substr(hash + 1);
+  std::string firstText = rest, secondText;
+  bool hasSecond = false;
+  if (size_t h2 = rest.find('#'); h2 != std::string::npos) {
+    firstText = rest.substr(0, h2);
+    secondText = rest.substr(h2 + 1);
+    hasSecond = true;
+  }
+  if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
+  long long first = -1, second = -1;
+  bool firstOk = ToIndex(EvalArgText(firstText), first);
+  bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
+  PHashNode node = base.words.Find(name, false);
+  if (!node) {
+    node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
+    base.words.Add(node);
+  }
+  if (firstOk && first >= 0 && !secondOk && !hasSecond) {
+    node->SetTableRow(static_cast<int>(first), value);
+  } else if (firstOk && secondOk && first >= 0 && second >= 0) {
+    node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
+  }
+}
+
+// A planned assignment whose value runs nothing, run to its end: the word
+// it wrote, or null (nothing done) when the statement at pc is not one.
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
+  TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan, known))
+    return nullptr;
+  pc.offset = plan->end;
+  return plan->node.get();
+}
+
+bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
+  TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
+  if (!plan) return false;
+  if (plan->kind == TStatementPlan::kPush) {
+    base.args.Push(plan->target);
+    pc.offset = plan->end;
+    if (pc.AtEnd()) ExecuteStatement(pc);
+    return true;
+  }
+  // With texts on the stack an assignment is a part or dictionary one.
+  if (!base.args.Empty()) return false;
+  pc.offset = plan->end;
+  RunAssignPlan(*plan);
+  return true;
+}
+
+void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
+  if (AssignPlanned(plan)) return;
+  const TExprPlan& expr = plan.value;
+  if (expr.usable && expr.generation == base.words.Generation()) {
+    std::string value;
+    if (RunExpressionPlan(expr, value)) {
+      AssignValue(plan.target, std::move(value));
+      return;
+    }
+  }
+  // Reading the value may run code that plans other statements in this
+  // slot: the plan is not used after it.
+  const std::string target = plan.target;
+  std::string value = EvalArgText(std::string(plan.valueText));
+  AssignValue(target, std::move(value));
+}
+
+// The assignment of a pre-read value to a variable, which runs nothing:
+// false (nothing done) when the value must be read or the word assigned to
+// is not a plain variable.
+bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
+  const uint64_t generation = base.words.Generation();
+  const TExprPlan& expr = plan.value;
+  if (!expr.usable || expr.generation != generation) return false;
+  // The value runs nothing, so the word can be found first.
+  if (plan.nodeGeneration != generation) {
+    plan.node = base.words.Find(plan.target, false);
+    plan.nodeGeneration = generation;
+  }
+  THashNode* node = plan.node.get();
+  if (!node || node->kind != kWordVariable || node->reserved) return false;
+  // A dictionary's text form makes the variable a dictionary.
+  if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
+      expr.pieces[0].node->typeTag == "hs")
+    return false;
+  // "X は X & …" adds to X's text where it is, instead of copying it.
+  if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
+      !node->table && AppendPlanned(expr, *node)) {
+    if (known && known->node == node) known->node = nullptr;
+    SetTag(node->typeTag, lastTag);
+    return true;
+  }
+  // Otherwise the value goes straight into the variable's text.
+  if (!RunExpressionPlan(expr, node->value, node, known)) return false;
+  node->table.reset();
+  SetTag(node->typeTag, lastTag);
+  return true;
+}
+
+// Stores an evaluated value (its tag is lastTag) in the word the target
+// names, making a variable when there is none.
+void TfrmPino::AssignValue(const std::string& target, std::string value) {
+  const std::string tag = lastTag;
   PHashNode node = base.words.Find(target, false);
   if (!node) {
     node = THashNode::CreateVariable(target, false, base.runControl.Count(), value);
@@ -674,7 +837,7 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) {
     case kWordVariable:
       if (node->reserved) throw EPino(FormatErrorMsg(base, "\"%s\"は、読取専用です。", node->name));
       if (tag != "hs") {
-        node->SetValue(value);
+        node->SetValue(std::move(value));
         node->typeTag = tag;
         return;
       }
@@ -853,37 +1016,64 @@ void TfrmPino::ExecQuestionIf(ProgPos& pc) {
 // ---------------------------------------------------------------------------
 // Block end
 
-void TfrmPino::CheckRunControl() {
+void TfrmPino::CheckRunControl(bool runPureBlocks) {
   std::vector<TRunControl>& frame = base.runControl.Frame();
   if (frame.empty()) return;
   try {
     // A loop that goes round again keeps its record where it is; every other
     // end pops it.
     TRunControl& top = frame.back();
-    auto again = [&]() { base.pc = ProgPos(top.blockText, 0); };
+    auto again = [&]() {
+      if (base.pc.text == top.blockText)
+        base.pc.offset = 0;
+      else
+        base.pc = ProgPos(top.blockText, 0);
+    };
     auto setCount = [&](long long n) {
-      const PHashNode& count = base.Held(HeldWord::LoopCount);
-      if (!count) return;
-      count->SetValue(FormatInteger(n));
-      count->typeTag = "e";
+      if (const PHashNode& count = base.Held(HeldWord::LoopCount)) SetCount(*count, n);
+    };
+    // A block that is one assignment running nothing goes round here, as
+    // the run loop would take it, until it is done or something else is due.
+    // Between passes nothing but that assignment runs, so a counter it did
+    // not write still holds the digits written last: they are counted up in
+    // place (`counterKept`).
+    // The same holds for the whole number the assignment wrote (`known`),
+    // unless the counter is that variable.
+    TKnownWhole known;
+    auto ranWholeBlock = [&](const THashNode* counter, bool& counterKept) {
+      if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
+      if (known.node == counter) known.node = nullptr;
+      const THashNode* written = RunPureStatement(base.pc, &known);
+      if (!written) return false;
+      if (written == counter) counterKept = false;
+      return base.pc.AtEnd();
+    };
+    auto nextCount = [](THashNode& counter, long long n, bool& counterKept) {
+      if (!(counterKept && n - 1 >= 0 && AddOneToDigits(counter.value))) SetCount(counter, n);
+      counterKept = true;
     };
     switch (top.kind) {
       case kRcFor:
         if (top.counter != top.limit) {
-          ++top.counter;
-          if (top.counterWord) {
-            top.counterWord->SetValue(FormatInteger(top.counter));
-            top.counterWord->typeTag = "e";
-          }
-          again();
+          THashNode* counter = top.counterWord.get();
+          bool counterKept = false;
+          do {
+            ++top.counter;
+            if (counter) nextCount(*counter, top.counter, counterKept);
+            again();
+          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
           return;
         }
         break;
       case kRcCount:
         if (top.counter != top.limit) {
-          ++top.counter;
-          setCount(top.counter);
-          again();
+          THashNode* counter = base.Held(HeldWord::LoopCount).get();
+          bool counterKept = false;
+          do {
+            ++top.counter;
+            if (counter) nextCount(*counter, top.counter, counterKept);
+            again();
+          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
           return;
         }
         break;

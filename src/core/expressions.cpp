@@ -3,6 +3,7 @@
 // Every value is text; the last-result tag (lastTag) says whether it is a
 // number ("e"), text ("s") or a dictionary's text form ("hs"), and decides
 // how the value takes part in a following expression.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -22,6 +23,8 @@ namespace {
 // it ends with the interpreter's stack-full error instead of overflowing the
 // C++ stack.
 constexpr int kMaxTermDepth = 500;
+// Operands a pre-read expression may hold at once.
+constexpr uint32_t kMaxPlanDepth = 4;
 thread_local int termDepth = 0;
 
 class DepthGuard {
@@ -148,10 +151,65 @@ enum TokenKind : uint8_t { kTokText = 0, kTokNumber = 1, kTokNothing = 2, kTokOp
 
 struct Operand {
   std::string text;  // for a computed number: empty until TextOf asks
+  // The text when it is held elsewhere and stays as it is while the
+  // operand lives (a variable's value or a literal of a pre-read text).
+  const std::string* ref = nullptr;
   double number = 0;
   uint8_t kind = kTokNothing;
+  CalcOp op = kOpNone;    // an operator token's code
   bool computed = false;  // a number an operation produced
 };
+
+// The code of an operator as written (one or two characters).
+CalcOp OperatorCode(std::string_view op) {
+  if (op.size() == 1) {
+    switch (op[0]) {
+      case '=': return kOpEq;
+      case '<': return kOpLt;
+      case '>': return kOpGt;
+      case '+': return kOpAdd;
+      case '-': return kOpSub;
+      case '&': return kOpConcat;
+      case '*': return kOpMul;
+      case '/': return kOpDiv;
+      case '%': return kOpMod;
+      case '^': return kOpPow;
+      default: return kOpNone;
+    }
+  }
+  if (op == "&&") return kOpAnd;
+  if (op == "||") return kOpOr;
+  if (op == "<>" || op == "><") return kOpNe;
+  if (op == ">=" || op == "=>") return kOpGe;
+  if (op == "<=" || op == "=<") return kOpLe;
+  if (op == "=&") return kOpTextEq;
+  if (op == "==") return kOpNumberEq;
+  return kOpNone;
+}
+
+// The binding level of an operator, from the loosest: logic, comparison,
+// additive, multiplicative. Every level is left-associative.
+int OperatorLevel(CalcOp op) {
+  switch (op) {
+    case kOpAnd: case kOpOr: return 1;
+    case kOpEq: case kOpNe: case kOpLt: case kOpGt: case kOpGe: case kOpLe: case kOpTextEq: case kOpNumberEq:
+      return 2;
+    case kOpAdd: case kOpSub: case kOpConcat: return 3;
+    case kOpMul: case kOpDiv: case kOpMod: case kOpPow: return 4;
+    default: return 0;
+  }
+}
+
+bool IsComparison(CalcOp op) { return OperatorLevel(op) == 2; }
+
+// The operator token at pos (one character, or two when both are among the
+// second characters); pos moves past it.
+std::string ReadOperator(std::string_view text, size_t& pos) {
+  const char c = text[pos++];
+  std::string op(1, c);
+  if (IsSecondOperatorChar(c) && IsSecondOperatorChar(CharAt(text, pos))) op += text[pos++];
+  return op;
+}
 
 // The text of an operand; a computed number is written only when its text is
 // needed (a "&", a text comparison), not after every operation.
@@ -160,7 +218,7 @@ const std::string& TextOf(Operand& v) {
     v.text = FormatNumber(v.number);
     v.computed = false;
   }
-  return v.text;
+  return v.ref ? *v.ref : v.text;
 }
 
 // A failure inside the calculator; the caller wraps it with the expression.
@@ -177,7 +235,115 @@ Operand NumberResult(double v) {
   return r;
 }
 
-bool IsTrue(const Operand& v) { return v.number > 0; }
+// a op b for an operator that works on the numbers alone: every operator
+// but "&", "=&" and a comparison whose right operand is text. False when the
+// result is no value of the language (NaN, infinity, a remainder of numbers
+// beyond 64 bits).
+bool CombineNumbers(CalcOp op, double a, double b, double& result) {
+  switch (op) {
+    case kOpAnd: result = a > 0 && b > 0 ? 1 : 0; return true;
+    case kOpOr: result = a > 0 || b > 0 ? 1 : 0; return true;
+    case kOpEq: case kOpNumberEq: result = a == b ? 1 : 0; return true;
+    case kOpNe: result = a != b ? 1 : 0; return true;
+    case kOpLt: result = a < b ? 1 : 0; return true;
+    case kOpGt: result = a > b ? 1 : 0; return true;
+    case kOpGe: result = a >= b ? 1 : 0; return true;
+    case kOpLe: result = a <= b ? 1 : 0; return true;
+    case kOpAdd: result = a + b; break;
+    case kOpSub: result = a - b; break;
+    case kOpMul: result = a * b; break;
+    case kOpDiv: result = b == 0 ? 0 : a / b; break;
+    case kOpMod: {
+      const double ta = std::trunc(a), tb = std::trunc(b);
+      // Both sides must fit a 64-bit integer.
+      constexpr double kLimit = 9223372036854775808.0;  // 2^63
+      if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) return false;
+      const int64_t ia = static_cast<int64_t>(ta), ib = static_cast<int64_t>(tb);
+      // x % -1 is 0 (and INT64_MIN % -1 would overflow).
+      result = ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib);
+      break;
+    }
+    case kOpPow: result = b == 0 ? 1 : std::pow(a, b); break;
+    default: return false;
+  }
+  return std::isfinite(result);
+}
+
+// a op b. Only the right operand's kind counts: comparisons compare numbers
+// when it is a number, else texts (ordinal order of the Shift_JIS bytes:
+// char_traits compares them as unsigned).
+Operand Combine(CalcOp op, Operand& v, Operand& r) {
+  if (op == kOpConcat) {
+    Operand j;
+    j.text = TextOf(v) + TextOf(r);
+    j.kind = kTokText;
+    j.number = TfrmPino::TextToNumber(j.text);
+    return j;
+  }
+  double result;
+  if (op == kOpTextEq) {
+    result = TextOf(v) == TextOf(r) ? 1 : 0;
+  } else if (IsComparison(op) && op != kOpNumberEq && r.kind != kTokNumber) {
+    const int c = TextOf(v).compare(TextOf(r));
+    switch (op) {
+      case kOpEq: result = c == 0; break;
+      case kOpNe: result = c != 0; break;
+      case kOpLt: result = c < 0; break;
+      case kOpGt: result = c > 0; break;
+      case kOpGe: result = c >= 0; break;
+      default: result = c <= 0; break;
+    }
+  } else if (!CombineNumbers(op, v.number, r.number, result)) {
+    CalcFail("計算結果が不正");
+  }
+  return NumberResult(result);
+}
+
+// Integers a pre-read expression works out exactly without floating point:
+// every value below 10^15 in size (what a number prints whole in), so sums
+// and differences stay exact as doubles would be.
+constexpr int64_t kWholeLimit = 1000000000000000;  // 10^15
+
+// A text that reads as a whole number of at most 15 digits (no blanks
+// around it, an optional sign): its value, as TextToNumber reads it.
+bool WholeOfText(std::string_view t, int64_t& out) {
+  size_t i = 0;
+  const bool negative = !t.empty() && (t[0] == '-' || t[0] == '+') && t[i++] == '-';
+  if (t.size() == i || t.size() - i > 15) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+// a op b on whole numbers, as CombineNumbers gives it; false when the result
+// is not a whole number below the limit (the floating-point path decides).
+bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
+  switch (op) {
+    case kOpAnd: result = a > 0 && b > 0; return true;
+    case kOpOr: result = a > 0 || b > 0; return true;
+    case kOpEq: case kOpNumberEq: result = a == b; return true;
+    case kOpNe: result = a != b; return true;
+    case kOpLt: result = a < b; return true;
+    case kOpGt: result = a > b; return true;
+    case kOpGe: result = a >= b; return true;
+    case kOpLe: result = a <= b; return true;
+    case kOpAdd: result = a + b; break;
+    case kOpSub: result = a - b; break;
+    case kOpMul:
+      // Both below 2^26 in size: the product is exact as a double too.
+      if (a <= -(1 << 26) || a >= (1 << 26) || b <= -(1 << 26) || b >= (1 << 26)) return false;
+      result = a * b;
+      break;
+    case kOpMod: result = b == 0 || b == -1 ? 0 : a % b; break;
+    default: return false;
+  }
+  return result > -kWholeLimit && result < kWholeLimit;
+}
 
 class Calculator {
  public:
@@ -195,7 +361,7 @@ class Calculator {
       SkipBlanks(text_, pos_);
       Next();
     }
-    Operand v = Logic();
+    Operand v = Level(1);
     if (tok_.kind == kTokOperator) CalcFail("計算結果が不正");
     return v;
   }
@@ -216,16 +382,14 @@ class Calculator {
       t.text = frm_.Calculate(inner);
       t.kind = frm_.lastTag == "s" ? kTokText : kTokNumber;
     } else if (IsOperatorChar(c)) {
-      std::string op(1, c);
-      ++pos_;
-      if (IsSecondOperatorChar(c) && IsSecondOperatorChar(CharAt(text_, pos_))) op += text_[pos_++];
+      t.text = ReadOperator(text_, pos_);
       t.kind = kTokOperator;
-      t.text = op;
+      t.op = OperatorCode(t.text);
       if (previous == kTokOperator || previous == kTokNothing) {
-        if (op == "-") {
+        if (t.text == "-") {
           t.text = "-" + frm_.EvalTerm(text_, pos_);
           t.kind = kTokNumber;
-        } else if (op == "+" && (CharAt(text_, pos_) == '$' || IsDigit(CharAt(text_, pos_)))) {
+        } else if (t.text == "+" && (CharAt(text_, pos_) == '$' || IsDigit(CharAt(text_, pos_)))) {
           t.text = frm_.EvalTerm(text_, pos_);
           t.kind = kTokNumber;
         }
@@ -237,117 +401,25 @@ class Calculator {
     tok_ = std::move(t);
   }
 
-  bool IsOp(std::string_view op) const { return tok_.kind == kTokOperator && tok_.text == op; }
-
   Operand Value() {
     if (tok_.kind == kTokOperator) CalcFail("演算子「" + tok_.text + "」の位置が不正。");
     Operand v;
-    v.text = tok_.text;
+    v.text = std::move(tok_.text);
     v.kind = tok_.kind == kTokNumber ? kTokNumber : kTokText;
     v.number = TfrmPino::TextToNumber(v.text);
     Next();
     return v;
   }
 
-  Operand Logic() {
-    Operand v = Compare();
-    while (IsOp("&&") || IsOp("||")) {
-      const bool isAnd = tok_.text == "&&";
+  // The operators of one level and the tighter ones.
+  Operand Level(int level) {
+    if (level > 4) return Value();
+    Operand v = Level(level + 1);
+    while (tok_.kind == kTokOperator && OperatorLevel(tok_.op) == level) {
+      const CalcOp op = tok_.op;
       Next();
-      Operand r = Compare();
-      const bool result = isAnd ? (IsTrue(v) && IsTrue(r)) : (IsTrue(v) || IsTrue(r));
-      v = NumberResult(result ? 1 : 0);
-    }
-    return v;
-  }
-
-  static bool IsComparison(std::string_view op) {
-    return op == "=" || op == "<>" || op == "><" || op == "<" || op == ">" || op == ">=" || op == "=>" ||
-           op == "<=" || op == "=<" || op == "=&" || op == "==";
-  }
-
-  Operand Compare() {
-    Operand v = Additive();
-    while (tok_.kind == kTokOperator && IsComparison(tok_.text)) {
-      const std::string op = tok_.text;
-      Next();
-      Operand r = Additive();
-      bool result;
-      if (op == "=&") {
-        result = TextOf(v) == TextOf(r);
-      } else if (op == "==") {
-        result = v.number == r.number;
-      } else if (r.kind == kTokNumber) {
-        const double a = v.number, b = r.number;
-        if (op == "=") result = a == b;
-        else if (op == "<>" || op == "><") result = a != b;
-        else if (op == "<") result = a < b;
-        else if (op == ">") result = a > b;
-        else if (op == ">=" || op == "=>") result = a >= b;
-        else result = a <= b;
-      } else {
-        // Ordinal order of the Shift_JIS bytes (char_traits compares them
-        // as unsigned).
-        const int c = TextOf(v).compare(TextOf(r));
-        if (op == "=") result = c == 0;
-        else if (op == "<>" || op == "><") result = c != 0;
-        else if (op == "<") result = c < 0;
-        else if (op == ">") result = c > 0;
-        else if (op == ">=" || op == "=>") result = c >= 0;
-        else result = c <= 0;
-      }
-      v = NumberResult(result ? 1 : 0);
-    }
-    return v;
-  }
-
-  Operand Additive() {
-    Operand v = Multiplicative();
-    while (IsOp("+") || IsOp("-") || IsOp("&")) {
-      const char op = tok_.text[0];
-      Next();
-      Operand r = Multiplicative();
-      if (op == '&') {
-        Operand j;
-        j.text = TextOf(v) + TextOf(r);
-        j.kind = kTokText;
-        j.number = TfrmPino::TextToNumber(j.text);
-        v = std::move(j);
-      } else {
-        v = NumberResult(op == '+' ? v.number + r.number : v.number - r.number);
-      }
-    }
-    return v;
-  }
-
-  Operand Multiplicative() {
-    Operand v = Value();
-    while (IsOp("*") || IsOp("/") || IsOp("%") || IsOp("^")) {
-      const char op = tok_.text[0];
-      Next();
-      Operand r = Value();
-      const double a = v.number, b = r.number;
-      switch (op) {
-        case '*':
-          v = NumberResult(a * b);
-          break;
-        case '/':
-          v = NumberResult(b == 0 ? 0 : a / b);
-          break;
-        case '%': {
-          const double ta = std::trunc(a), tb = std::trunc(b);
-          // Both sides must fit a 64-bit integer.
-          constexpr double kLimit = 9223372036854775808.0;  // 2^63
-          if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) CalcFail("計算結果が不正");
-          const int64_t ia = static_cast<int64_t>(ta), ib = static_cast<int64_t>(tb);
-          // x % -1 is 0 (and INT64_MIN % -1 would overflow).
-          v = NumberResult(ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib));
-          break;
-        }
-        default:
-          v = NumberResult(b == 0 ? 1 : std::pow(a, b));
-          break;
-      }
+      Operand r = Level(level + 1);
+      v = Combine(op, v, r);
     }
     return v;
   }
@@ -358,6 +430,44 @@ class Calculator {
   size_t pos_;
   Operand tok_;
 };
+
+// The value of a term piece as the term reader gives it: a variable's value
+// is read now (no copy unless a table holds it), a number's or literal's is
+// the piece's own.
+void PieceOperand(const TExprPiece& p, Operand& out) {
+  if (p.kind == TExprPiece::kVariable) {
+    const THashNode& node = *p.node;
+    if (node.table) {
+      out.text = node.GetValue();
+      out.ref = nullptr;
+    } else {
+      out.ref = &node.value;
+    }
+    out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
+    out.number = TfrmPino::TextToNumber(out.ref ? *out.ref : out.text);
+  } else {
+    out.ref = &p.text;
+    out.kind = p.kind == TExprPiece::kNumber ? kTokNumber : kTokText;
+    out.number = p.number;
+  }
+  out.computed = false;
+}
+
+// The text of a term piece as the term reader gives it, where it is held;
+// null for a variable whose value is read through its table (the caller
+// asks the node for it).
+const std::string* HeldPieceText(const TExprPiece& p) {
+  if (p.kind != TExprPiece::kVariable) return &p.text;
+  return p.node->table ? nullptr : &p.node->value;
+}
+
+std::string_view PieceTag(const TExprPiece& p) {
+  switch (p.kind) {
+    case TExprPiece::kNumber: return "e";
+    case TExprPiece::kVariable: return p.node->typeTag;
+    default: return "s";
+  }
+}
 
 }  // namespace
 
@@ -423,6 +533,307 @@ std::string TfrmPino::ValueAsArgText(const std::string& value, std::string_view 
 
 std::string TfrmPino::EvalArgText(std::string_view text) {
   if (text.empty()) return {};
+  // Short program texts are read once per word-table generation; a value
+  // handed back as a raw literal is not program text worth keeping.
+  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const TExprPlan& plan = runCache.Expression(text, base.words.Generation(),
+                                                [&](TExprPlan& fresh) { PlanExpression(text, fresh); });
+    std::string value;
+    if (plan.usable && RunExpressionPlan(plan, value)) return value;
+  }
+  return EvalArgTextRead(text);
+}
+
+// ---------------------------------------------------------------------------
+// Pre-read argument texts. Each step below mirrors what EvalArgText, EvalTerm
+// and the calculator do when they read the text, and gives up (the text is
+// then read as usual) wherever reading could run something, move the
+// current line or fail.
+
+// One term as EvalTerm reads it: a number, a literal without escapes or
+// embedded expressions, or a word that names a variable.
+namespace {
+
+// A numeric plan on whole numbers; false when a value is not one (a
+// fraction, a text, blanks around a number, a result too large).
+inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
+  // `known`: a variable whose whole number is known without reading it.
+  int64_t wholes[kMaxPlanDepth];
+  size_t depth = 0;
+  for (const TExprPiece& p : plan.pieces) {
+    if (p.kind == TExprPiece::kOperator) {
+      --depth;
+      if (!CombineWholes(p.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
+    } else if (p.kind == TExprPiece::kVariable) {
+      const THashNode& node = *p.node;
+      if (node.kind != kWordVariable || node.table) return false;
+      if (known && known->node == &node)
+        wholes[depth++] = known->value;
+      else if (!WholeOfText(node.value, wholes[depth++]))
+        return false;
+    } else {
+      if (!p.whole) return false;
+      wholes[depth++] = p.integer;
+    }
+  }
+  result = wholes[0];
+  return true;
+}
+
+void SetPieceNumber(TExprPiece& piece, double number) {
+  piece.number = number;
+  piece.whole = number > -kWholeLimit && number < kWholeLimit && number == static_cast<double>(static_cast<int64_t>(number));
+  piece.integer = piece.whole ? static_cast<int64_t>(number) : 0;
+}
+
+}  // namespace
+
+bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
+  SkipBlanks(t, pos);
+  const char c = CharAt(t, pos);
+  if (c == '"' || c == '`') {
+    const char quote = c;
+    size_t p = pos + 1;
+    std::string value;
+    for (;;) {
+      if (p >= t.size() || t[p] == '\0') return false;  // no end: the reader's error
+      const size_t len = CharLen(t, p);
+      const std::string_view ch = t.substr(p, len);
+      if (ch[0] == quote && len == 1) {
+        if (quote == '`' && CharAt(t, p + 1) == '`') {
+          value += '`';
+          p += 2;
+          continue;
+        }
+        break;
+      }
+      if (quote == '"' && (ch == "\\" || ch == "￥" || ch == "{" || ch == "｛" || ch == "}" || ch == "｝"))
+        return false;
+      value.append(ch);
+      p += len;
+    }
+    pos = p + 1;
+    out.kind = TExprPiece::kLiteral;
+    SetPieceNumber(out, TextToNumber(value));
+    out.text = std::move(value);
+    return true;
+  }
+  if (IsHereTextStart(t, pos) || c == '-' || c == '(') return false;
+  if (c == '$' || IsDigit(c)) {
+    out.kind = TExprPiece::kNumber;
+    out.text = ReadNumberTerm(t, pos);
+    SetPieceNumber(out, TextToNumber(out.text));
+    return !out.text.empty();
+  }
+  const std::string word = ReadScriptWord(t, pos);
+  if (word.empty() || EndsWithChar(word, "の")) return false;
+  PHashNode node = FindTermWord(word);
+  if (!node || node->kind != kWordVariable || CharAt(t, pos) == '#') return false;
+  out.kind = TExprPiece::kVariable;
+  out.node = std::move(node);
+  return true;
+}
+
+void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
+  plan.pieces.clear();
+  plan.usable = false;
+  plan.headCount = 0;
+  plan.stackDepth = 1;
+  plan.numeric = false;
+  size_t pos = 0;
+  SkipBlanks(t, pos);
+  TExprPiece piece;
+  if (!PlanTerm(t, pos, piece)) return;
+  plan.pieces.push_back(std::move(piece));
+  for (;;) {
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) != '&' || CharAt(t, pos + 1) == '&') break;
+    ++pos;
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') return;
+    TExprPiece joined;
+    if (!PlanTerm(t, pos, joined)) return;
+    plan.pieces.push_back(std::move(joined));
+  }
+  plan.headCount = static_cast<uint32_t>(plan.pieces.size());
+  // Operators and terms to the end, an operator only after a term, put in
+  // postfix order by their levels (all left-associative).
+  std::vector<TExprPiece> pending;  // operators waiting for their right side
+  uint32_t depth = 1;
+  auto flush = [&](int level) {
+    while (!pending.empty() && OperatorLevel(pending.back().op) >= level) {
+      plan.pieces.push_back(std::move(pending.back()));
+      pending.pop_back();
+      --depth;
+    }
+  };
+  while (IsOperatorChar(CharAt(t, pos))) {
+    TExprPiece op;
+    op.kind = TExprPiece::kOperator;
+    op.text = ReadOperator(t, pos);
+    op.op = OperatorCode(op.text);
+    if (op.op == kOpNone) return;
+    SkipBlanks(t, pos);
+    const char c = CharAt(t, pos);
+    if (c == '\0' || IsOperatorChar(c)) return;
+    TExprPiece term;
+    if (!PlanTerm(t, pos, term)) return;
+    flush(OperatorLevel(op.op));
+    pending.push_back(std::move(op));
+    plan.pieces.push_back(std::move(term));
+    plan.stackDepth = std::max(plan.stackDepth, ++depth);
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '\0') break;
+    if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
+  }
+  flush(0);
+  plan.usable = plan.stackDepth <= kMaxPlanDepth;
+
+  // Worked out on numbers alone when no operator looks at a text: no "&"
+  // or "=&", and every comparison has a number on its right (a number
+  // written in the text, or the result of an operator other than "&"). A
+  // variable's kind is known only when it is read.
+  if (plan.headCount != 1 || plan.pieces.size() == 1) return;
+  enum Static : uint8_t { kIsNumber, kIsOther };
+  std::vector<Static> kinds;
+  for (const TExprPiece& p : plan.pieces) {
+    if (p.kind != TExprPiece::kOperator) {
+      kinds.push_back(p.kind == TExprPiece::kNumber ? kIsNumber : kIsOther);
+      continue;
+    }
+    const Static right = kinds.back();
+    kinds.pop_back();
+    if (p.op == kOpConcat || p.op == kOpTextEq) return;
+    if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) return;
+    kinds.back() = kIsNumber;
+  }
+  plan.numeric = true;
+}
+
+// Evaluates a pre-read text; false (nothing done) when it must be read: a
+// variable has become another kind of word, the evaluation fails (reading
+// it gives the error with its message), or terms are nested so deep that
+// reading may stop with the stack-full error.
+bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
+                                 TKnownWhole* known) {
+  if (termDepth + 4 >= kMaxTermDepth) return false;
+  // What is known is read here; once the target is written it is known
+  // again only as the whole number written.
+  const TKnownWhole before = known ? *known : TKnownWhole();
+  if (known && known->node == target) known->node = nullptr;
+  const TExprPiece* pieces = plan.pieces.data();
+  const size_t count = plan.pieces.size();
+  if (plan.numeric) {
+    if (int64_t whole; RunIntegerPlan(plan, &before, whole)) {
+      SetTag(lastTag, "e");
+      // A variable that held the number one less counts its digits up.
+      if (!(target && before.node == target && before.value >= 0 && whole == before.value + 1 && AddOneToDigits(out)))
+        FormatIntegerTo(out, whole);
+      if (known && target) *known = TKnownWhole{target, whole};
+      return true;
+    }
+    double numbers[kMaxPlanDepth];
+    size_t depth = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const TExprPiece& p = pieces[i];
+      if (p.kind == TExprPiece::kOperator) {
+        --depth;
+        if (!CombineNumbers(p.op, numbers[depth - 1], numbers[depth], numbers[depth - 1])) return false;
+      } else if (p.kind == TExprPiece::kVariable) {
+        const THashNode& node = *p.node;
+        if (node.kind != kWordVariable) return false;
+        numbers[depth++] = node.table ? TextToNumber(node.GetValue()) : TextToNumber(node.value);
+      } else {
+        numbers[depth++] = p.number;
+      }
+    }
+    SetTag(lastTag, "e");
+    FormatNumberTo(out, numbers[0]);
+    return true;
+  }
+  for (const TExprPiece& p : plan.pieces)
+    if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
+  if (plan.headCount == count) {
+    // No operator: the term's text, or the terms' texts joined.
+    if (count == 1) {
+      SetTag(lastTag, PieceTag(pieces[0]));
+      const std::string* text = HeldPieceText(pieces[0]);
+      out = text ? *text : pieces[0].node->GetValue();
+      return true;
+    }
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string* text = HeldPieceText(pieces[i]);
+      joined += text ? *text : pieces[i].node->GetValue();
+    }
+    SetTag(lastTag, "s");
+    out = std::move(joined);
+    return true;
+  }
+  Operand stack[kMaxPlanDepth];
+  Operand& head = stack[0];
+  PieceOperand(pieces[0], head);
+  if (plan.headCount > 1) {
+    std::string joined = TextOf(head);
+    for (size_t i = 1; i < plan.headCount; ++i) {
+      Operand next;
+      PieceOperand(pieces[i], next);
+      joined += TextOf(next);
+    }
+    head.text = std::move(joined);
+    head.ref = nullptr;
+    head.kind = kTokText;
+  }
+  // The head is the first operand, its number read from its text. Its kind
+  // decides nothing: only a right operand's kind counts (Combine), and the
+  // head is always on the left.
+  if (plan.headCount > 1) head.number = TextToNumber(head.text);
+  try {
+    size_t depth = 1;
+    for (size_t i = plan.headCount; i < count; ++i) {
+      const TExprPiece& p = pieces[i];
+      if (p.kind != TExprPiece::kOperator) {
+        PieceOperand(p, stack[depth++]);
+        continue;
+      }
+      Operand& right = stack[--depth];
+      Operand& left = stack[depth - 1];
+      left = Combine(p.op, left, right);
+    }
+    Operand& v = stack[0];
+    if (v.kind == kTokText) {
+      lastTag = "s";
+      out = TextOf(v);
+      return true;
+    }
+    if (!std::isfinite(v.number)) return false;
+    lastTag = "e";
+    FormatNumberTo(out, v.number);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A plan that joins texts to the variable's own text (its first piece),
+// appended in place; false (nothing done) when a joined piece is that
+// variable too, or a word is no longer a variable.
+bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
+  if (termDepth + 4 >= kMaxTermDepth) return false;
+  for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
+    if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
+  }
+  for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    Operand piece;
+    PieceOperand(plan.pieces[i], piece);
+    node.value += TextOf(piece);
+  }
+  SetTag(lastTag, "s");
+  return true;
+}
+
+std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   const std::string copy(text);  // the text may be a value a term replaces
   const std::string_view t(copy);
   size_t pos = 0;

@@ -23,6 +23,7 @@
 #include "core/builtin_words.h"
 #include "core/pino_base.h"
 #include "core/prog_pos.h"
+#include "core/run_cache.h"
 #include "core/word_table.h"
 
 namespace pino {
@@ -133,8 +134,10 @@ class TfrmPino {
   // Runs a word by its kind (command, label or user word, DLL function).
   void RunWord(const PHashNode& node);
   // The block-end step: pops the top run-control record and repeats a loop,
-  // returns from a call or leaves a block.
-  void CheckRunControl();
+  // returns from a call or leaves a block. From the run loop
+  // (`runPureBlocks`), a loop whose block is one assignment that runs
+  // nothing goes round without returning to it for each pass.
+  void CheckRunControl(bool runPureBlocks = false);
   // At a line break: reads the line mark that follows into the current line.
   void ReadLineMark(std::string_view text, size_t& pos);
   // Runs from a position in a fresh run-control frame until the program
@@ -249,9 +252,37 @@ class TfrmPino {
   // Convenience for handlers and the executor.
   THashNode& Sore() { return *base.Held(HeldWord::Sore); }
 
+  // What reading statements and argument texts found, kept per text and
+  // word-table generation (run_cache.h).
+  TRunCache runCache;
+
  private:
-  void AfterItem(ProgPos& pc, std::string item, bool plainWord);
+  // Where a statement started, and the word-table generation then.
+  struct StatementStart {
+    size_t offset;
+    uint64_t generation;
+  };
+  void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
   std::string ReadTypedItem(ProgPos& pc);
+  // Assignments: `start` is set for a statement that began with a plain
+  // word, whose reading can be planned for its next run.
+  void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
+  bool RunPlannedStatement(ProgPos& pc);
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
+  void RunAssignPlan(TStatementPlan& plan);
+  bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
+  void AssignValue(const std::string& target, std::string value);
+
+  // expressions.cpp: argument texts read by hand, and pre-read.
+  std::string EvalArgTextRead(std::string_view text);
+  bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  void PlanExpression(std::string_view text, TExprPlan& plan);
+  // `known`, when given, is a variable's whole number known without reading
+  // it, and is set to `target`'s when the result is one (`out` is then
+  // target's text).
+  bool RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target = nullptr,
+                         TKnownWhole* known = nullptr);
+  bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.
   PHashNode FindTermWord(std::string_view name);

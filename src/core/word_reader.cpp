@@ -76,17 +76,15 @@ std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {
   size_t stop = end;
   if (count > 0) {
     // Known words win: the longest candidate that names a word is read whole.
-    stop = boundaries[0];
-    if (NamesWord(text.substr(start, end - start))) {
-      stop = end;
-    } else {
-      for (size_t i = count; i-- > 1;) {
-        if (NamesWord(text.substr(start, boundaries[i] - start))) {
-          stop = boundaries[i];
-          break;
-        }
-      }
-    }
+    // Which one that is depends on the run and the word table alone, so the
+    // answer is kept for the generation.
+    const std::string_view run = text.substr(start, end - start);
+    stop = start + runCache.SplitOf(run, base.words.Generation(), [&]() -> size_t {
+      if (NamesWord(run)) return run.size();
+      for (size_t i = count; i-- > 1;)
+        if (NamesWord(run.substr(0, boundaries[i] - start))) return boundaries[i] - start;
+      return boundaries[0] - start;
+    });
   }
   pos = stop;
   return std::string(text.substr(start, stop - start));

@@ -210,6 +210,7 @@ bool THash::RemoveExact(std::string_view name) {
       ForgetNormalized((*it)->name);
       bucket.erase(it);
       --count_;
+      Changed();
       return true;
     }
   }
@@ -223,12 +224,15 @@ int THash::Add(PHashNode& node) {
     if (old->name != node->name) continue;
     if (old == node) return count_;
     if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
+    const uint8_t oldKind = old->kind;
     old->TakeAttributes(*node);
     node = old;
+    if (old->kind != oldKind) Changed();
     return count_;
   }
   bucket.push_back(node);
   ++normalized_[NormalizeWordName(node->name)];
+  Changed();
   return ++count_;
 }
 
@@ -274,6 +278,7 @@ void THash::Clear() {
   }
   normalized_.clear();
   count_ = 0;
+  Changed();
 }
 
 std::string THash::GetValue(std::string_view name, bool normalized) const {
@@ -348,7 +353,10 @@ void THashPn::PushScope() { scopes_.emplace_back(); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
-  if (!filled_.empty() && filled_.back() == scopes_.size() - 1) filled_.pop_back();
+  if (!filled_.empty() && filled_.back() == scopes_.size() - 1) {
+    filled_.pop_back();
+    ++generation_;
+  }
   scopes_.pop_back();
 }
 
@@ -357,6 +365,7 @@ int THashPn::AddLocal(PHashNode& node) {
   auto& scope = scopes_.back();
   if (!scope) {
     scope = std::make_unique<THash>();
+    scope->WatchChanges(&generation_);
     filled_.push_back(scopes_.size() - 1);
   }
   return scope->Add(node);
@@ -370,6 +379,28 @@ bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
 
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (name.empty()) return nullptr;
+  // Answers are kept for the generation they were found in; when it
+  // changes, the slots filled since are emptied (so no dropped word is kept
+  // alive by the cache).
+  if (lookupGeneration_ != generation_) {
+    for (uint32_t slot : lookupUsed_) lookups_[slot] = Lookup();
+    lookupUsed_.clear();
+    lookupGeneration_ = generation_;
+  }
+  if (lookups_.empty()) lookups_.resize(kLookupSlots);
+  const size_t slot = (std::hash<std::string_view>()(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
+  Lookup& entry = lookups_[slot];
+  if (entry.filled && entry.normalized == normalized && entry.name == name) return entry.node;
+  PHashNode node = FindUncached(name, normalized);
+  if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
+  entry.filled = true;
+  entry.normalized = normalized;
+  entry.name.assign(name);
+  entry.node = node;
+  return node;
+}
+
+PHashNode THashPn::FindUncached(std::string_view name, bool normalized) const {
   std::string_view norm;
   thread_local std::string buffer;
   if (normalized) {

@@ -196,21 +196,43 @@ class THash : public TWordObject {
   // exact lookup only). Used by THashPn so a name is normalised once.
   PHashNode FindPrepared(std::string_view name, std::string_view normalizedName) const;
 
+  // Counts every change of what a lookup can find: a name added or removed,
+  // the table cleared, a word replaced in place by one of another kind. The
+  // interpreter's table watches its own hashes this way (null: not watched).
+  void WatchChanges(uint64_t* generation) { generation_ = generation; }
+
  private:
   PHashNode FindExact(std::string_view name) const;
   bool RemoveExact(std::string_view name);
 
   void ForgetNormalized(std::string_view name);
+  void Changed() {
+    if (generation_) ++*generation_;
+  }
 
   std::array<std::vector<PHashNode>, 256> buckets_;
   std::unordered_map<std::string, int> normalized_;  // normalised name -> words
   int count_ = 0;
+  uint64_t* generation_ = nullptr;
 };
 
 // The interpreter's word table: the global words and a list of local scopes
 // (the innermost is the last).
 class THashPn {
  public:
+  THashPn() { global_.WatchChanges(&generation_); }
+  THashPn(const THashPn&) = delete;
+  THashPn& operator=(const THashPn&) = delete;
+
+  // Changes whenever a lookup could give another answer: a word added or
+  // removed in the global words or a scope, a scope that held words dropped.
+  // Replacing a word in place keeps the node, so a node found stays the
+  // right one while the generation is the same; its kind and value may
+  // still change, so a holder reads them when it uses the node. Whatever is
+  // cached from lookups (how a word splits, which node a name finds) is
+  // valid for one generation.
+  uint64_t Generation() const { return generation_; }
+
   THash& Global() { return global_; }
   const THash& Global() const { return global_; }
 
@@ -235,9 +257,25 @@ class THashPn {
   void Clear() { global_.Clear(); }
 
  private:
+  PHashNode FindUncached(std::string_view name, bool normalized) const;
+
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
   std::vector<size_t> filled_;                  // indexes of scopes that hold a table
+  uint64_t generation_ = 0;
+
+  // Answers of Find for the current generation (a name is looked up again
+  // and again: command words, labels, variables of a loop).
+  struct Lookup {
+    std::string name;
+    PHashNode node;  // null: the name finds nothing
+    bool normalized = false;
+    bool filled = false;
+  };
+  static constexpr size_t kLookupSlots = 512;
+  mutable std::vector<Lookup> lookups_;       // kLookupSlots once used
+  mutable std::vector<uint32_t> lookupUsed_;  // slots filled in this generation
+  mutable uint64_t lookupGeneration_ = 0;
 };
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both

@@ -1,24 +1,103 @@
 #include "textdata/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace pino {
 
+// Decimal digits of a number (at least 1). In a loop the count rarely
+// changes, so the comparisons are well predicted and cost next to nothing.
+size_t DecimalDigits(uint64_t u) {
+  static constexpr uint64_t kPowers[20] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL};
+  size_t digits = 1;
+  while (digits < 20 && u >= kPowers[digits]) ++digits;
+  return digits;
+}
+
+void FormatIntegerTo(std::string& out, int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const size_t sign = value < 0 ? 1 : 0;
+  const size_t length = sign + DecimalDigits(u);
+  // Written over the text in place, from its end: its storage is reused.
+  out.resize(length);
+  char* const begin = out.data();
+  char* p = begin + length;
+  // Four digits a step: the two pairs of a step do not wait for each other.
+  while (u >= 10000) {
+    const auto four = static_cast<uint32_t>(u % 10000);
+    u /= 10000;
+    const char* low = kPairs + 2 * (four % 100);
+    const char* high = kPairs + 2 * (four / 100);
+    p -= 4;
+    p[0] = high[0];
+    p[1] = high[1];
+    p[2] = low[0];
+    p[3] = low[1];
+  }
+  if (u >= 100) {
+    const char* pair = kPairs + 2 * (u % 100);
+    u /= 100;
+    *--p = pair[1];
+    *--p = pair[0];
+  }
+  if (u >= 10) {
+    *--p = kPairs[2 * u + 1];
+    *--p = kPairs[2 * u];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (sign) *begin = '-';
+}
+
+bool AddOneToDigits(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      for (size_t k = i + 1; k < digits.size(); ++k) digits[k] = '0';
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string FormatInteger(int64_t value) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
+  std::string out;
+  FormatIntegerTo(out, value);
+  return out;
 }
 
 std::string FormatNumber(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
-  // Fast path: integral values that print exactly in fixed notation.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return FormatInteger(static_cast<int64_t>(value));
+  std::string out;
+  FormatNumberTo(out, value);
+  return out;
+}
+
+void FormatNumberTo(std::string& out, double value) {
+  // Most numbers are integers that print exactly in fixed notation.
+  if (value > -1e15 && value < 1e15) {
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      FormatIntegerTo(out, whole);
+      return;
+    }
+  }
+  if (std::isnan(value)) {
+    out = "NAN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out = value < 0 ? "-INF" : "INF";
+    return;
+  }
 
   // Round to 15 significant digits first; the exponent after rounding decides
   // the notation (9.999999999999999e14 rounds to 1E15).
@@ -33,7 +112,7 @@ std::string FormatNumber(double value) {
   int exponent = std::atoi(p + 1);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
-  std::string out = negative ? "-" : "";
+  out = negative ? "-" : "";
   if (exponent >= 15 || exponent < -5) {
     out += digits[0];
     if (digits.size() > 1) {
@@ -57,7 +136,6 @@ std::string FormatNumber(double value) {
       out.append(digits, intLen, std::string::npos);
     }
   }
-  return out;
 }
 
 }  // namespace pino

@@ -12,5 +12,12 @@ namespace pino {
 
 std::string FormatNumber(double value);
 std::string FormatInteger(int64_t value);
+// The same, written into `out` (its storage is reused).
+void FormatNumberTo(std::string& out, double value);
+void FormatIntegerTo(std::string& out, int64_t value);
+// Adds one to a text of decimal digits in place (the text of a number that
+// is not negative); false, the text as it was, when the carry would make it
+// longer.
+bool AddOneToDigits(std::string& digits);
 
 }  // namespace pino

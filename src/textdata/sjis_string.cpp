@@ -489,18 +489,6 @@ std::string ReadParenGroup(std::string_view text, size_t& pos) {
 
 // ---- numbers ----------------------------------------------------------------
 
-bool TryPlainInteger(std::string_view t, double& out) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const size_t begin = i;
-  long long v = 0;
-  while (i < t.size() && i - begin < 18 && IsDigit(t[i])) v = v * 10 + (t[i++] - '0');
-  if (i == begin || i != t.size()) return false;
-  out = (negative && v != 0) ? -static_cast<double>(v) : static_cast<double>(v);
-  return true;
-}
-
 double StrToNumber(std::string_view text) {
   std::string_view t = TrimControls(text);
   if (t.empty()) return 0;

@@ -6,6 +6,7 @@
 // a 0-based byte offset into the text it walks.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,7 +70,23 @@ std::string ReadParenGroup(std::string_view text, size_t& pos);
 double StrToNumber(std::string_view text);
 // True for a text made only of an optional sign and up to 18 ASCII digits;
 // `out` is its value (what StrToNumber gives for it, without the work).
-bool TryPlainInteger(std::string_view text, double& out);
+// Inline: it is on the path of every number an expression reads.
+inline bool TryPlainInteger(std::string_view t, double& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const size_t begin = i;
+  // At most 18 digits: they fit a 64-bit integer and convert exactly.
+  if (t.size() - begin > 18 || t.size() == begin) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = (negative && v != 0) ? -static_cast<double>(v) : static_cast<double>(v);
+  return true;
+}
 bool IsNumericText(std::string_view text);
 
 // Character classes (first character only).

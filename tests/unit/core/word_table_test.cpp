@@ -207,6 +207,82 @@ TEST_F(WordTable, ScopesSearchInnermostFirst) {
   EXPECT_EQ(words.Global().Find("Z", false)->value, "z");
 }
 
+// Every change a lookup could see starts a new generation; changes it cannot
+// see (a value, a word replaced by one of the same kind, an empty scope) do
+// not, so caches survive ordinary assignments and calls.
+TEST_F(WordTable, GenerationCountsChangesALookupCanSee) {
+  THashPn words;
+  uint64_t seen = words.Generation();
+  auto changed = [&] {
+    const bool c = words.Generation() != seen;
+    seen = words.Generation();
+    return c;
+  };
+  PHashNode x = THashNode::CreateVariable("X", false, 0, "1");
+  words.Add(x);
+  EXPECT_TRUE(changed());
+  x->SetValue("2");
+  words.Add(THashNode::CreateVariable("X", false, 0, "3"));  // same kind, same node
+  EXPECT_FALSE(changed());
+  words.Add(THashNode::Create("X", false, ProgPos(), kWordLabel, 0, "", "", ""));
+  EXPECT_TRUE(changed());  // replaced in place by another kind
+
+  words.PushScope();
+  words.PopScope();
+  EXPECT_FALSE(changed());  // a scope without words hides nothing
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "l"));
+  EXPECT_TRUE(changed());
+  words.ScopeAt(0)->Add(THashNode::CreateVariable("Z", false, 0, "l"));
+  EXPECT_TRUE(changed());  // a scope reached directly is watched too
+  words.PopScope();
+  EXPECT_TRUE(changed());
+
+  words.Global().Add(THashNode::CreateVariable("W", false, 0, ""));
+  EXPECT_TRUE(changed());
+  EXPECT_EQ(words.Delete("nothing", false), -1);
+  EXPECT_FALSE(changed());
+  words.Delete("W", false);
+  EXPECT_TRUE(changed());
+  words.Clear();
+  EXPECT_TRUE(changed());
+
+  // A dictionary of a word is not the word table.
+  THash dict;
+  dict.Add(THashNode::CreateVariable("k", false, 0, "v"));
+  EXPECT_FALSE(changed());
+}
+
+// Lookups are kept for a generation: the same name asked again finds what
+// the table holds now, misses included, and a dropped word is not kept.
+TEST_F(WordTable, RepeatedLookupsFollowChanges) {
+  THashPn words;
+  EXPECT_EQ(words.Find("言う", true), nullptr);
+  PHashNode say = THashNode::Create("言", true, ProgPos(), kWordCommand, 1, "", "", "");
+  words.Add(say);
+  EXPECT_EQ(words.Find("言う", true), say);  // a miss before, a hit now
+  EXPECT_EQ(words.Find("言う", false), nullptr);
+
+  PHashNode x = THashNode::CreateVariable("X", false, 0, "1");
+  words.Add(x);
+  EXPECT_EQ(words.Find("X", false), x);
+  words.PushScope();
+  PHashNode local = THashNode::CreateVariable("X", false, 0, "2");
+  words.AddLocal(local);
+  EXPECT_EQ(words.Find("X", false), local);
+  words.PopScope();
+  EXPECT_EQ(words.Find("X", false), x);
+
+  std::weak_ptr<THashNode> dropped = x;
+  words.Delete("X", false);
+  x.reset();
+  EXPECT_EQ(words.Find("X", false), nullptr);
+  EXPECT_TRUE(dropped.expired());
+  PHashNode again = THashNode::CreateVariable("X", false, 0, "3");
+  words.Add(again);
+  EXPECT_EQ(words.Find("X", false), again);
+}
+
 TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
   {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");

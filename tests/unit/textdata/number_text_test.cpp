@@ -17,3 +17,23 @@ TEST(NumberText, Formats) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
+
+// Integers are written digit pairs at a time; the extremes and the pair
+// boundaries, and writing over a longer or a heap-held text.
+TEST(NumberText, IntegersInPlace) {
+  struct Case { int64_t value; const char* text; } cases[] = {
+      {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {-5, "-5"}, {-10, "-10"},
+      {1000000, "1000000"}, {-123456789, "-123456789"},
+      {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+  };
+  std::string out(100, 'x');
+  for (const auto& c : cases) {
+    pino::FormatIntegerTo(out, c.value);
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(pino::FormatInteger(c.value), c.text);
+  }
+  pino::FormatNumberTo(out, 0.25);
+  EXPECT_EQ(out, "0.25");
+  pino::FormatNumberTo(out, -1e20);
+  EXPECT_EQ(out, "-1E20");
+}

@@ -1,0 +1,205 @@
+// What the executor and the evaluator learn from reading program text, kept
+// for the next time the same text is read. Reading a statement or an argument
+// text depends only on the text and on the word table (which words exist
+// decides how a word splits and what a name finds), so what was read is used
+// again while the text is the same and the word table's generation has not
+// changed. Values are not kept here: variables are read when the text runs
+// (only a loop going round in its block-end step carries the number its
+// assignment just wrote to the next pass, see TKnownWhole).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/prog_pos.h"
+#include "core/word_table.h"
+
+namespace pino {
+
+// Operators of the calculator.
+enum CalcOp : uint8_t {
+  kOpNone,  // a pair of operator characters that no level takes ("<<")
+  kOpAnd, kOpOr,
+  kOpEq, kOpNe, kOpLt, kOpGt, kOpGe, kOpLe, kOpTextEq, kOpNumberEq,
+  kOpAdd, kOpSub, kOpConcat,
+  kOpMul, kOpDiv, kOpMod, kOpPow,
+};
+
+// One piece of a pre-read argument text.
+struct TExprPiece {
+  enum Kind : uint8_t { kNumber, kLiteral, kVariable, kOperator };
+  Kind kind = kNumber;
+  CalcOp op = kOpNone;  // an operator's code
+  std::string text;     // a number's or a literal's value; an operator as written
+  double number = 0;    // a number's or a literal's value as a number
+  bool whole = false;   // … and it is a whole number (below 10^15 in size)
+  int64_t integer = 0;  // … as an integer
+  PHashNode node;       // a variable
+};
+
+// An argument text read into pieces: the first term and the terms joined to
+// it by "&" (the head), then the calculator's part in the order it is
+// worked out (postfix: each operator after its two operands; the head is
+// the first operand). Only texts whose terms run nothing and read no further
+// program are read this way: numbers, literals without escapes or embedded
+// expressions, and plain variables. Everything else (commands and labels as
+// terms, elements, brackets, signs, line breaks) takes the general path.
+struct TExprPlan {
+  uint64_t generation = 0;
+  bool usable = false;
+  uint32_t headCount = 0;  // pieces of the head
+  uint32_t stackDepth = 0;  // operands the postfix part holds at most
+  bool numeric = false;     // every operator works on the numbers alone
+  std::vector<TExprPiece> pieces;
+};
+
+// A whole number a variable is known to hold as its text (the digits of
+// `value`, no sign when it is not negative), because it was written so and
+// nothing has run since that could change it. Null node: nothing known.
+struct TKnownWhole {
+  const THashNode* node = nullptr;
+  int64_t value = 0;
+};
+
+// What reading found at a position of a program text, for the generation
+// it was read in: an assignment "name は value" or "name = value" (the word
+// assigned to, the value text and where it ends), or a plain word that is
+// only pushed as an argument text (the word and where the next item
+// starts).
+struct TStatementPlan {
+  enum Kind : uint8_t { kAssign, kPush };
+  std::weak_ptr<const std::string> text;  // identity of the program text
+  size_t offset = 0;                      // where the reading began
+  uint64_t generation = 0;
+  Kind kind = kAssign;
+  size_t end = 0;      // the position after what was read
+  std::string target;  // the word assigned to, or the word pushed
+  std::string valueText;
+  TExprPlan value;
+  // The word the target named, for the generation it was found in.
+  static constexpr uint64_t kNoGeneration = ~uint64_t{0};
+  PHashNode node;
+  uint64_t nodeGeneration = kNoGeneration;
+
+  bool Matches(const ProgPos& pc, uint64_t gen) const {
+    // The weak pointer keeps the text's control block, so no other text can
+    // share its identity while this plan lives.
+    return offset == pc.offset && generation == gen && !text.owner_before(pc.text) && !pc.text.owner_before(text);
+  }
+};
+
+// Sets a type tag only when it differs. Tags are a character or two, so
+// they are compared here rather than through a library call; most results
+// keep the tag that was there.
+inline void SetTag(std::string& tag, std::string_view value) {
+  if (tag.size() == value.size()) {
+    size_t i = 0;
+    while (i < value.size() && tag[i] == value[i]) ++i;
+    if (i == value.size()) return;
+  }
+  tag.assign(value);
+}
+
+class TRunCache {
+ public:
+  // The statement planned at the position, valid for the generation; null
+  // when there is none.
+  TStatementPlan* FindStatement(const ProgPos& pc, uint64_t generation) {
+    if (statements_.empty() || !enabled) return nullptr;
+    TStatementPlan& slot = statements_[SlotOf(pc.text, pc.offset)];
+    return slot.Matches(pc, generation) ? &slot : nullptr;
+  }
+  // The slot for a plan at a position (it replaces what was there).
+  TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
+    if (statements_.empty()) statements_.resize(kStatementSlots);
+    return statements_[SlotOf(text, offset)];
+  }
+
+  // The pre-read form of an argument text, made by `make` when the text has
+  // none or one of an older generation.
+  template <class Make>
+  const TExprPlan& Expression(std::string_view text, uint64_t generation, Make&& make) {
+    auto it = expressions_.find(text);
+    if (it != expressions_.end() && it->second.generation == generation) return it->second;
+    if (it == expressions_.end()) {
+      if (expressions_.size() >= kMaxExpressions) expressions_.clear();
+      it = expressions_.emplace(std::string(text), TExprPlan()).first;
+    }
+    make(it->second);
+    it->second.generation = generation;
+    return it->second;
+  }
+
+  // Where a run of word characters ends the word read from it (how many
+  // bytes), made by `split` when not known for the generation.
+  template <class Split>
+  size_t SplitOf(std::string_view run, uint64_t generation, Split&& split) {
+    if (!enabled) return split();
+    if (splits_.empty()) splits_.resize(kSplitSlots);
+    SplitEntry& entry = splits_[std::hash<std::string_view>()(run) & (kSplitSlots - 1)];
+    if (entry.generation == generation && entry.run == run) return entry.length;
+    entry.length = split();
+    entry.run.assign(run);
+    entry.generation = generation;
+    return entry.length;
+  }
+
+  // The items of an argument pattern, split by `split` the first time.
+  // The reference stays valid until the next call.
+  template <class SplitPattern>
+  const std::vector<std::string>& PatternOf(const std::string& pattern, SplitPattern&& split) {
+    auto it = patterns_.find(pattern);
+    if (it == patterns_.end()) {
+      if (patterns_.size() >= kMaxExpressions) patterns_.clear();
+      it = patterns_.emplace(pattern, split(pattern)).first;
+    }
+    return it->second;
+  }
+  // A buffer for the texts argument matching takes off the stack.
+  std::vector<std::string> matchedTexts;
+
+  // Texts longer than this are not worth keeping.
+  static constexpr size_t kMaxExpressionText = 256;
+
+  // Off: everything is read afresh (tests compare the two ways).
+  bool enabled = true;
+
+  // Counts the line marks read, so that a reader can tell whether it
+  // crossed a line (which moves the current line: not something to skip).
+  uint64_t lineMarks = 0;
+
+ private:
+  static constexpr size_t kStatementSlots = 1024;
+  static constexpr size_t kMaxExpressions = 4096;
+
+  static size_t SlotOf(const ProgText& text, size_t offset) {
+    const auto id = reinterpret_cast<uintptr_t>(text.get());
+    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (kStatementSlots - 1);
+  }
+
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  };
+
+  std::vector<TStatementPlan> statements_;  // kStatementSlots once used
+  struct SplitEntry {
+    std::string run;
+    uint64_t generation = ~uint64_t{0};
+    size_t length = 0;
+  };
+  static constexpr size_t kSplitSlots = 512;
+  std::vector<SplitEntry> splits_;  // kSplitSlots once used
+  std::unordered_map<std::string, TExprPlan, Hash, Equal> expressions_;
+  std::unordered_map<std::string, std::vector<std::string>, Hash, Equal> patterns_;
+};
+
+}  // namespace pino
