@@ -185,7 +185,8 @@ TEST_F(RunCache, JoiningToItselfGivesTheJoinedText) {
   s->SetValue("a,b");
   s->GetTableRow(0);  // a table is attached
   Run(text);
-  EXPECT_EQ(s->GetValue(), "a,bxt");
+  // The table's text (each row ends with CR LF) is what is joined.
+  EXPECT_EQ(s->GetValue(), "a,b\r\nxt");
   EXPECT_EQ(s->table, nullptr);
 }
 
