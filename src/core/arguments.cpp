@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kMaxStackTexts = 5000;
 
-bool IsOperatorChar(char c) {
-  switch (c) {
-    case '%': case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool IsLiteralStart(std::string_view text, size_t pos) {
   const char c = CharAt(text, pos);

@@ -21,29 +21,8 @@ namespace {
 constexpr int kMaxRecords = 65535;
 const char kUndefinedSwitch[] = "\\~未定義";
 
-bool IsOperatorChar(char c) {
-  switch (c) {
-    case '%': case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
-// The text ends with `tail`, and the tail starts on a character boundary
-// (not inside a double-byte character).
-bool EndsWithChar(std::string_view text, std::string_view tail) {
-  if (!EndsWith(text, tail)) return false;
-  const size_t at = text.size() - tail.size();
-  size_t pos = 0;
-  while (pos < at) pos += CharLen(text, pos);
-  return pos == at;
-}
 
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {

@@ -39,15 +39,6 @@ class DepthGuard {
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-bool IsOperatorChar(char c) {
-  switch (c) {
-    case '%': case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Characters that may follow another operator character to form one
 // two-character operator.
@@ -55,17 +46,6 @@ bool IsSecondOperatorChar(char c) { return c == '&' || c == '<' || c == '=' || c
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text ends with the two-byte character `ch`, and that character is
-// whole (not the trail byte of another character followed by a byte).
-bool EndsWithChar(std::string_view text, std::string_view ch) {
-  if (text.size() < ch.size() || text.substr(text.size() - ch.size()) != ch) return false;
-  size_t pos = 0, last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += CharLen(text, pos);
-  }
-  return last == text.size() - ch.size();
-}
 
 // The character at pos (one or two bytes).
 std::string_view CharAtPos(std::string_view text, size_t pos) {

@@ -668,4 +668,12 @@ std::string GuardedReadParenthesized(TPinoBase& base, std::string_view text, siz
   }
 }
 
+bool EndsWithChar(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size() || text.substr(text.size() - tail.size()) != tail) return false;
+  const size_t at = text.size() - tail.size();
+  size_t pos = 0;
+  while (pos < at) pos += (IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+  return pos == at;
+}
+
 }  // namespace pino

@@ -68,6 +68,19 @@ inline char CharAt(std::string_view text, size_t pos) { return pos < text.size()
 inline bool IsBlank(char c) { return c == '\t' || c == ' ' || c == ',' || static_cast<unsigned char>(c) == 0xA4; }
 // The characters that end a word.
 bool IsWordEnd(char c);
+// The operator characters % & * + - / < = > ^ |.
+inline bool IsOperatorChar(char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/':
+    case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+// True when the text ends with `tail` and the tail starts on a character
+// boundary (not on the trail byte of a double-byte character).
+bool EndsWithChar(std::string_view text, std::string_view tail);
 // "@@" followed by a terminator character (not a line break, not the end):
 // the start of a here-text literal.
 bool IsHereTextStart(std::string_view text, size_t pos);
