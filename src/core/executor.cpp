@@ -1033,20 +1033,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     };
     switch (top.kind) {
       case kRcFor:
-        if (top.counter != top.limit) {
-          THashNode* counter = top.counterWord.get();
-          bool counterKept = false;
-          do {
-            ++top.counter;
-            if (counter) nextCount(*counter, top.counter, counterKept);
-            again();
-          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
-          return;
-        }
-        break;
       case kRcCount:
         if (top.counter != top.limit) {
-          THashNode* counter = base.Held(HeldWord::LoopCount).get();
+          // 繰り返す counts in its own variable, N回 in 回数.
+          THashNode* counter =
+              top.kind == kRcFor ? top.counterWord.get() : base.Held(HeldWord::LoopCount).get();
           bool counterKept = false;
           do {
             ++top.counter;
