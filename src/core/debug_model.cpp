@@ -1,5 +1,7 @@
 #include "core/debug_model.h"
 
+#include "textdata/sjis_string.h"
+
 #include <algorithm>
 
 #include "core/pino_base.h"
@@ -51,18 +53,8 @@ bool StartsWithDigits(std::string_view text, std::string_view mark) { return tex
 std::array<std::string, 4> DebugVariableTitles() { return {"名前", "値", "型/説明", "宣言レベル"}; }
 
 int DebugLevelOf(std::string_view levelText) {
-  std::string_view t = TrimBlanks(levelText);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-  if (i >= t.size()) return -1;
-  long long n = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return -1;
-    n = n * 10 + (t[i] - '0');
-    if (n > 2147483647LL) return -1;
-  }
-  return static_cast<int>(negative ? -n : n);
+  long long level;
+  return ReadDecimalInt(levelText, level) ? static_cast<int>(level) : -1;
 }
 
 std::vector<DebugVariableRow> DebugVariableRows(TPinoBase& base, const DebugVariableFilter& filter) {

@@ -54,27 +54,6 @@ class LastChars {
   size_t before_ = kNone;
 };
 
-// The item as an integer; -1 when it is not an integer text.
-bool ToIndex(std::string_view text, long long& out) {
-  std::string_view t = TrimBlanks(text);
-  if (t.empty()) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (t[0] == '-' || t[0] == '+') {
-    neg = t[0] == '-';
-    i = 1;
-  }
-  if (i >= t.size()) return false;
-  long long v = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return false;
-    v = v * 10 + (t[i] - '0');
-    if (v > 1000000000LL) return false;
-  }
-  out = neg ? -v : v;
-  return true;
-}
-
 // A number token; an exponent is taken also after digits without a
 // fraction ("2E15"), so every number the runtime prints reads back as itself.
 std::string ReadNumberWithExponent(std::string_view text, size_t& pos) {
@@ -96,8 +75,7 @@ std::string ReadNumberWithExponent(std::string_view text, size_t& pos) {
 // A word that can be called: looked up exactly first, then normalised (a
 // variable 続き is not the command 続ける).
 PHashNode TfrmPino::FindCallable(std::string_view name) {
-  PHashNode node = base.words.Find(name, false);
-  if (!node) node = base.words.Find(name, true);
+  PHashNode node = FindTermWord(name);
   if (node && (node->kind == kWordCommand || node->kind == kWordLabel || node->kind == kWordDllFunction)) return node;
   return nullptr;
 }
@@ -712,8 +690,8 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
   if (EndsWithChar(firstText, "は")) firstText.resize(firstText.size() - 2);
   long long first = -1, second = -1;
-  bool firstOk = ToIndex(EvalArgText(firstText), first);
-  bool secondOk = hasSecond && ToIndex(EvalArgText(secondText), second);
+  bool firstOk = ReadDecimalInt(EvalArgText(firstText), first);
+  bool secondOk = hasSecond && ReadDecimalInt(EvalArgText(secondText), second);
   PHashNode node = base.words.Find(name, false);
   if (!node) {
     node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
@@ -928,7 +906,7 @@ void TfrmPino::SetPartProperty(const PHashNode& node, const std::string&, const 
 void TfrmPino::ExecRepeatCount(const std::string& countText, ProgPos& pc) {
   std::string value = EvalArgText(countText);
   long long count = -1;
-  if (!ToIndex(value, count)) {
+  if (!ReadDecimalInt(value, count)) {
     double d = StrToNumber(value);
     count = std::isfinite(d) ? static_cast<long long>(d) : -1;
   }

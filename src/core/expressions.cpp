@@ -991,18 +991,8 @@ long long TfrmPino::ReadTableIndex(std::string_view text, size_t& pos) {
   } else {
     v = EvalArgText(ReadScriptWord(text, pos));
   }
-  std::string_view t = TrimBlanks(v);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-  if (i >= t.size()) return -1;
-  long long n = 0;
-  for (; i < t.size(); ++i) {
-    if (!IsDigit(t[i])) return -1;
-    n = n * 10 + (t[i] - '0');
-    if (n > 0x7FFFFFFF) return -1;
-  }
-  return negative ? -n : n;
+  long long index;
+  return ReadDecimalInt(v, index) ? index : -1;
 }
 
 // X#i and X#i#j: a row of the variable's table view, or the cell in column i

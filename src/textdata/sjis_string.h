@@ -87,6 +87,26 @@ inline bool TryPlainInteger(std::string_view t, double& out) {
   out = (negative && v != 0) ? -static_cast<double>(v) : static_cast<double>(v);
   return true;
 }
+
+// A strict 32-bit integer text: blanks and control bytes at both ends, an
+// optional sign, decimal digits and nothing else (table indexes, levels).
+// False for anything else, including values outside 32 bits.
+inline bool ReadDecimalInt(std::string_view t, long long& out) {
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i >= t.size()) return false;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 0x7FFFFFFF) return false;
+  }
+  out = negative ? -v : v;
+  return true;
+}
 bool IsNumericText(std::string_view text);
 
 // Character classes (first character only).
