@@ -2,19 +2,17 @@
 # joins its folder's library without editing the build; a folder without
 # sources yet produces no library.
 #
-# A folder whose routines sit below the interpreter (textdata) keeps its
-# command handlers (*_commands.cpp) in a library of their own above it:
-# NO_COMMANDS leaves them out of the folder's library, COMMANDS takes only them.
+# An area keeps its command handlers in `<dir>/commands/`. They join the
+# area's library, except where the area's routines sit below the interpreter
+# (textdata): there NO_COMMANDS leaves them out, and the handlers build as a
+# library of their own from `<dir>/commands` above the core.
 function(pino_library name dir)
-  cmake_parse_arguments(ARG "QT;COMMANDS;NO_COMMANDS" "" "DEPS" ${ARGN})
-  if(ARG_COMMANDS)
-    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_commands.cpp)
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-    if(ARG_NO_COMMANDS)
-      list(FILTER srcs EXCLUDE REGEX "_commands\\.cpp$")
-    endif()
+  cmake_parse_arguments(ARG "QT;NO_COMMANDS" "" "DEPS" ${ARGN})
+  set(patterns ${dir}/*.cpp ${dir}/*.c)
+  if(NOT ARG_NO_COMMANDS)
+    list(APPEND patterns ${dir}/commands/*.cpp)
   endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   if(NOT srcs)
     return()
   endif()

@@ -30,7 +30,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
 #include "system/pino_services.h"
-#include "textdata/commands.h"
+#include "textdata/commands/commands.h"
 
 namespace {
 
