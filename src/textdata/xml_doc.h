@@ -38,7 +38,7 @@ struct TMXmlNode {
 
 // Nesting deeper than this is refused, so that walking a tree never runs out
 // of stack.
-constexpr int kMaxXmlDepth = 1000;
+constexpr int kMaxXmlDepth = 4096;
 
 // The first node whose name equals `name` (compared lower-cased); null when
 // none.

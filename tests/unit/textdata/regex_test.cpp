@@ -85,6 +85,43 @@ TEST(Regex, Options) {
   EXPECT_THROW(re.Match("s/a/b/", "a"), EBRegExpError);
 }
 
+TEST(Regex, Messages) {
+  struct Case {
+    const char* pattern;
+    const char* message;
+  } cases[] = {
+      {"m/a/q", "正規表現のオプション\"q\"は使えません。"},
+      {"m/a", "正規表現の最後に区切り文字がありません。"},
+      {"s/a/b", "正規表現の最後に区切り文字がありません。"},
+      {"s/a/b/", "正規表現は m/…/ の形で書いてください。"},
+      {"abc", "正規表現は m/…/、s/…/…/、tr/…/…/ のどれかの形で書いてください。"},
+      {"m/(a/", "end pattern with unmatched parenthesis"},
+  };
+  for (const auto& c : cases) {
+    TBRegExp re;
+    try {
+      re.Match(c.pattern, "a");
+      ADD_FAILURE() << c.pattern;
+    } catch (const EBRegExpError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.pattern;
+    }
+  }
+}
+
+// Bytes that are no character of their own (80, A0, FD) are single
+// characters; a lead byte cut off at the end stays in the text.
+TEST(Regex, BrokenBytes) {
+  EXPECT_EQ(MatchText("b", "\x80" "b"), "b\r\n");
+  EXPECT_EQ(MatchText("^.b", "\xa0" "b"), "\xa0" "b\r\n");
+  EXPECT_EQ(MatchText("^.b", "\xfd" "b"), "\xfd" "b\r\n");
+  std::string text = "xy\x81";
+  TBRegExp re;
+  re.Subst("s/y/-/g", text);
+  EXPECT_EQ(text, "x-\x81");
+  ASSERT_TRUE(re.Split("m/y/", "xy\x81", 0));
+  EXPECT_EQ(re.GetResultText(), "x\r\n\x81\r\n");
+}
+
 TEST(Regex, WrapPlainPatterns) {
   struct Case {
     const char* in;

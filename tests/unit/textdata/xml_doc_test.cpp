@@ -111,13 +111,16 @@ TEST(XmlDoc, DeepNestingFails) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   TMXmlDocument doc;
-  EXPECT_THROW(doc.SetXmlText(deep), EMXmlParser);
-  std::string ok;
-  for (int i = 0; i < kMaxXmlDepth; ++i) ok += "<a>";
-  doc.SetXmlText(ok);
-  doc.SetSync(true);
+  try {
+    doc.SetXmlText(deep);
+    ADD_FAILURE();
+  } catch (const EMXmlParser& e) {
+    EXPECT_EQ(std::string(e.what()), "タグが対応していません。<a>");
+  }
+  doc.SetXmlText(deep.substr(0, 3 * kMaxXmlDepth));
+  ASSERT_NE(FindByPath(doc.Root(), "a\\a\\a"), nullptr);
   std::string path;
-  for (int i = 0; i < 5000; ++i) path += "b\\";
+  for (int i = 0; i < kMaxXmlDepth + 1; ++i) path += "b\\";
   EXPECT_THROW(ForcePath(doc.Root(), path), EMXmlParser);
 }
 
