@@ -408,6 +408,47 @@ void TMXmlDocument::SetXmlText(std::string_view text) {
   Parse();
 }
 
+void TMXmlDocument::SetOutlineText(std::string_view text) {
+  lines_ = SplitLines(text);
+  auto root = NewNode(TMXmlNode::kElement, "XmlDocument", {});
+  constexpr size_t kMaxOutlineDepth = 255;
+  std::vector<TMXmlNode*> parents(kMaxOutlineDepth + 1, nullptr);
+  TMXmlNode* previous = nullptr;
+  TMXmlNode* previousParent = root.get();
+  size_t previousDepth = 0;
+  for (const std::string& line : lines_) {
+    if (!line.empty() && line[0] == '#') continue;
+    size_t depth = 0;
+    while (depth < line.size() && (line[depth] == '\t' || line[depth] == ' ')) ++depth;
+    std::string rest = line.substr(depth);
+    std::string name = GetToken(",", rest);
+    size_t valueStart = 0;
+    while (valueStart < rest.size() && IsBlank(rest[valueStart])) ++valueStart;
+    if (name.empty()) continue;
+    if (name[0] == '+' || name[0] == '-') name.erase(0, 1);
+    if (depth > kMaxOutlineDepth) throw ETextError("範囲チェックエラー");
+    TMXmlNode* parent = root.get();
+    if (previous) {
+      if (depth == previousDepth) {
+        parent = previousParent;
+      } else if (depth > previousDepth) {
+        parent = previous;
+        parents[depth] = previous;
+      } else if (parents[depth]) {
+        // A depth never recorded falls back to the root.
+        parent = parents[depth];
+      }
+    } else {
+      parents[depth] = root.get();
+    }
+    previous = AddChild(*parent, NewNode(TMXmlNode::kElement, std::move(name), rest.substr(valueStart)));
+    previousParent = parent;
+    previousDepth = depth;
+  }
+  htmlMode_ = false;
+  root_ = std::move(root);
+}
+
 void TMXmlDocument::SetSync(bool sync) {
   sync_ = sync;
   if (!sync) return;

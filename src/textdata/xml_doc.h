@@ -71,6 +71,11 @@ class TMXmlDocument {
 
   // Takes the text and parses it into a new root.
   void SetXmlText(std::string_view text);
+  // Takes outline text: one element per line ("name,value"), indented by
+  // TABs or spaces under the line it belongs to; "#" starts a comment line
+  // and a leading "+" or "-" of the name is dropped. Raises ETextError for an
+  // indentation above 255.
+  void SetOutlineText(std::string_view text);
   // With sync on, the text is rebuilt from the tree (and parsed again now).
   void SetSync(bool sync);
   // The document text, every line followed by CR LF; rebuilt from the tree

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textdata/sjis_string.h"
+
 namespace pino {
 namespace {
 
@@ -135,6 +137,25 @@ TEST(XmlDoc, ForcePathSetTextAndWriteBack) {
   EXPECT_EQ(doc.GetXmlText(), "<a>\r\n\t<b>2</b>\r\n\t<c k=\"v\"/>\r\n</a>\r\n\r\n");
   EXPECT_EQ(GetXml(*FindByPath(doc.Root(), "a\\b")), "<b>2</b>");
   EXPECT_EQ(LeafPaths(doc.Root()), "a\\b\\\r\na\\c\r\n");
+}
+
+TEST(XmlDoc, OutlineText) {
+  TMXmlDocument doc;
+  doc.SetOutlineText(
+      "# comment\r\n"
+      "+表,  値1\r\n"
+      "\tソ,a,b\r\n"
+      "\t\t\t深い\r\n"
+      "\t次\r\n"
+      ",名前なし\r\n"
+      "-二つ目\r\n"
+      "  \t戻る\r\n"
+      "\t\t記録なし\r\n");
+  EXPECT_EQ(doc.Root().name, "XmlDocument");
+  EXPECT_EQ(LeafPaths(doc.Root()), "表\\ソ\\深い\r\n表\\次\r\n二つ目\\戻る\r\n記録なし\r\n");
+  EXPECT_EQ(FindByPath(doc.Root(), "表")->value, "値1");
+  EXPECT_EQ(FindByPath(doc.Root(), "表\\ソ")->value, "a,b");
+  EXPECT_THROW(doc.SetOutlineText(std::string(256, '\t') + "x"), ETextError);
 }
 
 TEST(XmlDoc, EntitiesStayAsWritten) {
