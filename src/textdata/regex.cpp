@@ -404,9 +404,29 @@ bool TBRegExp::Match(std::string_view pattern, std::string_view target) {
   auto c = CompiledFor(pattern, 'm');
   TSearcher s(*c, target);
   if (!s.Find(0)) return false;
-  text_.assign(target);
-  for (int g = 0; g <= c->groups; ++g) spans_.emplace_back(s.Begin(g), s.End(g));
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (int g = 0; g <= c->groups; ++g) spans.emplace_back(s.Begin(g), s.End(g));
+  KeepGroups(target, std::move(spans));
   return true;
+}
+
+// Keeps only the part of the text that the groups cover (a group inside a
+// lookaround may lie outside the whole match).
+void TBRegExp::KeepGroups(std::string_view target, std::vector<std::pair<size_t, size_t>> spans) {
+  size_t lo = target.size(), hi = 0;
+  for (const auto& [b, e] : spans) {
+    if (b == kUnset) continue;
+    lo = std::min(lo, b);
+    hi = std::max(hi, e);
+  }
+  if (lo > hi) lo = hi = 0;
+  text_.assign(target.substr(lo, hi - lo));
+  for (auto& [b, e] : spans) {
+    if (b == kUnset) continue;
+    b -= lo;
+    e -= lo;
+  }
+  spans_ = std::move(spans);
 }
 
 bool TBRegExp::Subst(std::string_view pattern, std::string& target) {
@@ -433,8 +453,7 @@ bool TBRegExp::Subst(std::string_view pattern, std::string& target) {
   }
   if (first.empty()) return false;
   out.append(target, copied, std::string::npos);
-  text_ = target;
-  spans_ = std::move(first);
+  KeepGroups(target, std::move(first));
   target = std::move(out);
   return true;
 }

@@ -52,6 +52,8 @@ class TBRegExp {
   std::string GetResultText() const;
 
  private:
+  void KeepGroups(std::string_view target, std::vector<std::pair<size_t, size_t>> spans);
+
   std::string text_;  // the text the spans point into
   std::vector<std::pair<size_t, size_t>> spans_;  // start, end; npos: an unset group
 };

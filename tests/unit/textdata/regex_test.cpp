@@ -25,6 +25,9 @@ TEST(Regex, MatchGroupsAndCount) {
   // A group that took no part is empty but counted.
   ASSERT_TRUE(re.Match("m/(a)|(b)/", "b"));
   EXPECT_EQ(re.GetResultText(), "b\r\n\r\nb\r\n");
+  // A group in a lookahead lies outside the whole match.
+  ASSERT_TRUE(re.Match("m/あ(?=(いう))/", "xあいう"));
+  EXPECT_EQ(re.GetResultText(), "あ\r\nいう\r\n");
 }
 
 // Matching is by Shift_JIS character: trail bytes that look like ASCII are
