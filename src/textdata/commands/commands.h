@@ -7,5 +7,7 @@ namespace pino {
 class HandlerTable;
 
 void RegisterTableCommands(HandlerTable& table);
+void RegisterRegexCommands(HandlerTable& table);
+void RegisterXmlCommands(HandlerTable& table);
 
 }  // namespace pino
