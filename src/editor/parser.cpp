@@ -386,9 +386,9 @@ void TFountainParser::ParseRowState(int row, const TRowAttributeStringList& stri
   }
   const bool joined = kind == rkWrapped && row + 1 < strings.Count();
   if (joined) {
-    std::string text = rowText;
-    text += strings.Get(row + 1);
-    NewData(text, state);
+    joined_.assign(rowText);
+    joined_ += strings.Get(row + 1);
+    NewData(joined_, state);
   } else {
     NewData(rowText, state);
   }

@@ -143,6 +143,7 @@ class TFountainParser {
   Proc table2_[256]{};
   TFountain* fountain_ = nullptr;
   std::string text_;
+  std::string joined_;  // a wrapped row and the next one, reused between rows
   size_t p_ = 0;
   size_t tokenStart_ = 0;
   int token_ = 0;

@@ -80,6 +80,10 @@ TEST(EditorParserTest, TokenTable) {
       {plain, "\xa1\xa2\xb1\xb2\xde", "19:\xa1|19:\xa2|20:\xb1\xb2\xde"},
       {plain, "a\x82", "11:a|1:\x82"},  // a lone lead byte at the end
       {plain, "\x82", "1:\x82"},
+      {plain, "\x88\x9f\x88", "18:\x88\x9f|1:\x88"},  // a kanji run ending in a lone lead byte
+      {plain, "\x82\xa0\x82", "16:\x82\xa0|1:\x82"},
+      {plain, "\x81\x41\x81", "12:\x81\x41|1:\x81"},
+      {quote, "\"a\x82", "26:\"a\x82"},
   };
   for (const TokenCase& c : cases) {
     TEditorFountain f;
@@ -119,6 +123,12 @@ TEST(EditorParserTest, ColoursOfTokens) {
   EXPECT_EQ(p.TokenToFountainColor(), &f.Brackets().Item(0).ItemColor());
   ASSERT_EQ(p.Next(), tokAnk);
   EXPECT_EQ(p.TokenToFountainColor(), &f.Colors().Ank());
+  // A bracket left open by a row ending in a lone lead byte stops there.
+  p.NewData("<\x82", s);
+  ASSERT_EQ(p.Next(), tokBracket);
+  EXPECT_EQ(p.TokenString(), "<\x82");
+  EXPECT_EQ(p.BracketIndex, 0);
+  EXPECT_EQ(p.Next(), tokEnd);
 }
 
 TEST(EditorParserTest, NeedsAFountain) {
