@@ -85,7 +85,10 @@ void FillRealFolders(FixedPlatformValues& values) {
 }  // namespace
 
 // The handler areas above the interpreter core.
-void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
+void AddHandlerAreas() {
+  AddHandlerRegistration(RegisterTableCommands);
+  AddHandlerRegistration(RegisterStringCommands);
+}
 
 int main(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every

@@ -7,5 +7,6 @@ namespace pino {
 class HandlerTable;
 
 void RegisterTableCommands(HandlerTable& table);
+void RegisterStringCommands(HandlerTable& table);
 
 }  // namespace pino
