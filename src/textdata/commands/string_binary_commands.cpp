@@ -71,7 +71,7 @@ void CmdGetBinary(TfrmPino& frm) {
   const size_t at = p <= 1 ? 0 : static_cast<size_t>(p) - 1;
   const size_t size = SizeOfType(type);
   if (type == "CHAR*") {
-    if (at > bytes.size()) ThrowArgumentError(frm);
+    if (at >= bytes.size()) ThrowArgumentError(frm);
     const size_t nul = bytes.find('\0', at);
     std::string text = bytes.substr(at, nul == std::string::npos ? std::string::npos : nul - at);
     if (text.empty()) return SetValueOnly(frm, "");
