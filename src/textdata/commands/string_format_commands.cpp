@@ -55,8 +55,8 @@ void CmdFormatValue(TfrmPino& frm) {
   SetText(frm, std::move(out));
 }
 
-std::string SystemValue(TfrmPino& frm, std::string_view name) {
-  const PHashNode node = frm.base.words.Find(name, false);
+std::string SystemValue(TfrmPino& frm, HeldWord word) {
+  const PHashNode& node = frm.base.Held(word);
   return node ? node->GetValue() : std::string();
 }
 
@@ -65,7 +65,7 @@ std::string SystemValue(TfrmPino& frm, std::string_view name) {
 void CmdWrapLines(TfrmPino& frm) {
   const int width = ArgInt32(frm);
   const std::string text = frm.GetArgStr();
-  const long double tab = std::trunc(static_cast<long double>(StrToNumber(SystemValue(frm, "タブ文字の個数"))));
+  const long double tab = std::trunc(static_cast<long double>(StrToNumber(SystemValue(frm, HeldWord::TabWidth))));
   const int tabWidth = tab > 2147483647.0L ? 2147483647 : tab < -2147483648.0L ? -2147483647 - 1 : static_cast<int>(tab);
   // Each line holds at least width-1 bytes unless a line break of the text
   // ends it, and a line break grows by at most one byte.
@@ -73,7 +73,7 @@ void CmdWrapLines(TfrmPino& frm) {
     const long double lines = static_cast<long double>(text.size()) / (width > 1 ? width - 1 : 1) + 1;
     CheckBuiltSize(frm, 2.0L * text.size() + 2.0L * lines);
   }
-  SetText(frm, AlignLines(text, width, tabWidth, SystemValue(frm, "禁則処理の行頭禁止文字")));
+  SetText(frm, AlignLines(text, width, tabWidth, SystemValue(frm, HeldWord::NoLineStartChars)));
 }
 
 }  // namespace
