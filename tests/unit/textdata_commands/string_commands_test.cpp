@@ -111,6 +111,18 @@ TEST_F(StringCommands, CuttersAtTheLastByte) {
   EXPECT_EQ(Sore(), "x\r\n");
 }
 
+// A cut from a system constant leaves the constant as it is.
+TEST_F(StringCommands, CuttersNeverWriteIntoConstants) {
+  ASSERT_TRUE(Run({"属性なしの「2」までを切り取る"}));
+  EXPECT_EQ(Sore(), "1");
+  ASSERT_TRUE(Run({"属性なしから1文字左端を切り取る"}));
+  EXPECT_EQ(Sore(), "1");
+  EXPECT_EQ(Value("属性なし"), "128");
+  EXPECT_FALSE(Run({"属性なしに2バイトを確保"}));
+  EXPECT_FALSE(Run({"65を属性なしの1に「BYTE」形式でバイナリ設定"}));
+  EXPECT_EQ(Value("属性なし"), "128");
+}
+
 // Byte access outside the text writes nothing and reads nothing.
 TEST_F(StringCommands, BinaryOutsideTheText) {
   ASSERT_TRUE(Run({"Bに4バイトを確保"}));
