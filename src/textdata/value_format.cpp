@@ -18,7 +18,7 @@ constexpr long long kMaxField = 1 << 20;
 
 [[noreturn]] void BadFormat() { throw ETextError("format"); }
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   long long width = 0;
   long long precision = -1;
@@ -36,8 +36,8 @@ long long ReadField(std::string_view f, size_t& i) {
 }
 
 // Reads the conversion after "%" (i is past the "%").
-Spec ReadSpec(std::string_view f, size_t& i) {
-  Spec s;
+Conversion ReadConversion(std::string_view f, size_t& i) {
+  Conversion s;
   for (; i < f.size(); ++i) {
     const char c = f[i];
     if (c == '-') s.left = true;
@@ -68,7 +68,7 @@ bool Fits(char letter, ValueKind kind) {
 
 // Sign (or prefix) and body padded to the width: spaces on the left or
 // right, or zeros between sign and body.
-std::string Pad(const Spec& s, std::string_view sign, std::string_view body, bool zeroAllowed) {
+std::string Pad(const Conversion& s, std::string_view sign, std::string_view body, bool zeroAllowed) {
   const long long len = static_cast<long long>(sign.size() + body.size());
   std::string out;
   if (len >= s.width) {
@@ -93,7 +93,7 @@ std::string Pad(const Spec& s, std::string_view sign, std::string_view body, boo
   return out;
 }
 
-std::string IntegerField(const Spec& s, int64_t v) {
+std::string IntegerField(const Conversion& s, int64_t v) {
   const bool isSigned = s.letter == 'd' || s.letter == 'i';
   std::string sign;
   uint64_t mag;
@@ -124,7 +124,7 @@ std::string IntegerField(const Spec& s, int64_t v) {
   return Pad(s, sign, digits, s.precision < 0);
 }
 
-std::string FloatField(const Spec& s, double v) {
+std::string FloatField(const Conversion& s, double v) {
   std::string sign;
   if (std::signbit(v) && v != 0) sign = "-";
   else if (s.plus) sign = "+";
@@ -153,7 +153,7 @@ std::string FloatField(const Spec& s, double v) {
   return Pad(s, sign, body, std::isfinite(mag));
 }
 
-std::string TextField(const Spec& s, std::string_view v) {
+std::string TextField(const Conversion& s, std::string_view v) {
   if (s.precision >= 0 && static_cast<long long>(v.size()) > s.precision) {
     // Cut at a character boundary at or before the precision.
     size_t end = 0;
@@ -185,18 +185,18 @@ std::string FormatValueText(std::string_view format, std::string_view value) {
       ++i;
       continue;
     }
-    const Spec spec = ReadSpec(format, i);
-    if (converted || !Fits(spec.letter, kind)) BadFormat();
+    const Conversion conv = ReadConversion(format, i);
+    if (converted || !Fits(conv.letter, kind)) BadFormat();
     converted = true;
     switch (kind) {
-      case ValueKind::kFloat: out += FloatField(spec, StrToNumber(value)); break;
+      case ValueKind::kFloat: out += FloatField(conv, StrToNumber(value)); break;
       case ValueKind::kInteger: {
         const double v = std::trunc(static_cast<double>(StrToNumber(value)));
         if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) BadFormat();
-        out += IntegerField(spec, static_cast<int64_t>(v));
+        out += IntegerField(conv, static_cast<int64_t>(v));
         break;
       }
-      case ValueKind::kText: out += TextField(spec, value); break;
+      case ValueKind::kText: out += TextField(conv, value); break;
     }
   }
   return out;
