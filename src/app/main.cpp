@@ -89,6 +89,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterTableCommands);
   AddHandlerRegistration(RegisterRegexCommands);
   AddHandlerRegistration(RegisterXmlCommands);
+  AddHandlerRegistration(RegisterStringCommands);
 }
 
 int main(int argc, char** argv) {

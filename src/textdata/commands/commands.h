@@ -9,5 +9,6 @@ class HandlerTable;
 void RegisterTableCommands(HandlerTable& table);
 void RegisterRegexCommands(HandlerTable& table);
 void RegisterXmlCommands(HandlerTable& table);
+void RegisterStringCommands(HandlerTable& table);
 
 }  // namespace pino
