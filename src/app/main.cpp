@@ -29,6 +29,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
+#include "system/commands/commands.h"
 #include "system/pino_services.h"
 #include "textdata/commands/commands.h"
 
@@ -85,7 +86,10 @@ void FillRealFolders(FixedPlatformValues& values) {
 }  // namespace
 
 // The handler areas above the interpreter core.
-void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
+void AddHandlerAreas() {
+  AddHandlerRegistration(RegisterTableCommands);
+  AddHandlerRegistration(RegisterFileCommands);
+}
 
 int main(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
   TPinoServices services(exePath, &values, nullptr);
   TfrmPino pino;
   pino.base.services = &services;
+  services.SetState(&pino.base);
   QtEventLoop loop;
   ConsoleDialogHost consoleHost;
   // The dialog windows exist only with a display.
