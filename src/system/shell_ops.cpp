@@ -29,12 +29,16 @@ namespace fs = std::filesystem;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// Case-insensitive for ASCII letters; the trail byte of a double-byte
+// character is compared as it is.
 bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
+  bool trail = false;
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
+    const unsigned char x = static_cast<unsigned char>(trail ? a[i] : AsciiLower(a[i]));
+    const unsigned char y = static_cast<unsigned char>(trail ? b[i] : AsciiLower(b[i]));
     if (x != y) return x < y;
+    trail = !trail && IsLeadByte(x);
   }
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
@@ -286,6 +290,7 @@ bool MoveToTrash(std::string_view path) {
   struct stat st {};
   if (::lstat(source.c_str(), &st) != 0) return false;
   const std::string trash = TrashFolder();
+  fs::create_directories(fs::path(trash).parent_path(), ec);
   for (const char* sub : {"", "/files", "/info"}) {
     if (::mkdir((trash + sub).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }

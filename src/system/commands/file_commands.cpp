@@ -214,15 +214,18 @@ void ChangeFolder(TfrmPino& frm, const std::string& folderText) {
 // 作業フォルダ変更, 作業ディレクトリ変更
 void CmdChangeFolder(TfrmPino& frm) { ChangeFolder(frm, frm.GetArgStr()); }
 
-// 作業フォルダ, 作業ディレクトリ: the current folder, or a change of it.
+// 作業フォルダ, 作業ディレクトリ: the current folder, or a change of it
+// when a folder is given. 作業ディレクトリ takes no argument and always
+// answers the current folder.
 void CmdCurrentFolder(TfrmPino& frm) {
-  if (frm.base.omittedArgument) {
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    frm.SetResult(ec ? std::string() : WithTrailingSlash(platform::Utf8ToCp932(cwd.string())), "s");
+  if (!frm.base.omittedArgument && !frm.base.args.Empty()) {
+    ChangeFolder(frm, frm.GetArgStr());
     return;
   }
-  if (!frm.base.args.Empty()) ChangeFolder(frm, frm.GetArgStr());
+  if (frm.base.omittedArgument) frm.PopArgText();  // the それ put in for the missing folder
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  frm.SetResult(ec ? std::string() : WithTrailingSlash(platform::Utf8ToCp932(cwd.string())), "s");
 }
 
 // フォルダ作成
