@@ -77,10 +77,41 @@ std::string TPinoServices::GetTempDir() {
   return runDir_;
 }
 
+std::string TPinoServices::ConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string dir;
+  if (config && config[0] == '/') {
+    dir = platform::Utf8ToCp932(config);
+  } else {
+    const char* home = std::getenv("HOME");
+    dir = platform::Utf8ToCp932(home && home[0] == '/' ? home : "/tmp") + "/.config";
+  }
+  return WithTrailingSlash(dir) + "pinotaru/";
+}
+
 std::string TPinoServices::Folder(SpecialFolder which) const {
   const IPlatformValues& values = platform_ ? *platform_ : DefaultValues();
-  const std::string folder = values.SpecialFolderPath(which);
-  return folder.empty() ? std::string("/") : WithTrailingSlash(folder);
+  std::string folder = values.SpecialFolderPath(which);
+  const char* own = nullptr;
+  switch (which) {
+    case SpecialFolder::SendTo: own = "SendTo"; break;
+    case SpecialFolder::Recent: own = "Recent"; break;
+    case SpecialFolder::Favorites: own = "Favorites"; break;
+    case SpecialFolder::Windows: own = "Windows"; break;
+    case SpecialFolder::System: own = "System"; break;
+    default: break;
+  }
+  // Folders Linux has no place for are the runtime's own, made when first
+  // asked for; never the file-system root.
+  const std::string config = ConfigFolder();
+  if (folder.empty() && own) folder = config + own + "/";
+  if (folder.empty()) return "/";
+  folder = WithTrailingSlash(folder);
+  if (folder.compare(0, config.size(), config) == 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(OsPath(folder), ec);
+  }
+  return folder;
 }
 
 std::string TPinoServices::GetWindowsDir() { return Folder(SpecialFolder::Windows); }

@@ -54,6 +54,10 @@ class TPinoServices : public IPinoServices {
 
   // The system's temporary folder, ending with "/".
   static std::string SystemTempDir();
+  // The runtime's configuration folder ($XDG_CONFIG_HOME or ~/.config, then
+  // "pinotaru/"). The send-to, recent, favourites, Windows and system folders
+  // that the platform does not give are folders in it, made on first use.
+  static std::string ConfigFolder();
   // The private run directory, "" until GetTempDir made it.
   const std::string& RunDir() const { return runDir_; }
 
