@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -184,10 +185,16 @@ void CmdRenameFile(TfrmPino& frm) {
       Refused(frm, newName, FormatText("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。", {oldName, newName}))) {
     return;
   }
-  struct stat st {};
-  const bool taken = Lstat(newName, st);
-  if (oldName.empty() || newName.empty() || taken ||
-      ::rename(OsPath(oldName).c_str(), OsPath(newName).c_str()) != 0) {
+  // The new name must be free; the rename itself refuses to replace, so no
+  // file that appears meanwhile is lost.
+  const std::string from = OsPath(oldName), to = OsPath(newName);
+  bool renamed = !oldName.empty() && !newName.empty() &&
+                 ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+  if (!renamed && (errno == ENOSYS || errno == EINVAL) && !oldName.empty() && !newName.empty()) {
+    struct stat st {};
+    renamed = !Lstat(newName, st) && ::rename(from.c_str(), to.c_str()) == 0;
+  }
+  if (!renamed) {
     throw EPino("ファイル\"" + oldName + "\"の、読み込みか書き込みに、失敗しました。ファイル名の変更");
   }
 }
