@@ -202,7 +202,7 @@ void CmdRenameFile(TfrmPino& frm) {
 // ファイル移動
 void CmdMoveFile(TfrmPino& frm) {
   const std::string to = TrimAll(frm.GetArgStr());
-  const std::string from = TrimAll(Resolved(frm, frm.GetArgStr()));
+  const std::string from = Resolved(frm, TrimAll(frm.GetArgStr()));
   const std::string question = Quoted(from) + "を," + Quoted(to) + "へ移動しますか？";
   if (Refused(frm, from, question)) return;
   if (Refused(frm, to, question)) return;
@@ -302,7 +302,7 @@ void CmdGetAttributes(TfrmPino& frm) {
 // ショートカット作成: a symbolic link at the ".lnk" path.
 void CmdMakeShortcut(TfrmPino& frm) {
   std::string link = TrimAll(frm.GetArgStr());
-  const std::string target = TrimAll(Resolved(frm, frm.GetArgStr()));
+  const std::string target = Resolved(frm, TrimAll(frm.GetArgStr()));
   if (HasTrailingSeparator(link) || link.empty()) link = WithTrailingSlash(link) + FileNamePart(target);
   std::string tail = link.size() >= 4 ? link.substr(link.size() - 4) : link;
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
