@@ -1,7 +1,8 @@
 // 全ファイル列挙 of a generated tree (BENCH_FILES files, default 100,000, in
 // folders of 1,000) beside find and Python's os.walk, and reading and
-// writing a 100 MB file the way 読む and 書く do beside cp. Ratios above 1:
-// Pinotaru is slower.
+// writing a 100 MB file the way 読む and 書く do beside cp (which copies
+// inside the kernel) and Python reading and writing the whole file. Ratios
+// above 1: Pinotaru is slower.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +77,10 @@ int main() {
   const double write = Seconds([&] { pino::mixio::WriteWholeFile(copy, data); });
   const double cp = Shell("cp '" + big + "' '" + cpCopy + "'");
   std::printf("100 MB file: read %.3f s, write %.3f s\n", read, write);
+  const double py = Shell("/usr/bin/python3 -c 'import sys\nd=open(sys.argv[1],\"rb\").read()\nopen(sys.argv[2],\"wb\").write(d)' '" +
+                          big + "' '" + root + "/py.bin'");
   Row("read + write of 100 MB", read + write, "cp", cp);
+  Row("read + write of 100 MB", read + write, "Python", py);
 
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
