@@ -209,11 +209,22 @@ void CmdMoveFile(TfrmPino& frm) {
   ShellMoveFiles(from, to);
 }
 
+// The reason a folder operation failed, in the words scripts know; other
+// reasons as the system gives them.
+std::string FolderErrorReason(int error) {
+  switch (error) {
+    case ENOENT: return "指定されたパスが見つかりません。";
+    case ENOTDIR: return "ディレクトリ名が無効です。";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました。";
+    default: return platform::Utf8ToCp932(std::strerror(error));
+  }
+}
+
 void ChangeFolder(TfrmPino& frm, const std::string& folderText) {
   const std::string folder = TrimAll(folderText);
-  if (::chdir(OsPath(folder).c_str()) != 0 || folder.empty()) {
-    const std::string reason = folder.empty() ? std::string("フォルダ名が空です。")
-                                              : platform::Utf8ToCp932(std::strerror(errno));
+  if (folder.empty() || ::chdir(OsPath(folder).c_str()) != 0) {
+    const std::string reason = FolderErrorReason(folder.empty() ? ENOENT : errno);
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"で作業フォルダの変更に失敗。理由は、%s", CommandName(frm), reason));
   }
 }
