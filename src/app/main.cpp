@@ -5,6 +5,7 @@
 // script is found and loaded, started once, and the message loop runs until
 // the main window closes.
 #include <malloc.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/text.h"
+#include "system/commands/commands.h"
 #include "system/pino_services.h"
 #include "textdata/commands/commands.h"
 
@@ -80,6 +82,15 @@ void FillRealFolders(FixedPlatformValues& values) {
   at(SpecialFolder::Fonts) = folder(QStandardPaths::FontsLocation);
   at(SpecialFolder::MyMusic) = folder(QStandardPaths::MusicLocation);
   at(SpecialFolder::MyPictures) = folder(QStandardPaths::PicturesLocation);
+  // Folders with no Linux meaning are the runtime's own (made on first use).
+  const std::string config = TPinoServices::ConfigFolder();
+  at(SpecialFolder::SendTo) = config + "SendTo/";
+  at(SpecialFolder::Recent) = config + "Recent/";
+  at(SpecialFolder::Favorites) = config + "Favorites/";
+  at(SpecialFolder::Windows) = config + "Windows/";
+  at(SpecialFolder::System) = config + "System/";
+  struct utsname system {};
+  if (uname(&system) == 0) values.osText = std::string("Linux ") + system.release;
 }
 
 }  // namespace
@@ -90,6 +101,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterRegexCommands);
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
+  AddHandlerRegistration(RegisterFileCommands);
 }
 
 int main(int argc, char** argv) {
@@ -136,6 +148,7 @@ int main(int argc, char** argv) {
   TPinoServices services(exePath, &values, nullptr);
   TfrmPino pino;
   pino.base.services = &services;
+  services.SetState(&pino.base);
   QtEventLoop loop;
   ConsoleDialogHost consoleHost;
   // The dialog windows exist only with a display.

@@ -1,6 +1,10 @@
 #include "system/pino_services.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,8 @@
 #include "system/exe_overlay.h"
 #include "system/file_mix.h"
 #include "system/mix_io.h"
+#include "system/security.h"
+#include "core/pino_base.h"
 #include "textdata/paths.h"
 
 namespace pino {
@@ -71,10 +77,41 @@ std::string TPinoServices::GetTempDir() {
   return runDir_;
 }
 
+std::string TPinoServices::ConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string dir;
+  if (config && config[0] == '/') {
+    dir = platform::Utf8ToCp932(config);
+  } else {
+    const char* home = std::getenv("HOME");
+    dir = platform::Utf8ToCp932(home && home[0] == '/' ? home : "/tmp") + "/.config";
+  }
+  return WithTrailingSlash(dir) + "pinotaru/";
+}
+
 std::string TPinoServices::Folder(SpecialFolder which) const {
   const IPlatformValues& values = platform_ ? *platform_ : DefaultValues();
-  const std::string folder = values.SpecialFolderPath(which);
-  return folder.empty() ? std::string("/") : WithTrailingSlash(folder);
+  std::string folder = values.SpecialFolderPath(which);
+  const char* own = nullptr;
+  switch (which) {
+    case SpecialFolder::SendTo: own = "SendTo"; break;
+    case SpecialFolder::Recent: own = "Recent"; break;
+    case SpecialFolder::Favorites: own = "Favorites"; break;
+    case SpecialFolder::Windows: own = "Windows"; break;
+    case SpecialFolder::System: own = "System"; break;
+    default: break;
+  }
+  // Folders Linux has no place for are the runtime's own, made when first
+  // asked for; never the file-system root.
+  const std::string config = ConfigFolder();
+  if (folder.empty() && own) folder = config + own + "/";
+  if (folder.empty()) return "/";
+  folder = WithTrailingSlash(folder);
+  if (folder.compare(0, config.size(), config) == 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(OsPath(folder), ec);
+  }
+  return folder;
 }
 
 std::string TPinoServices::GetWindowsDir() { return Folder(SpecialFolder::Windows); }
@@ -104,9 +141,15 @@ std::string TPinoServices::GetUniqueFileName(std::string_view folder, std::strin
   const std::string ext = dot == std::string::npos ? std::string() : fileName.substr(dot);
   for (long long n = 1;; ++n) {
     std::string candidate = dir + base + std::to_string(n) + ext;
-    std::error_code ec;
-    // Anything of that name, a folder or a dangling link included, is taken.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(OsPath(candidate), ec))) return candidate;
+    // The name is claimed by creating the file exclusively, so two callers
+    // (or two programs) never get the same name. Anything of that name, a
+    // folder or a dangling link included, is taken.
+    const int fd = ::open(OsPath(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) return candidate;  // a folder that cannot hold it: the caller's open reports it
   }
 }
 
@@ -161,6 +204,12 @@ std::unique_ptr<IFileMixReader> TPinoServices::OpenFileMixReader(std::string_vie
 
 bool TPinoServices::ActivateWindow(std::string_view, std::string_view, long) { return false; }
 
-bool TPinoServices::ConfirmFileOperation(std::string_view, std::string_view) { return false; }
+bool TPinoServices::ConfirmFileOperation(std::string_view path, std::string_view question) {
+  if (!state_) return false;
+  const std::string appPath = AppPath();
+  return pino::ConfirmFileOperation(
+      SecurityScope{state_->securityLevel, state_->baseFolder, state_->programPath, appPath, dialogs_, appTitle},
+      path, question);
+}
 
 }  // namespace pino

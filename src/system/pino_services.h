@@ -15,10 +15,12 @@
 // does not know is "/". The Windows and system folders are those of the
 // platform values (by default /usr/ and /usr/lib/).
 //
+// ConfirmFileOperation is the file-access check of system/security.h over the
+// state given to SetState (its level, base folder and program path); without
+// a state every operation is allowed.
+//
 // Not built here: moving another program's window to the front (there is no
-// portable way on Linux; ActivateWindow answers false), and the file-access
-// security check (ConfirmFileOperation allows every operation until the
-// security prompt is built).
+// portable way on Linux; ActivateWindow answers false).
 #pragma once
 
 #include <memory>
@@ -31,6 +33,7 @@
 namespace pino {
 
 class IDialogHost;
+class TPinoBase;
 
 class TPinoServices : public IPinoServices {
  public:
@@ -45,9 +48,16 @@ class TPinoServices : public IPinoServices {
   std::string appTitle = "ぴのたる";
   // The host of the questions and the folder dialog (may be null).
   void SetDialogHost(IDialogHost* dialogs) { dialogs_ = dialogs; }
+  // The interpreter state whose security level and base folder the
+  // file-access check uses (not owned).
+  void SetState(TPinoBase* state) { state_ = state; }
 
   // The system's temporary folder, ending with "/".
   static std::string SystemTempDir();
+  // The runtime's configuration folder ($XDG_CONFIG_HOME or ~/.config, then
+  // "pinotaru/"). The send-to, recent, favourites, Windows and system folders
+  // that the platform does not give are folders in it, made on first use.
+  static std::string ConfigFolder();
   // The private run directory, "" until GetTempDir made it.
   const std::string& RunDir() const { return runDir_; }
 
@@ -87,6 +97,7 @@ class TPinoServices : public IPinoServices {
   std::string exePath_;
   const IPlatformValues* platform_;
   IDialogHost* dialogs_;
+  TPinoBase* state_ = nullptr;
   std::string runDir_;
 };
 

@@ -71,6 +71,118 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string ScriptName(std::string_view osName) {
+  bool ascii = true;
+  for (char c : osName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(osName);
+  // The converter writes "?" for what CP932 cannot hold; convert the runs
+  // between real question marks so those stay apart.
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t q = osName.find('?', start);
+    const std::string_view run = osName.substr(start, q == std::string_view::npos ? std::string_view::npos : q - start);
+    for (char c : platform::Utf8ToCp932(run)) {
+      if (c == '?') out += "\x81\xAC";  // 〓
+      else out += c;
+    }
+    if (q == std::string_view::npos) break;
+    out += '?';
+    start = q + 1;
+  }
+  return out;
+}
+
+bool HasTrailingSeparator(std::string_view path) {
+  size_t i = 0, last = std::string_view::npos;
+  while (i < path.size()) {
+    last = i;
+    i += CharLen(path, i);
+  }
+  return last != std::string_view::npos && last + 1 == path.size() && IsSeparator(path[last]);
+}
+
+bool HasPathWildcard(std::string_view path) {
+  for (size_t i = 0; i < path.size(); i += CharLen(path, i)) {
+    if (path[i] == '*' || path[i] == '?') return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Start of the file-name part of a path written with either separator.
+size_t NameStartAny(std::string_view path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); i += CharLen(path, i)) {
+    if (CharLen(path, i) == 1 && (IsSeparator(path[i]) || path[i] == ':')) start = i + 1;
+  }
+  return start;
+}
+
+// Position of the last "." of the file-name part, or npos.
+size_t ExtStart(std::string_view path) {
+  size_t dot = std::string_view::npos;
+  for (size_t i = NameStartAny(path); i < path.size(); i += CharLen(path, i)) {
+    if (path[i] == '.') dot = i;
+  }
+  return dot;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool MaskMatchAt(std::string_view name, size_t n, std::string_view mask, size_t m) {
+  while (m < mask.size()) {
+    if (mask[m] == '*') {
+      while (m < mask.size() && mask[m] == '*') ++m;
+      if (m == mask.size()) return true;
+      for (size_t k = n; k <= name.size(); k += k < name.size() ? CharLen(name, k) : 1) {
+        if (MaskMatchAt(name, k, mask, m)) return true;
+      }
+      return false;
+    }
+    if (n >= name.size()) return false;
+    const size_t nl = CharLen(name, n);
+    if (mask[m] == '?') {
+      n += nl;
+      ++m;
+      continue;
+    }
+    const size_t ml = CharLen(mask, m);
+    if (nl != ml) return false;
+    if (ml == 1 ? AsciiUpper(name[n]) != AsciiUpper(mask[m]) : name.compare(n, 2, mask.substr(m, 2)) != 0) return false;
+    n += nl;
+    m += ml;
+  }
+  return n == name.size();
+}
+
+}  // namespace
+
+std::string FileExtPart(std::string_view path) {
+  const size_t dot = ExtStart(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const size_t dot = ExtStart(path);
+  std::string out(path.substr(0, dot == std::string_view::npos ? path.size() : dot));
+  out += ext;
+  return out;
+}
+
+bool MatchFileMask(std::string_view name, std::string_view mask) {
+  if (MaskMatchAt(name, 0, mask, 0)) return true;
+  const bool nameHasDot = name.find('.') != std::string_view::npos;
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && !nameHasDot) {
+    return MaskMatchAt(name, 0, mask.substr(0, mask.size() - 2), 0);
+  }
+  if (!mask.empty() && mask.back() == '.' && !nameHasDot) {
+    return MaskMatchAt(name, 0, mask.substr(0, mask.size() - 1), 0);
+  }
+  return false;
+}
+
 std::string OsPath(std::string_view path) { return platform::Cp932ToUtf8(SlashPath(path)); }
 
 bool FileExists(std::string_view path) {

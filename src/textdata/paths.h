@@ -39,6 +39,32 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The UTF-8 name the OS takes for a script path.
 std::string OsPath(std::string_view path);
 
+// A name the OS gave (UTF-8) as script text: CP932, with every character
+// CP932 cannot hold shown as "〓" (never "?", which is a wildcard).
+std::string ScriptName(std::string_view osName);
+
+// True when the path ends with a separator ("\" of its own, not the trail
+// byte of a character such as 表, or "/").
+bool HasTrailingSeparator(std::string_view path);
+
+// True when the path holds "*" or "?" as a character of its own.
+bool HasPathWildcard(std::string_view path);
+
+// The extension of the file-name part, from its last "." (dot included); ""
+// when the name has no dot.
+std::string FileExtPart(std::string_view path);
+
+// The path with the extension of its file-name part replaced by ext (ext is
+// appended as given when the name has none). The path is not re-separated.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// File-name matching of the folder commands: "*" any run of characters, "?"
+// one character (a double-byte character is one), ASCII letters without
+// case. A mask ending in ".*" also matches names without a dot ("*.*" is
+// every name, "a.*" matches "a"), and a mask ending in a single "." matches
+// only names without a dot.
+bool MatchFileMask(std::string_view name, std::string_view mask);
+
 // True when the path names an existing file that is not a folder (a link is
 // followed).
 bool FileExists(std::string_view path);

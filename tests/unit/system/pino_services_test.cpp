@@ -79,7 +79,14 @@ TEST_F(PinoServicesTest, FoldersAndNames) {
   TPinoServices services("C:\\apps\\prog\\pinotaru.exe", &values, nullptr);
   EXPECT_EQ(services.AppPath(), "/apps/prog/");
   EXPECT_EQ(services.GetDesktopDir(), "/home/u/Desk/");
-  EXPECT_EQ(services.GetRecentDir(), "/");
+  // A folder Linux has no place for is the runtime's own, made when asked for.
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+  EXPECT_EQ(services.GetRecentDir(), tmp / "pinotaru/Recent/");
+  EXPECT_TRUE(fs::is_directory(tmp / "pinotaru/Recent"));
+  if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(services.GetWindowsDir(), "/usr/");
   EXPECT_EQ(services.GetSystemDir(), "/usr/lib/");
   EXPECT_EQ(services.GetWindowsVersionText(), "Linux 6");

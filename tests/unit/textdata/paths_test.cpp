@@ -66,3 +66,52 @@ TEST(Paths, FileExistsIsForFilesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Paths, TrailingSeparatorAndWildcards) {
+  // 表 and ソ end in the byte 0x5C: that is no separator.
+  EXPECT_FALSE(HasTrailingSeparator("a/表"));
+  EXPECT_FALSE(HasTrailingSeparator("ソ"));
+  EXPECT_TRUE(HasTrailingSeparator("表\\"));
+  EXPECT_TRUE(HasTrailingSeparator("a/"));
+  EXPECT_FALSE(HasTrailingSeparator(""));
+  EXPECT_TRUE(HasPathWildcard("a/?.txt"));
+  EXPECT_TRUE(HasPathWildcard("表*"));
+  EXPECT_FALSE(HasPathWildcard("表ソ.txt"));
+}
+
+TEST(Paths, ExtensionsByCharacter) {
+  EXPECT_EQ(FileExtPart("a.b\\c.Txt"), ".Txt");
+  EXPECT_EQ(FileExtPart("a.b\\c"), "");
+  EXPECT_EQ(FileExtPart("表.ソ"), ".ソ");
+  EXPECT_EQ(ChangeFileExt("a.b/c", ".txt"), "a.b/c.txt");
+  EXPECT_EQ(ChangeFileExt("x.tar.gz", ".bz2"), "x.tar.bz2");
+  EXPECT_EQ(ChangeFileExt("x.txt", ""), "x");
+}
+
+TEST(Paths, FileMasks) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"a.TXT", "*.txt", true},     {"README", "*.*", true},     {"README", "readme.*", true},
+      {"README", "*.", true},       {"a.txt", "*.", false},      {"表.txt", "?.txt", true},
+      {"表表.txt", "?.txt", false}, {"ab.txt", "a?.TXT", true},  {"b.txt", "a*", false},
+      {"ソ", "ソ", true},           {"ソ", "\x83\x7C", false},  // same lead byte, other trail
+      {".dot", "*", true},          {"a.b.c", "*.c", true},      {"abc", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchFileMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+TEST(Paths, NamesFromTheOsRoundTrip) {
+  EXPECT_EQ(ScriptName("plain.txt"), "plain.txt");
+  EXPECT_EQ(ScriptName("\xE8\xA1\xA8.txt"), "表.txt");
+  EXPECT_EQ(OsPath(ScriptName("\xE8\xA1\xA8\xE3\x82\xBD")), "\xE8\xA1\xA8\xE3\x82\xBD");
+  // A character CP932 lacks (é) is 〓, a real "?" stays "?".
+  EXPECT_EQ(ScriptName("caf\xC3\xA9?.txt"), "caf\x81\xAC?.txt");
+  EXPECT_EQ(ScriptName("\xFF"), "\x81\xAC");
+}
+
+}  // namespace

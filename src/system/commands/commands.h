@@ -1,0 +1,31 @@
+// Command handlers of the files-and-system area; the application adds them
+// to the handler table (AddHandlerRegistration).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pino {
+
+class HandlerTable;
+class TfrmPino;
+
+// Files, folders, paths and enumeration.
+void RegisterFileCommands(HandlerTable& table);
+// File handles.
+void RegisterHandleCommands(HandlerTable& table);
+
+// Helpers the handler files share.
+namespace syscmd {
+
+// The file-access check; true when the operation is refused.
+bool Refused(TfrmPino& frm, std::string_view path, std::string_view question);
+// name in double-quote characters.
+std::string Quoted(std::string_view name);
+// EPino with "ファイル"NAME"の、読み込みか書き込みに、失敗しました。" as an
+// error line.
+[[noreturn]] void FailReadWrite(TfrmPino& frm, std::string_view name);
+
+}  // namespace syscmd
+
+}  // namespace pino

@@ -1,0 +1,233 @@
+// File handles: a variable whose value is "(TTextFileStream)" and which the
+// state's list of open handles ties to an open stream.
+#include <stdio.h>
+
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/pino.h"
+#include "core/services.h"
+#include "system/commands/commands.h"
+#include "system/text_file_stream.h"
+#include "textdata/paths.h"
+
+namespace pino {
+
+namespace {
+
+using namespace syscmd;
+
+constexpr std::string_view kHandleMarker = "(TTextFileStream)";
+
+// The open handles of one interpreter state. A handle is valid only while
+// its variable is the very word it was opened on, so a copied marker text or
+// a closed handle finds nothing.
+struct THandleList {
+  struct Item {
+    std::weak_ptr<THashNode> word;
+    std::unique_ptr<TTextFileStream> stream;
+  };
+  std::vector<Item> items;
+
+  TTextFileStream* Find(const PHashNode& node) {
+    for (Item& item : items) {
+      if (item.stream && item.word.lock() == node) return item.stream.get();
+    }
+    return nullptr;
+  }
+  void Close(const PHashNode& node) {
+    for (Item& item : items) {
+      if (item.stream && item.word.lock() == node) {
+        item.stream.reset();
+        item.word.reset();
+      }
+    }
+  }
+};
+
+// The list lives with the state (it goes when the state goes); this map only
+// finds it again.
+THandleList& Handles(TPinoBase& base) {
+  static std::unordered_map<TPinoBase*, std::weak_ptr<THandleList>> lists;
+  std::shared_ptr<THandleList> list = lists[&base].lock();
+  if (!list) {
+    list = std::make_shared<THandleList>();
+    base.ownedObjects.push_back(list);
+    lists[&base] = list;
+  }
+  return *list;
+}
+
+std::string Unquoted(std::string name) {
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+// The stream of a handle word, or EPino "変数"NAME"が見つかりません。".
+TTextFileStream& StreamOf(TfrmPino& frm, const PHashNode& node) {
+  TTextFileStream* stream = node->value == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
+  if (!stream) throw EPino(FormatErrorMsg(frm.base, "変数\"%s\"が見つかりません。", node->name));
+  return *stream;
+}
+
+// Runs an I/O step; a failure of the stream becomes an error line.
+template <class Step>
+auto Io(TfrmPino& frm, Step step) {
+  try {
+    return step();
+  } catch (const std::runtime_error& e) {
+    if (dynamic_cast<const EPino*>(&e)) throw;
+    throw EPino(FormatErrorMsg(frm.base, std::string_view(e.what())));
+  }
+}
+
+void OpenHandle(TfrmPino& frm, const std::string& handleName, const std::string& file, int mode, bool createFirst) {
+  PHashNode node = frm.base.words.Find(handleName, false);
+  if (!node) {
+    node = THashNode::CreateVariable(handleName, false, frm.base.runControl.Count(), "");
+    frm.base.words.Add(node);
+  } else if (node->reserved) {
+    throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", node->name));
+  }
+  if (Refused(frm, file, "ファイル" + Quoted(file) + "を操作しようとしています。よろしいですか？")) return;
+  if (createFirst && !FileExists(file)) {
+    if (!frm.base.services || !frm.base.services->SaveTextToFile(file, "")) FailReadWrite(frm, file);
+  }
+  auto stream = Io(frm, [&] { return std::make_unique<TTextFileStream>(file, mode); });
+  THandleList& list = Handles(frm.base);
+  list.Close(node);  // a handle opened again on the same word drops the old stream
+  node->SetValue(std::string(kHandleMarker));
+  node->typeTag = "s";
+  list.items.push_back({node, std::move(stream)});
+}
+
+// ハンドルを開く
+void CmdOpenHandle(TfrmPino& frm) {
+  const std::string file = frm.GetArgStr();
+  const std::string handle = Unquoted(frm.PopArgText());
+  OpenHandle(frm, handle, file, 2, true);
+}
+
+// ハンドルを詳しく開く
+void CmdOpenHandleMode(TfrmPino& frm) {
+  const int mode = static_cast<int>(static_cast<long long>(frm.GetArgNum()));
+  const std::string file = frm.GetArgStr();
+  const std::string handle = frm.GetArgStr();
+  OpenHandle(frm, handle, file, mode, false);
+}
+
+// The handle word named by raw argument text; null when there is none.
+PHashNode RawHandle(TfrmPino& frm) { return frm.base.words.Find(Unquoted(frm.PopArgText()), false); }
+
+// ハンドルを閉じる
+void CmdCloseHandle(TfrmPino& frm) {
+  PHashNode node = RawHandle(frm);
+  if (!node) return;
+  StreamOf(frm, node);
+  Handles(frm.base).Close(node);
+  node->SetValue("");
+  node->typeTag.clear();
+  frm.base.words.Delete(node->name, false);
+}
+
+// ハンドル最後か
+void CmdHandleEof(TfrmPino& frm) {
+  PHashNode node = RawHandle(frm);
+  if (!node) return;
+  TTextFileStream& stream = StreamOf(frm, node);
+  frm.SetResult(Io(frm, [&] { return stream.Eof(); }) ? "1" : "0", "e");
+}
+
+void SeekRaw(TfrmPino& frm, int origin) {
+  PHashNode node = RawHandle(frm);
+  if (!node) return;
+  TTextFileStream& stream = StreamOf(frm, node);
+  Io(frm, [&] { stream.Seek(0, origin); });
+}
+
+void CmdHandleToStart(TfrmPino& frm) { SeekRaw(frm, SEEK_SET); }
+void CmdHandleToEnd(TfrmPino& frm) { SeekRaw(frm, SEEK_END); }
+
+// ハンドルを移動
+void CmdHandleSeek(TfrmPino& frm) {
+  const long long offset = static_cast<long long>(frm.GetArgNum());
+  PHashNode node = frm.GetArgVar(false);
+  TTextFileStream& stream = StreamOf(frm, node);
+  Io(frm, [&] { stream.Seek(offset, SEEK_SET); });
+}
+
+// ハンドルにバイナリを書く: n bytes of the value; past its end, zero bytes.
+void CmdHandleWriteBinary(TfrmPino& frm) {
+  const long long count = static_cast<long long>(frm.GetArgNum());
+  PHashNode node = frm.GetArgVar(false);
+  std::string value = frm.GetArgStr();
+  TTextFileStream& stream = StreamOf(frm, node);
+  if (count < 1) return;
+  value.resize(static_cast<size_t>(count), '\0');
+  Io(frm, [&] { stream.WriteBytes(value); });
+}
+
+// ハンドルにバイナリを読む
+void CmdHandleReadBinary(TfrmPino& frm) {
+  const long long count = static_cast<long long>(frm.GetArgNum());
+  PHashNode node = frm.GetArgVar(false);
+  PHashNode target = frm.GetArgVar(true);
+  TTextFileStream& stream = StreamOf(frm, node);
+  if (count < 1) return;
+  target->SetValue(Io(frm, [&] { return stream.ReadBytes(static_cast<size_t>(count)); }));
+}
+
+// The stream of a line command's handle, or "ファイル"ハンドル:NAME"が、ありません。".
+TTextFileStream& LineHandle(TfrmPino& frm, const std::string& name) {
+  PHashNode node = frm.base.words.Find(name, false);
+  TTextFileStream* stream =
+      node && node->value == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
+  if (!stream) throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"が、ありません。", "ハンドル:" + name));
+  return *stream;
+}
+
+// ハンドルを一行読む
+void CmdHandleReadLine(TfrmPino& frm) {
+  const std::string handle = Unquoted(frm.PopArgText());
+  const std::string targetName = Unquoted(frm.PopArgText());
+  TTextFileStream& stream = LineHandle(frm, handle);
+  PHashNode target = frm.base.words.Find(targetName, false);
+  if (!target) {
+    target = THashNode::CreateVariable(targetName, false, frm.base.runControl.Count(), "");
+    frm.base.words.Add(target);
+  } else if (target->reserved) {
+    throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
+  }
+  target->SetValue(Io(frm, [&] { return stream.ReadLine(); }));
+  target->typeTag = "s";
+}
+
+// ハンドルへ一行書く
+void CmdHandleWriteLine(TfrmPino& frm) {
+  const std::string handle = Unquoted(frm.PopArgText());
+  const std::string text = frm.GetArgStr();
+  if (frm.base.securityLevel == 2) return;
+  TTextFileStream& stream = LineHandle(frm, handle);
+  Io(frm, [&] { stream.WriteLine(text); });
+}
+
+}  // namespace
+
+void RegisterHandleCommands(HandlerTable& table) {
+  table.Set(331, CmdOpenHandle);
+  table.Set(422, CmdOpenHandleMode);
+  table.Set(334, CmdCloseHandle);
+  table.Set(335, CmdHandleEof);
+  table.Set(336, CmdHandleToStart);
+  table.Set(337, CmdHandleToEnd);
+  table.Set(419, CmdHandleSeek);
+  table.Set(420, CmdHandleWriteBinary);
+  table.Set(421, CmdHandleReadBinary);
+  table.Set(332, CmdHandleReadLine);
+  table.Set(333, CmdHandleWriteLine);
+}
+
+}  // namespace pino
