@@ -24,6 +24,7 @@
 #include "core/startup.h"
 #include "core/ui/qt_debug_windows.h"
 #include "gui/command_macro_server.h"
+#include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
@@ -85,7 +86,11 @@ void FillRealFolders(FixedPlatformValues& values) {
 }  // namespace
 
 // The handler areas above the interpreter core.
-void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
+void AddHandlerAreas() {
+  AddHandlerRegistration(RegisterTableCommands);
+  AddHandlerRegistration(RegisterPartCommands);
+  AddHandlerRegistration(RegisterWindowCommands);
+}
 
 int main(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every
@@ -148,6 +153,7 @@ int main(int argc, char** argv) {
   startup.headless = headless;
   TMainWindow window([&startup] { return startup.RequestClose(); });
   pino.windows = &window;
+  window.AttachInterpreter(&pino);
   if (windowHost) windowHost->SetMainWindow(&window);
   // The error and debug windows exist only with a display; headless, errors
   // go to standard error and the debug window is not shown.
