@@ -96,6 +96,7 @@ TPartLayer::TPartLayer(QWidget* mainWindow) : main_(mainWindow) {
   mainImage_ = new TImageView(main_);
   mainImage_->setObjectName("img");
   mainImage_->setProperty(kPartTagProperty, 0);
+  main_->setProperty(kPartTagProperty, 0);
   ResizeFormImage(main_, mainImage_);
   WatchContainer(main_);
   tray_ = MakeQtTrayIcon();
