@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <map>
 #include <string>
 
@@ -92,6 +93,23 @@ TEST_F(PartsTest, DestroyedControlReadsAsGoneAndIsFreedLater) {
   EXPECT_TRUE(window.PartAlive(0));  // 母艦
 }
 
+TEST_F(PartsTest, APartMayDestroyItselfFromItsOwnEvent) {
+  window.CreatePart("自爆ボタン", "ボタン", TPartPosition{false, 0, 0});
+  const int id = RecordOf("自爆ボタン")->id;
+  QPointer<QPushButton> button = qobject_cast<QPushButton*>(WidgetOf("自爆ボタン"));
+  ASSERT_TRUE(button);
+  bool handlerEnded = false;
+  QObject::connect(button, &QPushButton::clicked, [&] {
+    window.DestroyPart(id);
+    // Still usable here: it is freed only after the event has ended.
+    handlerEnded = button && button->isHidden();
+  });
+  button->click();
+  EXPECT_TRUE(handlerEnded);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(button);
+}
+
 TEST_F(PartsTest, AlignmentIsReappliedOnResize) {
   window.CreatePart("台パネル", "パネル", TPartPosition{false, 0, 0});
   window.CreatePart("上ボタン", "ボタン", TPartPosition{false, 0, 0});
@@ -168,6 +186,9 @@ TEST(PartNames, KindsCaptionsAndCuts) {
   EXPECT_EQ(SubstituteFontFace("ＭＳ Ｐゴシック"), "Noto Sans CJK JP");
   EXPECT_EQ(SubstituteFontFace("fixedsys"), "Noto Sans Mono CJK JP");
   EXPECT_EQ(SubstituteFontFace("Serif"), "Serif");
+  // Script values that hold チ (a trail byte 0x60) go through raw literals
+  // whole; only a real backquote is doubled.
+  EXPECT_EQ(TfrmPino::QuoteRawLiteral("チェック`"), "`チェック```");
 }
 
 }  // namespace
