@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <map>
 #include <string>
 
@@ -108,6 +109,26 @@ TEST_F(PartsTest, APartMayDestroyItselfFromItsOwnEvent) {
   EXPECT_TRUE(handlerEnded);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(button);
+}
+
+TEST_F(PartsTest, OntoATabPageThePartLandsOnTheActivePage) {
+  window.CreatePart("頁タブページ", "タブページ", TPartPosition{false, 0, 0});
+  window.CreatePart("載るボタン", "ボタン", TPartPosition{false, 0, 0});
+  TObjNode& tabs = *RecordOf("頁タブページ");
+  TObjNode& button = *RecordOf("載るボタン");
+  // No page yet: nothing to land on.
+  EXPECT_FALSE(window.Parts().Reparent(button, tabs));
+  auto* widget = qobject_cast<QTabWidget*>(WidgetOf("頁タブページ"));
+  widget->addTab(new QWidget, "1");
+  QWidget* second = new QWidget;
+  widget->addTab(second, "2");
+  widget->setCurrentIndex(1);
+  ASSERT_TRUE(window.Parts().Reparent(button, tabs));
+  EXPECT_EQ(WidgetOf("載るボタン")->parentWidget(), second);
+  // The tab part's destruction takes the button along.
+  ASSERT_TRUE(window.DestroyPart(tabs.id));
+  EXPECT_EQ(frm.base.parts.GetItem(button.id), nullptr);
+  EXPECT_EQ(frm.base.words.Find("載るボタン", false), nullptr);
 }
 
 TEST_F(PartsTest, AlignmentIsReappliedOnResize) {
