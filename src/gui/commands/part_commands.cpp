@@ -89,6 +89,8 @@ void CmdCreatePart(TfrmPino& frm) {
   std::string name = frm.PopArgText();
   const std::string positionText = frm.PopArgText();
   if (IsQuoted(name)) name = frm.EvalArgText(name);
+  if (name.empty())
+    throw EPino(FormatErrorMsg(frm.base, "\"%s\"命令の引数に誤りがあります。オブジェクト名がありません。", CommandName(frm)));
   TPartPosition at;
   if (!omitted) {
     TPinoPoint point;
