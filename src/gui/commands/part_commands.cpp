@@ -238,13 +238,17 @@ void CmdSendPartMessage(TfrmPino& frm) {
   const std::string nameText = frm.PopArgText();
   TObjNode* record = FindRecord(frm, nameText, false);
   if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawName(nameText)));
-  const size_t first = messageText.find(',');
-  const size_t second = first == std::string::npos ? std::string::npos : messageText.find(',', first + 1);
-  const std::string_view all(messageText);
-  const long long message = IntegerField(all.substr(0, first));
-  const long long wParam =
-      first == std::string::npos ? 0 : IntegerField(all.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
-  const std::string lText = second == std::string::npos ? std::string() : std::string(TrimBlanks(all.substr(second + 1)));
+  // "," is never a trail byte, so the fields split bytewise.
+  std::string_view rest(messageText);
+  auto field = [&rest] {
+    const size_t comma = rest.find(',');
+    const std::string_view piece = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    return piece;
+  };
+  const long long message = IntegerField(field());
+  const long long wParam = IntegerField(field());
+  const std::string lText(TrimBlanks(rest));
   long long lParam = 0;
   std::string lParamText;
   bool lParamIsText = false;
