@@ -171,9 +171,11 @@ void CmdGetProperty(TfrmPino& frm) {
 void CmdDestroyPart(TfrmPino& frm) {
   const std::string text = frm.PopArgText();
   PHashNode word = frm.base.words.Find(RawName(text), false);
-  if (!word) {
+  if (!word || word->kind != kWordPart) {
+    // A variable may hold the part's name; any other word is refused.
     const std::string value = frm.EvalArgText(text);
-    if (!value.empty()) word = frm.base.words.Find(value, false);
+    PHashNode named = value.empty() ? nullptr : frm.base.words.Find(value, false);
+    if (named && (named->kind == kWordPart || !word)) word = named;
   }
   if (!word) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawName(text)));
   if (word->kind != kWordPart) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、部品ではありません。", word->name));
