@@ -25,6 +25,7 @@
 #include "core/startup.h"
 #include "core/ui/qt_debug_windows.h"
 #include "gui/command_macro_server.h"
+#include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
@@ -102,6 +103,8 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
+  AddHandlerRegistration(RegisterPartCommands);
+  AddHandlerRegistration(RegisterWindowCommands);
 }
 
 int main(int argc, char** argv) {
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
   startup.headless = headless;
   TMainWindow window([&startup] { return startup.RequestClose(); });
   pino.windows = &window;
+  window.AttachInterpreter(&pino);
   if (windowHost) windowHost->SetMainWindow(&window);
   // The error and debug windows exist only with a display; headless, errors
   // go to standard error and the debug window is not shown.

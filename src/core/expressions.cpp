@@ -498,9 +498,12 @@ std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
 
 std::string TfrmPino::QuoteRawLiteral(std::string_view text) {
   std::string out = "`";
-  for (char c : text) {
-    out += c;
-    if (c == '`') out += '`';
+  // A trail byte 0x60 (チ, 形) is part of its character, not a backquote.
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t len = CharLen(text, pos);
+    out.append(text.substr(pos, len));
+    if (len == 1 && text[pos] == '`') out += '`';
+    pos += len;
   }
   out += '`';
   return out;

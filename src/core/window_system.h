@@ -2,7 +2,18 @@
 // implements it; tests and headless runs may use a stand-in.
 #pragma once
 
+#include <stdexcept>
+#include <string>
+
 namespace pino {
+
+// Where a new part goes: at the drawing cursor, or at a point of its
+// container.
+struct TPartPosition {
+  bool atCursor = true;
+  int x = 0;
+  int y = 0;
+};
 
 class IWindowSystem {
  public:
@@ -12,6 +23,44 @@ class IWindowSystem {
   // Closes the main window as a user would: the close query runs the exit
   // label and may refuse (終了不可能).
   virtual void CloseMainWindow() = 0;
+
+  // ---- Parts ---------------------------------------------------------------
+  // Parts are named by their words and exchanged as plain texts; records and
+  // words are kept in the interpreter state, controls by the window layer.
+  // Failures raise EPino with the script's messages. A window layer without
+  // parts refuses them.
+
+  // Creates a part of the kind word `kind` named `name`: its record, its
+  // word and its control; the drawing cursor moves below it.
+  virtual void CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) {
+    (void)name, (void)kind, (void)at;
+    throw std::runtime_error("部品を作成できません。");
+  }
+  // Destroys the part of that id (never the main window, id 0) and its child
+  // parts: they are emptied and hidden at once and freed once the program
+  // is back in the event loop; their records leave the part list and their
+  // words the word table. False when no part of that id exists.
+  virtual bool DestroyPart(int id) {
+    (void)id;
+    return false;
+  }
+  // Destroys every part but the main window.
+  virtual void DestroyAllParts() {}
+  // True while the part of that id has a living control.
+  virtual bool PartAlive(int id) const {
+    (void)id;
+    return false;
+  }
+  // Property access: the part's name as the script gives it, the property
+  // word, the value as text. Reading sets `tag` to "s" or "e".
+  virtual std::string ReadPartProperty(const std::string& part, const std::string& property, std::string& tag) {
+    (void)part, (void)property, (void)tag;
+    throw std::runtime_error("部品を使えません。");
+  }
+  virtual void WritePartProperty(const std::string& part, const std::string& property, const std::string& value) {
+    (void)part, (void)property, (void)value;
+    throw std::runtime_error("部品を使えません。");
+  }
 };
 
 }  // namespace pino

@@ -1,28 +1,51 @@
-// The main window (母艦): a plain top-level widget of 640 x 400 client
-// pixels titled with the application title. Closing it, by the user or by
-// the program, asks the interpreter's close query first.
+// The main window (母艦): a top-level widget of 640 x 400 client pixels
+// titled with the application title, white, with its drawing surface "img"
+// filling the client area. Closing it, by the user or by the program, asks
+// the interpreter's close query first. It carries the part layer, through
+// which the interpreter reaches parts.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/window_system.h"
 
 namespace pino {
 
+class TfrmPino;
+class TPartLayer;
+
 class TMainWindow : public QWidget, public IWindowSystem {
  public:
   // closeQuery: true when the window may close (it runs the exit label).
   explicit TMainWindow(std::function<bool()> closeQuery, QWidget* parent = nullptr);
+  ~TMainWindow() override;
+
+  // The interpreter whose part list and words the parts live in.
+  void AttachInterpreter(TfrmPino* frm);
+  TPartLayer& Parts() { return *parts_; }
 
   void ShowMainWindow() override;
   void CloseMainWindow() override;
+
+  void CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) override;
+  bool DestroyPart(int id) override;
+  void DestroyAllParts() override;
+  bool PartAlive(int id) const override;
+  std::string ReadPartProperty(const std::string& part, const std::string& property, std::string& tag) override;
+  void WritePartProperty(const std::string& part, const std::string& property, const std::string& value) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   std::function<bool()> closeQuery_;
+  std::unique_ptr<TPartLayer> parts_;
 };
+
+// The part layer of the interpreter's main window; raises when the
+// interpreter has no Qt main window.
+TPartLayer& PartLayerOf(TfrmPino& frm);
 
 }  // namespace pino

@@ -1,0 +1,13 @@
+// The handler registrations of the window layer.
+#pragma once
+
+#include "core/pino.h"
+
+namespace pino {
+
+// Parts: creation, destruction, property entry points, placement.
+void RegisterPartCommands(HandlerTable& table);
+// The main window and form parts as windows.
+void RegisterWindowCommands(HandlerTable& table);
+
+}  // namespace pino

@@ -1,0 +1,120 @@
+// The part layer: creates the controls of parts, keeps them in the records
+// of the interpreter's part list, destroys them, and does the window work of
+// the part commands and the main-window commands.
+//
+// Records live to the end of the program (a word copied into その may still
+// point at one); a destroyed part's record leaves the part list and its
+// control is freed once the program is back in the event loop, so a part
+// may destroy itself from its own event.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/window_system.h"
+#include "gui/part_widgets.h"
+#include "gui/tray_icon.h"
+
+class QIcon;
+
+namespace pino {
+
+class TfrmPino;
+struct TObjNode;
+class THashNode;
+
+class TPartLayer : public QObject {
+ public:
+  explicit TPartLayer(QWidget* mainWindow);
+  ~TPartLayer() override;
+
+  void Attach(TfrmPino* frm) { frm_ = frm; }
+  TfrmPino& Frm() const;
+  QWidget* MainWindow() const { return main_; }
+  TImageView* MainImage() const { return mainImage_; }
+
+  // A part event for the part of that id and the event slot (1 click,
+  // 7 change, 10 close …); set by whoever runs the script's event code.
+  std::function<void(int id, int slot)> partEvent;
+
+  // ---- records ---------------------------------------------------------------
+  // The record of the main window (id 0), its control attached.
+  TObjNode* MainRecord();
+  // The record of a part id, null when the slot is empty.
+  TObjNode* Record(int id);
+  // The live widget of a record, or null (menus, a freed control).
+  QWidget* WidgetOf(const TObjNode* record) const;
+  bool Alive(const TObjNode* record) const;
+  // The record a part word stands for: the error lines of property access
+  // when the word is none, not a part, or its part is gone.
+  TObjNode& PartOfName(const std::string& partName, PHashNode* wordOut = nullptr);
+
+  // ---- life cycle ----------------------------------------------------------
+  void Create(const std::string& name, const std::string& kindText, const TPartPosition& at);
+  // Empties, hides and retires a record (and first the parts placed on it);
+  // `name` is used in the message when the control is gone.
+  void DestroyRecord(TObjNode& record, const std::string& name);
+  bool DestroyId(int id);
+  void DestroyAll();
+  // Parts placed in the widget (on it or deeper), not crossing windows.
+  std::vector<TObjNode*> PartsInside(QWidget* container);
+
+  // ---- placement -----------------------------------------------------------
+  // The widget a part placed on the container goes into, or null.
+  QWidget* ChildHost(TObjNode& container);
+  // Moves a part onto a container; false when it cannot (the main window,
+  // a part without a widget, a container inside the part).
+  bool Reparent(TObjNode& part, TObjNode& container);
+  // Brings to the front / sends to the back (forms: stay on top or not).
+  void BringToFront(TObjNode& part);
+  void SendToBack(TObjNode& part);
+  void Centre(TObjNode& part);
+  bool Focus(TObjNode& part);
+  bool Round(TObjNode& part, int radius);
+  // A window message of the small table the parts understand; the result.
+  long long SendMessage(TObjNode& part, long long message, long long wParam, long long lParam,
+                        const std::string& lParamText, bool lParamIsText);
+
+  // ---- properties (the part's name as the script gives it) ------------------
+  std::string ReadProperty(const std::string& part, const std::string& property, std::string& tag);
+  void WriteProperty(const std::string& part, const std::string& property, const std::string& valueText);
+
+  // ---- the main window and form parts -------------------------------------
+  // The top-level widget of a フォーム part (the main window for 母艦).
+  QWidget* FormWidget(TObjNode& record) const;
+  void ShowAsDialog(TObjNode& form);
+  void SetMainBorderStyle(int style);
+  void SetCursorShown(bool shown);
+  void SetApplicationIcon(const QIcon& icon);
+  void ShowTrayIcon(bool shown);
+  void SetTray(std::unique_ptr<ITrayIcon> tray);
+  ITrayIcon* Tray() const { return tray_.get(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TPartControl& NewControl();
+  void Retire(TObjNode& record);
+  void WatchContainer(QWidget* widget);
+  void FormClosed(int id);
+  void TrayClicked(ITrayIcon::Click click);
+  QString TrayTip() const;
+  int PartSpacing() const;
+
+  TfrmPino* frm_ = nullptr;
+  QWidget* main_;
+  TImageView* mainImage_;
+  std::vector<std::unique_ptr<TPartControl>> controls_;
+  std::vector<std::unique_ptr<TObjNode>> retired_;
+  // Form parts shown by ダイアログ表示 and not closed since.
+  std::vector<int> dialogForms_;
+  std::unique_ptr<ITrayIcon> tray_;
+  bool cursorHidden_ = false;
+};
+
+}  // namespace pino

@@ -1,0 +1,82 @@
+// The widgets behind parts that Qt has no class for, and the record of a
+// part's control.
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "core/pino_base.h"
+
+namespace pino {
+
+// How a part sits in its container (レイアウト): none, or stuck to one side,
+// or filling what the others leave.
+enum class PartAlign { None = 0, Top, Bottom, Left, Right, Client };
+
+// A part's control as the part record holds it. The pointers are guarded:
+// once Qt has freed the widget they read as null, and the part reads as not
+// created.
+class TPartControl : public IPartControl {
+ public:
+  QPointer<QWidget> widget;  // every kind but the menu kinds
+  QPointer<QObject> object;  // the menu kinds: the action or the menu
+  // The face name the script gave, read back as it was given.
+  std::string fontFace;
+
+  bool Alive() const { return widget || object; }
+};
+
+// A drawing surface: a picture painted at the top left, the rest in the
+// widget's background.
+class TImageView : public QWidget {
+ public:
+  explicit TImageView(QWidget* parent = nullptr);
+  QImage& Picture() { return picture_; }
+  void SetPicture(QImage picture);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage picture_;
+};
+
+// A form part: a top-level window owned by the main window, with its own
+// drawing surface "img". Closing hides it; what else happens is the close
+// handler's business.
+class TFormPart : public QWidget {
+ public:
+  explicit TFormPart(QWidget* owner);
+  TImageView* Image() const { return img_; }
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TImageView* img_;
+};
+
+// The image named "img" of a main window or form widget, or null.
+TImageView* FormImageOf(QWidget* form);
+
+// Resizes a form's drawing surface to the form's client area keeping what
+// was drawn; new area takes the form's background colour.
+void ResizeFormImage(QWidget* form, TImageView* img);
+
+// A widget's alignment in its container.
+void SetAlignment(QWidget* widget, PartAlign align);
+PartAlign AlignmentOf(const QWidget* widget);
+
+// Lays out the visible children of a container that have an alignment, in
+// the order top, bottom, left, right, then those filling the rest; each
+// group in the container's child order.
+void ApplyAlignment(QWidget* container);
+
+// Qt property that carries a widget's part id.
+inline constexpr const char* kPartTagProperty = "pinoTag";
+
+}  // namespace pino
