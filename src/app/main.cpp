@@ -85,7 +85,12 @@ void FillRealFolders(FixedPlatformValues& values) {
 }  // namespace
 
 // The handler areas above the interpreter core.
-void AddHandlerAreas() { AddHandlerRegistration(RegisterTableCommands); }
+void AddHandlerAreas() {
+  AddHandlerRegistration(RegisterTableCommands);
+  AddHandlerRegistration(RegisterArrayCommands);
+  AddHandlerRegistration(RegisterMathCommands);
+  AddHandlerRegistration(RegisterDateCommands);
+}
 
 int main(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every

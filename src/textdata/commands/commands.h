@@ -7,5 +7,8 @@ namespace pino {
 class HandlerTable;
 
 void RegisterTableCommands(HandlerTable& table);
+void RegisterArrayCommands(HandlerTable& table);
+void RegisterMathCommands(HandlerTable& table);
+void RegisterDateCommands(HandlerTable& table);
 
 }  // namespace pino
