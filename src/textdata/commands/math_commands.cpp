@@ -231,11 +231,15 @@ void CmdNot(TfrmPino& frm) { ResultInteger(frm, Int32Arg(frm) == 0 ? 1 : 0); }
 
 // --- commands that update a variable -------------------------------------------------
 
+[[noreturn]] void ReadOnly(const THashNode& node) {
+  throw ETextError(FormatText("\"%s\"は、読取専用です。", {node.name}));
+}
+
 // Stores a value with its tag into the word a command argument named.
 void WriteBack(TfrmPino& frm, const PHashNode& node, const std::string& value, const std::string& tag) {
   switch (node->kind) {
     case kWordVariable:
-      if (node->reserved) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", node->name));
+      if (node->reserved) ReadOnly(*node);
       node->SetValue(value);
       node->typeTag = tag;
       return;
@@ -249,7 +253,7 @@ void WriteBack(TfrmPino& frm, const PHashNode& node, const std::string& value, c
       frm.AssignPartValue(node, value);
       return;
     default:
-      throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", node->name));
+      ReadOnly(*node);
   }
 }
 
