@@ -145,8 +145,7 @@ Spread SpreadOf(const std::vector<Real>& values) {
 }
 
 void SetNumber(TfrmPino& frm, Real value) {
-  if (!std::isfinite(value)) InvalidOperation();
-  frm.SetResult(FormatNumber(value), "e");
+  SetSoreDirect(frm, FormatNumber(Checked(value)), "e");
 }
 
 Real Sum(const std::vector<Real>& values) {

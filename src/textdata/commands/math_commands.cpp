@@ -30,14 +30,6 @@ constexpr Real kPi = std::numbers::pi_v<Real>;
 
 Real Arg(TfrmPino& frm) { return frm.GetArgNum(); }
 
-// A result that must be a number: NaN is an invalid operation, an infinity
-// an overflow.
-Real Checked(Real v) {
-  if (std::isnan(v)) InvalidOperation();
-  if (std::isinf(v)) FloatOverflow();
-  return v;
-}
-
 void ResultNumber(TfrmPino& frm, Real v) { frm.SetResult(FormatNumber(Checked(v)), "e"); }
 void ResultInteger(TfrmPino& frm, int64_t v) { frm.SetResult(FormatInteger(v), "e"); }
 // The value only: それ keeps its tag.

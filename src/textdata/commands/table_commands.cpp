@@ -128,13 +128,13 @@ void CmdTablePickupExact(TfrmPino& frm) {
   table->SetCsvText(result);
   THashNode& sore = frm.Sore();
   sore.AssignTable(table.get());
-  sore.typeTag = "s";
+  sore.typeTag.assign(1, 's');
 }
 
 // 表検索次の値: the next row of the stored search, -1 when there is none.
 void CmdTableFindNext(TfrmPino& frm) {
   TFindCsv& find = frm.base.findCsv;
-  frm.SetResult("-1", "e");
+  SetSoreDirect(frm, "-1", "e");
   if (find.table.RowCount() == 0) return;
   int row = -1;
   if (find.searchText.empty()) {
@@ -148,7 +148,7 @@ void CmdTableFindNext(TfrmPino& frm) {
     row = find.table.FindRowContaining(find.searchText, find.column, find.nextRow);
   }
   find.nextRow = row == -1 ? find.table.RowCount() : row + 1;
-  frm.SetResult(FormatInteger(row), "e");
+  SetSoreDirect(frm, FormatInteger(row), "e");
 }
 
 void StartSearch(TfrmPino& frm, bool exact) {
@@ -196,7 +196,7 @@ void CmdTableMax(TfrmPino& frm) {
     const double x = CellNumber(a.db.GetCell(a.column, r));
     if (x > m) m = x;
   }
-  frm.SetResult(FormatNumber(m), "e");
+  SetSoreDirect(frm, FormatNumber(Checked(m)), "e");
 }
 
 // Empty cells take no part, but the first data row gives the starting value
@@ -210,7 +210,7 @@ void CmdTableMin(TfrmPino& frm) {
     const double x = CellNumber(cell);
     if (x < m) m = x;
   }
-  frm.SetResult(FormatNumber(m), "e");
+  SetSoreDirect(frm, FormatNumber(Checked(m)), "e");
 }
 
 Real ColumnSum(const ColumnArgs& a) {
@@ -221,13 +221,13 @@ Real ColumnSum(const ColumnArgs& a) {
 
 void CmdTableSum(TfrmPino& frm) {
   const ColumnArgs a = ReadColumnArgs(frm, "表合計");
-  frm.SetResult(FormatNumber(ColumnSum(a)), "e");
+  SetSoreDirect(frm, FormatNumber(Checked(ColumnSum(a))), "e");
 }
 
 void CmdTableAverage(TfrmPino& frm) {
   const ColumnArgs a = ReadColumnArgs(frm, "表平均値");
   const int rows = a.db.RowCount() - a.first;
-  frm.SetResult(FormatNumber(rows > 0 ? ColumnSum(a) / rows : 0), "e");
+  SetSoreDirect(frm, FormatNumber(Checked(rows > 0 ? ColumnSum(a) / rows : 0)), "e");
 }
 
 // --- sorts --------------------------------------------------------------------------

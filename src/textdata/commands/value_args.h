@@ -24,6 +24,14 @@ using Real = decltype(TfrmPino::TextToNumber(std::string_view()));
 [[noreturn]] inline void IntegerDivideByZero() { throw ETextError("0 による除算"); }
 [[noreturn]] inline void IntegerOverflow() { throw ETextError("整数オーバーフロー"); }
 
+// A result that must be a number: NaN is an invalid operation, an infinity
+// an overflow.
+inline Real Checked(Real v) {
+  if (std::isnan(v)) InvalidOperation();
+  if (std::isinf(v)) FloatOverflow();
+  return v;
+}
+
 // Cut toward zero; a value outside the width (NaN included) is a range error.
 inline int32_t CutToInt32(Real v) {
   const Real t = std::trunc(v);
@@ -40,10 +48,10 @@ inline int64_t CutToInt64(Real v) {
 // それ's value only; its tag stays as it was.
 inline void SetValueOnly(TfrmPino& frm, std::string value) { frm.Sore().SetValue(std::move(value)); }
 // それ's value and tag, the last-result tag left alone.
-inline void SetSoreDirect(TfrmPino& frm, std::string value, const char* tag) {
+inline void SetSoreDirect(TfrmPino& frm, std::string value, std::string_view tag) {
   THashNode& sore = frm.Sore();
   sore.SetValue(std::move(value));
-  sore.typeTag = tag;
+  sore.typeTag = std::string(tag);
 }
 
 // 表フィールド名 reads exactly "1".
