@@ -30,7 +30,7 @@ std::string FoldedKey(std::string_view text) {
   return out;
 }
 
-double LineNumber(std::string_view text) {
+Real LineNumber(std::string_view text) {
   try {
     return StrToNumber(text);
   } catch (const ETextError&) {

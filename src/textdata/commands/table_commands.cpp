@@ -39,7 +39,7 @@ int NumberArg(TfrmPino& frm) { return CutToInt32(frm.GetArgNum()); }
 int PlainNumberArg(TfrmPino& frm) { return CutToInt32(StrToNumber(frm.GetArgStr())); }
 
 // A cell as a number: empty and unreadable cells count as 0.
-double CellNumber(std::string_view text) {
+Real CellNumber(std::string_view text) {
   try {
     return StrToNumber(text);
   } catch (const ETextError&) {
@@ -191,9 +191,9 @@ ColumnArgs ReadColumnArgs(TfrmPino& frm, const char* word) {
 
 void CmdTableMax(TfrmPino& frm) {
   const ColumnArgs a = ReadColumnArgs(frm, "表最大値");
-  double m = CellNumber(a.db.GetCell(a.column, a.first));
+  Real m = CellNumber(a.db.GetCell(a.column, a.first));
   for (int r = a.first; r < a.db.RowCount(); ++r) {
-    const double x = CellNumber(a.db.GetCell(a.column, r));
+    const Real x = CellNumber(a.db.GetCell(a.column, r));
     if (x > m) m = x;
   }
   SetSoreDirect(frm, FormatNumber(Checked(m)), "e");
@@ -203,11 +203,11 @@ void CmdTableMax(TfrmPino& frm) {
 // (0 when it is empty).
 void CmdTableMin(TfrmPino& frm) {
   const ColumnArgs a = ReadColumnArgs(frm, "表最小値");
-  double m = CellNumber(a.db.GetCell(a.column, a.first));
+  Real m = CellNumber(a.db.GetCell(a.column, a.first));
   for (int r = a.first; r < a.db.RowCount(); ++r) {
     const std::string& cell = a.db.GetCell(a.column, r);
     if (cell.empty()) continue;
-    const double x = CellNumber(cell);
+    const Real x = CellNumber(cell);
     if (x < m) m = x;
   }
   SetSoreDirect(frm, FormatNumber(Checked(m)), "e");
