@@ -90,6 +90,9 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterArrayCommands);
   AddHandlerRegistration(RegisterMathCommands);
   AddHandlerRegistration(RegisterDateCommands);
+  AddHandlerRegistration(RegisterRegexCommands);
+  AddHandlerRegistration(RegisterXmlCommands);
+  AddHandlerRegistration(RegisterStringCommands);
 }
 
 int main(int argc, char** argv) {

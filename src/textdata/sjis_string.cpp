@@ -344,6 +344,8 @@ int JPosEx(std::string_view sub, std::string_view text, int start) {
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
+size_t JFindFrom(std::string_view text, std::string_view sub, size_t from) { return FindFrom(text, sub, from); }
+
 int PosDBCS(std::string_view sub, std::string_view text) {
   if (sub.empty() || text.empty()) return 0;
   int n = 1;
@@ -523,6 +525,8 @@ double StrToNumber(std::string_view text) {
   const double v = ParseDecimal(prefix);
   return (negative && v != 0) ? -v : v;
 }
+
+long long StrToIntDef(std::string_view text, long long def) { return ParseIntDef(text, def); }
 
 bool IsNumericText(std::string_view text) {
   if (text.empty() || !IsDigit(text[0])) return false;

@@ -42,6 +42,11 @@ std::string ReadMbChar(std::string_view text, size_t& pos);
 // not found. A match never starts at a trail byte.
 int JPosEx(std::string_view sub, std::string_view text, int start = 1);
 int PosDBCS(std::string_view sub, std::string_view text);
+// Byte offset (0-based) of the first occurrence of sub at a character
+// boundary at or after `from`, which must itself be a boundary; npos when
+// there is none or sub is empty. A walk over a text with a cursor stays
+// linear, where JPosEx walks again from the start on every call.
+size_t JFindFrom(std::string_view text, std::string_view sub, size_t from);
 
 // Token cutting and replacing. JReplace with `all` is one pass: a
 // replacement is never searched again. JReplaceOnce replaces the n-th
@@ -108,6 +113,10 @@ inline bool ReadDecimalInt(std::string_view t, long long& out) {
   return true;
 }
 bool IsNumericText(std::string_view text);
+// A whole decimal integer, or "$", "x" or "0x" and hexadecimal digits (all
+// 32 bits, wrapping to negative), after optional spaces and a sign; any other
+// text, or a decimal value outside 32 bits, gives `def`.
+long long StrToIntDef(std::string_view text, long long def);
 
 // Character classes (first character only).
 bool IsHiraganaText(std::string_view text);

@@ -10,5 +10,8 @@ void RegisterTableCommands(HandlerTable& table);
 void RegisterArrayCommands(HandlerTable& table);
 void RegisterMathCommands(HandlerTable& table);
 void RegisterDateCommands(HandlerTable& table);
+void RegisterRegexCommands(HandlerTable& table);
+void RegisterXmlCommands(HandlerTable& table);
+void RegisterStringCommands(HandlerTable& table);
 
 }  // namespace pino

@@ -58,6 +58,13 @@ TEST(SjisSearch, NeverMatchesTrailBytes) {
   EXPECT_EQ(JReplace("ア", "A", "x", true), "ア");  // ア is 0x83 0x41
 }
 
+TEST(SjisSearch, FindFromACursor) {
+  EXPECT_EQ(JFindFrom("表\\x\\", "\\", 0), 2u);
+  EXPECT_EQ(JFindFrom("表\\x\\", "\\", 3), 4u);
+  EXPECT_EQ(JFindFrom("表\\", "\\", 3), std::string::npos);
+  EXPECT_EQ(JFindFrom("abc", "", 0), std::string::npos);
+}
+
 TEST(SjisSearch, BytePositionsAndCharacterPositions) {
   EXPECT_EQ(JPosEx("b", "aあb"), 4);
   EXPECT_EQ(PosDBCS("b", "aあb"), 3);
@@ -182,6 +189,17 @@ TEST(SjisNumber, LoneDotIsAConversionError) {
   EXPECT_EQ(ErrorOf([] { StrToNumber("."); }), message);
   EXPECT_EQ(ErrorOf([] { StrToNumber("-.x"); }), message);
   EXPECT_EQ(ErrorOf([] { StrToNumber("．"); }), message);  // full width, narrowed first
+}
+
+TEST(SjisNumber, StrToIntDef) {
+  struct Case {
+    const char* text;
+    long long value;
+  } cases[] = {{"12", 12},         {" -7", -7},      {"$FF", 255},        {"0x10", 16},
+               {"$FFFFFFFF", -1},  {"2147483647", 2147483647},           {"2147483648", -99},
+               {"-2147483648", -2147483648LL},      {"12a", -99},        {"1.5", -99},
+               {"", -99},          {"12 ", -99},     {"１", -99}};
+  for (const Case& c : cases) EXPECT_EQ(StrToIntDef(c.text, -99), c.value) << c.text;
 }
 
 TEST(SjisNumber, IsNumericText) {

@@ -1,0 +1,82 @@
+// The string commands of the script, in groups by file
+// (string_<group>_commands.cpp), and the helpers they share.
+#include "textdata/commands/string_commands.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "textdata/commands/commands.h"
+#include "textdata/number_text.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+
+void RegisterStringCommands(HandlerTable& table) {
+  RegisterStringCutCommands(table);
+  RegisterStringSearchCommands(table);
+  RegisterStringReplaceCommands(table);
+  RegisterStringWidthCommands(table);
+  RegisterStringFormatCommands(table);
+  RegisterStringCodeCommands(table);
+  RegisterStringBinaryCommands(table);
+}
+
+namespace strcmd {
+
+namespace {
+
+std::string_view CommandName(const TfrmPino& frm) {
+  return frm.currentCommand ? std::string_view(frm.currentCommand->name) : std::string_view();
+}
+
+}  // namespace
+
+void ThrowArgumentError(TfrmPino& frm, std::string_view detail) {
+  throw EPino(FormatErrorMsg(frm.base, "\"%s\"命令の引数に誤りがあります。%s", CommandName(frm), detail));
+}
+
+void ThrowSyntaxError(TfrmPino& frm) {
+  throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、文法が正しくないため、実行できません。", CommandName(frm)));
+}
+
+void ThrowRangeError() { throw std::out_of_range("範囲チェックエラー"); }
+
+void CheckBuiltSize(TfrmPino& frm, long double bytes) {
+  if (bytes > static_cast<long double>(kMaxBuiltText))
+    ThrowArgumentError(frm, "作られる文字列が256MBを超えます。");
+}
+
+int ArgInt32(TfrmPino& frm) {
+  const long double v = std::trunc(static_cast<long double>(frm.GetArgNum()));
+  if (!(v >= -2147483648.0L && v <= 2147483647.0L)) ThrowRangeError();
+  return static_cast<int>(v);
+}
+
+long long ArgIntDef(TfrmPino& frm, long long def) { return StrToIntDef(frm.GetArgStr(), def); }
+
+void SetText(TfrmPino& frm, std::string value) { frm.SetResult(std::move(value), "s"); }
+
+void SetNumber(TfrmPino& frm, long long value) { frm.SetResult(FormatInteger(value), "e"); }
+
+void SetValueOnly(TfrmPino& frm, std::string value) {
+  THashNode& sore = frm.Sore();
+  sore.SetValue(std::move(value));
+  frm.lastTag = sore.typeTag;
+}
+
+RawArgument ReadRawArgument(TfrmPino& frm) {
+  RawArgument a;
+  a.raw = frm.PopArgText();
+  a.word = frm.base.words.Find(a.raw, false);
+  a.value = a.word ? a.word->GetValue() : frm.EvalArgText(a.raw);
+  return a;
+}
+
+void WriteBack(TfrmPino& frm, const PHashNode& word, std::string rest) {
+  if (!word || word == frm.base.Held(HeldWord::Sore) || word->reserved) return;
+  word->SetValue(std::move(rest));
+}
+
+}  // namespace strcmd
+}  // namespace pino

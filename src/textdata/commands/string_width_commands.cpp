@@ -1,0 +1,35 @@
+// Width, kana and case.
+#include "textdata/commands/string_commands.h"
+#include "textdata/sjis_string.h"
+
+namespace pino {
+
+using namespace strcmd;
+
+namespace {
+
+void CmdToHalfWidth(TfrmPino& frm) { SetText(frm, ToHankaku(frm.GetArgStr())); }
+
+// 全角変換: a backslash has no full-width form of its own; it becomes the
+// full-width yen sign, as the single-byte 0x5C is shown as a yen sign.
+void CmdToFullWidth(TfrmPino& frm) { SetText(frm, JReplace(ToZenkaku(frm.GetArgStr()), "\\", "￥", true)); }
+
+void CmdToHalfWidthAlnum(TfrmPino& frm) { SetText(frm, AlnumToHankaku(frm.GetArgStr())); }
+void CmdUpperCase(TfrmPino& frm) { SetText(frm, JUpperCase(frm.GetArgStr())); }
+void CmdLowerCase(TfrmPino& frm) { SetText(frm, JLowerCase(frm.GetArgStr())); }
+void CmdToHiragana(TfrmPino& frm) { SetText(frm, ToHiragana(frm.GetArgStr())); }
+void CmdToKatakana(TfrmPino& frm) { SetText(frm, ToKatakana(frm.GetArgStr())); }
+
+}  // namespace
+
+void RegisterStringWidthCommands(HandlerTable& table) {
+  table.Set(27, CmdToHalfWidth);
+  table.Set(80, CmdToFullWidth);
+  table.Set(197, CmdUpperCase);
+  table.Set(198, CmdLowerCase);
+  table.Set(230, CmdToHiragana);
+  table.Set(231, CmdToKatakana);
+  table.Set(267, CmdToHalfWidthAlnum);
+}
+
+}  // namespace pino
