@@ -99,6 +99,9 @@ void FillRealFolders(FixedPlatformValues& values) {
 // The handler areas above the interpreter core.
 void AddHandlerAreas() {
   AddHandlerRegistration(RegisterTableCommands);
+  AddHandlerRegistration(RegisterArrayCommands);
+  AddHandlerRegistration(RegisterMathCommands);
+  AddHandlerRegistration(RegisterDateCommands);
   AddHandlerRegistration(RegisterRegexCommands);
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);

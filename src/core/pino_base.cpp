@@ -129,8 +129,9 @@ void TRunControlStack::ClearAll() {
 // ---------------------------------------------------------------------------
 // TPinoBase
 
-TPinoBase::TPinoBase()
-    : random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+TPinoBase::TPinoBase() {
+  random_.Seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
 
 TPinoBase::~TPinoBase() {
   // Words may refer to part records; drop the words first.

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "core/builtin_words.h"
 #include "core/prog_pos.h"
 #include "core/word_table.h"
+#include "textdata/csv_db.h"
+#include "textdata/random_gen.h"
 
 namespace pino {
 
@@ -160,7 +161,7 @@ class TRunControlStack {
 // ---------------------------------------------------------------------------
 // State of the table search commands.
 struct TFindCsv {
-  std::unique_ptr<TWordTable> table;
+  TCsvDb table;
   std::string searchText;
   int32_t column = 0;
   int32_t nextRow = 0;
@@ -270,11 +271,11 @@ class TPinoBase {
   IPinoServices* services = nullptr;
 
   // The random generator: seeded from the clock when the state is created.
-  std::mt19937& Random() { return random_; }
-  void SeedRandom(uint32_t seed) { random_.seed(seed); }
+  TRandomGen& Random() { return random_; }
+  void SeedRandom(uint32_t seed) { random_.Seed(seed); }
 
  private:
-  std::mt19937 random_;
+  TRandomGen random_;
 };
 
 }  // namespace pino

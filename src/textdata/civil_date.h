@@ -39,6 +39,27 @@ constexpr unsigned DaysInMonth(long long y, unsigned m) {
   return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
 }
 
+// A Japanese era from its first day on.
+struct Era {
+  const char* name;
+  long long year;
+  unsigned month, day;
+};
+
+// The eras by their real first days (明治 counted from the start of 1868).
+inline constexpr Era kEras[] = {
+    {"明治", 1868, 1, 1}, {"大正", 1912, 7, 30}, {"昭和", 1926, 12, 25}, {"平成", 1989, 1, 8}, {"令和", 2019, 5, 1},
+};
+
+// The era a date falls in; null before the first one.
+constexpr const Era* EraOf(long long y, unsigned m, unsigned d) {
+  const Era* found = nullptr;
+  for (const Era& e : kEras) {
+    if (y > e.year || (y == e.year && (m > e.month || (m == e.month && d >= e.day)))) found = &e;
+  }
+  return found;
+}
+
 // 1899-12-30, day 0 of a date-time value, counted from 1970-01-01.
 inline constexpr long long kOriginDays = DaysFromCivil(1899, 12, 30);
 

@@ -3,6 +3,7 @@
 #include "textdata/civil_date.h"
 
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -165,6 +166,18 @@ bool TryDateValue(std::string_view text, double& out) {
 double DateValue(std::string_view text) {
   double v = 0;
   return TryDateValue(text, v) ? v : 0;
+}
+
+double DateTimeToLinear(TDateTime d) {
+  if (d >= 0) return d;
+  const double day = std::trunc(d);
+  return day + (day - d);
+}
+
+TDateTime LinearToDateTime(double t) {
+  if (t >= 0) return t;
+  const double day = std::floor(t);
+  return day - (t - day);
 }
 
 }  // namespace pino

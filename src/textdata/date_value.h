@@ -30,4 +30,11 @@ bool TryDateValue(std::string_view text, double& out);
 // As TryDateValue, with 0 for what it cannot read.
 double DateValue(std::string_view text);
 
+// TryReadDateTime gives a linear day count, running straight through the
+// origin. The stored date-time form (what the date routines of sjis_string.h
+// take) keeps the time of day as a positive fraction after a negative day
+// number instead: -1.25 is 1899-12-29 06:00. These convert between the two.
+double DateTimeToLinear(TDateTime d);
+TDateTime LinearToDateTime(double t);
+
 }  // namespace pino

@@ -795,20 +795,15 @@ std::string AlignLines(std::string_view text, int width, int tabWidth, std::stri
   return out;
 }
 
-// Eras begin on their historical first day for 令和 (2019-05-01); the older
-// ones are chosen by the year alone.
+// Eras begin on their historical first day: 1989/01/07 is still 昭和64年.
 std::string DateToJapaneseEra(TDateTime date) {
   if (std::isnan(date)) RangeError();
   if (date < kFirstDate) return {};
   const CivilDate d = DateOf(date);
-  const char* era;
-  long long year;
-  if (d.year < 1868) return {};
-  if (d.year > 2019 || (d.year == 2019 && d.month >= 5)) era = "令和", year = d.year - 2018;
-  else if (d.year >= 1989) era = "平成", year = d.year - 1988;
-  else if (d.year >= 1926) era = "昭和", year = d.year - 1925;
-  else if (d.year >= 1912) era = "大正", year = d.year - 1911;
-  else era = "明治", year = d.year - 1867;
+  const civil::Era* e = civil::EraOf(d.year, d.month, d.day);
+  if (!e) return {};
+  const char* era = e->name;
+  const long long year = d.year - e->year + 1;
   std::string out = era;
   out += year == 1 ? std::string("元") : std::to_string(year);
   out += "年";

@@ -7,6 +7,9 @@ namespace pino {
 class HandlerTable;
 
 void RegisterTableCommands(HandlerTable& table);
+void RegisterArrayCommands(HandlerTable& table);
+void RegisterMathCommands(HandlerTable& table);
+void RegisterDateCommands(HandlerTable& table);
 void RegisterRegexCommands(HandlerTable& table);
 void RegisterXmlCommands(HandlerTable& table);
 void RegisterStringCommands(HandlerTable& table);

@@ -115,7 +115,7 @@ TEST(InterpreterState, SeededGeneratorRepeats) {
   TPinoBase a, b;
   a.SeedRandom(42);
   b.SeedRandom(42);
-  EXPECT_EQ(a.Random()(), b.Random()());
+  EXPECT_EQ(a.Random().Next(), b.Random().Next());
 }
 
 TEST(InterpreterState, FreesContainerAndDeletesExtractedFiles) {

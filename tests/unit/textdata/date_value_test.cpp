@@ -77,5 +77,20 @@ TEST(DateValue, NumberFirstThenDate) {
   }
 }
 
+// Before the origin the stored form keeps the time of day after the day:
+// 1899-12-29 06:00 is -1.25 stored and -0.75 linear.
+TEST(DateValue, LinearAndStoredForms) {
+  struct Case {
+    double linear, stored;
+  } cases[] = {{0, 0}, {1.5, 1.5}, {-0.75, -1.25}, {-1, -1}, {-2.5, -3.5}, {-0.25, -1.75}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(LinearToDateTime(c.linear), c.stored) << c.linear;
+    EXPECT_DOUBLE_EQ(DateTimeToLinear(c.stored), c.linear) << c.stored;
+  }
+  double v = 0;
+  ASSERT_TRUE(TryReadDateTime("1899/12/29 06:00", v));
+  EXPECT_DOUBLE_EQ(LinearToDateTime(v), -1.25);
+}
+
 }  // namespace
 }  // namespace pino

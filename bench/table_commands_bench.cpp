@@ -1,0 +1,142 @@
+// Table sort commands benchmark: a script statement sorts a 100,000-row,
+// 10-column table held in a variable, by a number column (表数値ソート) and by
+// a text column (表ソート), through the interpreter as a script runs it
+// (argument text, table parsed, sorted, written back into それ). The peer,
+// table_commands_peer.py (next to this source), does the same with Python's
+// csv module and sorted(): parse, sort, write. Figures are the best of three
+// runs; the ratio is pinotaru / python (above 1: Pinotaru is slower).
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "core/builtin_words.h"
+#include "core/dialog_host.h"
+#include "core/errors.h"
+#include "core/pino.h"
+#include "core/registry.h"
+#include "core/source_conv.h"
+#include "textdata/commands/commands.h"
+#include "textdata/csv_db.h"
+
+namespace {
+
+// <chrono> cannot be used: it holds a "µs" literal that has no CP932 form
+// under the project's execution character set.
+double NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Deterministic cells: an id, a signed price, a date, a Japanese name (with
+// 表 and ソ, whose second byte is "\"), a code, a quoted city, a quantity,
+// a text with quotes, an empty or short memo and a long note.
+std::string MakeTable(int rows) {
+  static const char* const kSyllables[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ",
+                                           "ア", "カ", "サ", "タ", "表", "山", "田", "ソ", "ﾃﾞｰﾀ", "x"};
+  static const char* const kCities[] = {"東京都,港区", "大阪府,北区", "札幌市", "那覇市", "京都市,左京区"};
+  unsigned seed = 20240101;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  pino::TCsvDb db;
+  for (int r = 0; r < rows; ++r) {
+    std::string name;
+    for (unsigned k = 2 + next(4); k > 0; --k) name += kSyllables[next(20)];
+    char price[32], date[16], code[16], qty[16];
+    std::snprintf(price, sizeof price, "%d.%02u", static_cast<int>(next(200000)) - 100000, next(100));
+    std::snprintf(date, sizeof date, "%04u/%02u/%02u", 1990 + next(35), 1 + next(12), 1 + next(28));
+    std::snprintf(code, sizeof code, "%c%c-%04u", 'A' + next(26), 'A' + next(26), next(10000));
+    std::snprintf(qty, sizeof qty, "%u", next(1000));
+    const std::string cells[10] = {
+        std::to_string(r), price, date, name, code, kCities[next(5)], qty,
+        next(10) == 0 ? "say \"hi\"" : "ok", next(3) == 0 ? "" : "memo",
+        std::string("備考") + std::to_string(next(100000)) + " 文字列のサンプルです。",
+    };
+    for (int c = 0; c < 10; ++c) db.SetCell(c, r, cells[c]);
+  }
+  return db.GetCsvText();
+}
+
+// Runs one statement on the table in T; the time in ms, the result in out.
+double RunStatement(pino::TfrmPino& frm, const std::string& statement, std::string& out) {
+  std::string source = statement;
+  pino::PreprocessSource(frm.base, source);
+  frm.base.pc = pino::ProgPos(pino::MakeProgText(source), 0);
+  const double t0 = NowMs();
+  frm.RunProgram();
+  const double t1 = NowMs();
+  out = frm.Sore().GetValue();
+  return t1 - t0;
+}
+
+}  // namespace
+
+int main() {
+  const int rows = 100000;
+  const std::string table = MakeTable(rows);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("pino_table_commands_bench_" + std::to_string(getpid()) + ".csv"))
+          .string();
+  std::ofstream(path, std::ios::binary) << table;
+
+  pino::FixedPlatformValues values;
+  pino::ScriptedDialogHost dialogs;
+  pino::TfrmPino frm;
+  frm.platform = &values;
+  frm.dialogs = &dialogs;
+  pino::AddHandlerRegistration(pino::RegisterTableCommands);
+  frm.RegisterBuiltinWords();
+  pino::PHashNode t = pino::THashNode::CreateVariable("T", false, 0, table);
+  t->typeTag = "s";
+  frm.base.words.Add(t);
+
+  double numberMs = 1e300, codeMs = 1e300;
+  std::string byNumber, byCode;
+  for (int run = 0; run < 3; ++run) {
+    numberMs = std::min(numberMs, RunStatement(frm, "Tの1列目を表数値ソート。", byNumber));
+    codeMs = std::min(codeMs, RunStatement(frm, "Tの3列目を表ソート。", byCode));
+  }
+  if (frm.stoppedByError || byNumber.size() != table.size() || byCode.size() != table.size()) {
+    std::cerr << "the sort commands failed:\n" << pino::ErrorLog().Text() << "\n";
+    std::filesystem::remove(path);
+    return 1;
+  }
+
+  double peerNumber = 0, peerCode = 0;
+  bool peer = false;
+  const std::string peerScript = (std::filesystem::path(__FILE__).parent_path() / "table_commands_peer.py").string();
+  if (access("/usr/bin/python3", X_OK) == 0) {
+    const std::string command = "/usr/bin/python3 '" + peerScript + "' '" + path + "'";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buf[256] = {};
+      if (std::fgets(buf, sizeof buf, pipe)) {
+        std::istringstream line(buf);
+        peer = static_cast<bool>(line >> peerNumber >> peerCode);
+      }
+      peer = pclose(pipe) == 0 && peer;
+    }
+  }
+  std::filesystem::remove(path);
+
+  std::printf("table sort commands: %d rows, 10 columns (%.1f MB), best of 3\n", rows, table.size() / 1048576.0);
+  std::printf("  %-34s %10s %10s %8s\n", "step", "pinotaru", "python", "ratio");
+  auto row = [&](const char* step, double ms, double peerMs) {
+    if (peer) {
+      std::printf("  %-34s %7.1f ms %7.1f ms %7.2fx\n", step, ms, peerMs, ms / peerMs);
+    } else {
+      std::printf("  %-34s %7.1f ms %10s %8s\n", step, ms, "-", "-");
+    }
+  };
+  // Labels in ASCII: the program's own text is CP932, the terminal's is not.
+  row("number sort command, column 1", numberMs, peerNumber);
+  row("text sort command, column 3", codeMs, peerCode);
+  return 0;
+}
