@@ -174,7 +174,9 @@ class Lexer {
 
 // ---- Parsing -------------------------------------------------------------
 
-enum class Op : uint8_t { Note, Rest, Octave, OctaveUp, OctaveDown, Length, Tempo, Velocity, Gate, Program, LoopBegin, LoopEnd, LoopBreak };
+enum class Op : uint8_t {
+  Note, Rest, Octave, OctaveUp, OctaveDown, Length, Tempo, Velocity, Gate, Program, LoopBegin, LoopEnd, LoopBreak
+};
 
 // A length as written: 1/n of a whole note (n = 0: the default length) and
 // its dots.
@@ -215,7 +217,7 @@ class Parser {
  public:
   explicit Parser(Lexer& lex) : lex_(lex) {}
 
-  // Splits the text into parts; false with err_ set at the first fault.
+  // Splits the text into parts; false with err set at the first fault.
   bool Run(std::vector<Part>& parts, MmlError& err) {
     if (lex_.AtEnd()) return true;  // an empty tune has no parts
     NewPart(parts);
@@ -508,9 +510,8 @@ class Player {
               err.reason = "音の高さ" + std::to_string(key) + "は、0から127の外です。";
               return false;
             }
-            if (!Emit(e, {static_cast<char>(0x90 | channel_), static_cast<char>(key), static_cast<char>(velocity)}, err)) {
-              return false;
-            }
+            const char on[] = {static_cast<char>(0x90 | channel_), static_cast<char>(key), static_cast<char>(velocity)};
+            if (!Emit(e, {on[0], on[1], on[2]}, err)) return false;
             offPending_ = true;
             offTick_ = tick_ + std::max<int64_t>(1, length * gate / 8);
             offKey_ = static_cast<int>(key);
