@@ -404,6 +404,7 @@ TEST(MmlGoldenTest, EquivalentSpellings) {
       {"l4. c.", "c4.^8."},            // a dot adds half of the default length
       {"c4..", "c4^8^16"},
       {"c3.", "c2"},                   // 640 + 320 ticks
+      {"c7..", "c7^14^28"},            // 274 + 137 + 68: each half rounded down
       {"c^", "c2"},                    // "^" alone adds the default length
       {"[c]", "cc"},
       {"[c:d]", "cdc"},
