@@ -475,7 +475,7 @@ struct TempoEvent {
 // whole file will take so that no step grows it past the limit.
 class Player {
  public:
-  Player(size_t baseBytes) : bytes_(baseBytes) {}
+  explicit Player(size_t baseBytes) : bytes_(baseBytes) {}
 
   bool PlayPart(const Part& part, int channel, std::string& track, int64_t& endTick, MmlError& err) {
     track_ = &track;
