@@ -106,13 +106,19 @@ TPixelBuffer RotateRight(TConstPixelView bitmap) {
   if (bitmap.Empty()) return {};
   const int w = bitmap.width, h = bitmap.height;
   TPixelBuffer out(h, w);
-  // Destination row r, column h - 1 - c takes source row c, column r. Walk
-  // the source row by row; the writes go down one destination column.
-  for (int c = 0; c < h; ++c) {
-    const uint8_t* src = bitmap.Row(c);
-    uint8_t* dst = out.Pixel(h - 1 - c, 0);
-    const std::ptrdiff_t step = out.Stride();
-    for (int r = 0; r < w; ++r, src += kPixelBytes, dst += step) std::memcpy(dst, src, kPixelBytes);
+  // Destination row r, column h - 1 - c takes source row c, column r. Done
+  // in square tiles so that both pictures are walked within the cache.
+  constexpr int kTile = 32;
+  const std::ptrdiff_t step = out.Stride();
+  for (int c0 = 0; c0 < h; c0 += kTile) {
+    for (int r0 = 0; r0 < w; r0 += kTile) {
+      const int c1 = std::min(c0 + kTile, h), r1 = std::min(r0 + kTile, w);
+      for (int c = c0; c < c1; ++c) {
+        const uint8_t* src = bitmap.Pixel(r0, c);
+        uint8_t* dst = out.Pixel(h - 1 - c, r0);
+        for (int r = r0; r < r1; ++r, src += kPixelBytes, dst += step) std::memcpy(dst, src, kPixelBytes);
+      }
+    }
   }
   return out;
 }
@@ -121,11 +127,16 @@ void Negative(TPixelView bitmap) { ApplyByteTable(bitmap, NegativeTable()); }
 
 void Grayscale(TPixelView bitmap) {
   if (bitmap.Empty()) return;
+  // The weighted sum runs from 0 to 25500; one table holds every rounding.
+  static const std::vector<uint8_t> level = [] {
+    std::vector<uint8_t> t(25501);
+    for (int n = 0; n <= 25500; ++n) t[n] = ClampByte(DivNearestEven(n, 100));
+    return t;
+  }();
   for (int y = 0; y < bitmap.height; ++y) {
     uint8_t* p = bitmap.Row(y);
     for (int x = 0; x < bitmap.width; ++x, p += kPixelBytes) {
-      const long long g = DivNearestEven(30LL * p[2] + 59LL * p[1] + 11LL * p[0], 100);
-      p[0] = p[1] = p[2] = ClampByte(g);
+      p[0] = p[1] = p[2] = level[30 * p[2] + 59 * p[1] + 11 * p[0]];
     }
   }
 }

@@ -141,12 +141,11 @@ void EnlargeHeight(TConstPixelView src, TPixelView dst, const TStretchProgress& 
     const uint8_t* r3 = src.Row(t.offset[3]);
     uint8_t* d = dst.Row(y);
     const int bytes = dst.width * kPixelBytes;
-    for (int i = 0; i < bytes; i += kPixelBytes) {
-      for (int ch = i; ch < i + 3; ++ch) {
-        d[ch] = CubicByte((1 << 19) + r0[ch] * t.w[0] + r1[ch] * t.w[1] + r2[ch] * t.w[2] + r3[ch] * t.w[3]);
-      }
-      d[i + 3] = 255;
-    }
+    // Every byte in one straight loop (it vectorises); the fourth bytes are
+    // set afterwards.
+    const int32_t w0 = t.w[0], w1 = t.w[1], w2 = t.w[2], w3 = t.w[3];
+    for (int i = 0; i < bytes; ++i) d[i] = CubicByte((1 << 19) + r0[i] * w0 + r1[i] * w1 + r2[i] * w2 + r3[i] * w3);
+    for (int i = 3; i < bytes; i += kPixelBytes) d[i] = 255;
     Report(50, y, dst.height, progress);
   }
 }
