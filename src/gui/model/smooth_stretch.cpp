@@ -29,11 +29,8 @@ void Report(int base, long long i, long long n, const TStretchProgress& progress
   StretchProgressHook(static_cast<int>(pct), progress);
 }
 
-uint8_t CubicByte(int32_t v) {
-  if (v < 0) return 0;
-  if (v > 255 * kCubicScale) return 255;
-  return static_cast<uint8_t>(v >> 20);
-}
+// 0 below 0, 255 above 255 x 2^20, else v >> 20 (written without branches).
+inline uint8_t CubicByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255 * kCubicScale) >> 20); }
 
 // Where destination column (or row) k of n falls among the source's m: taps
 // i - 1 .. i + 2 around trunc(p), clamped to the source, and their weights.
