@@ -9,7 +9,7 @@
 //   expressions.cpp  argument texts, terms, literals and the calculator
 //   arguments.cpp    argument matching and the handler calling convention
 //   registry.cpp     registration of the built-in words, the handler table
-//   dll_calls.cpp    calls of declared library functions
+//   commands/function_commands.cpp  calls of declared library functions
 #pragma once
 
 #include <array>
@@ -124,7 +124,7 @@ class TfrmPino {
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
-  // result goes into それ with its tag (dll_calls.cpp).
+  // result goes into それ with its tag (commands/function_commands.cpp).
   void CallDllFunction(const PHashNode& node);
   // Part values and properties (the window layer supplies them).
   void AssignPartValue(const PHashNode& node, const std::string& value);
