@@ -172,7 +172,7 @@ double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
 
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   std::string name = PopArgText();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
   if (node) return node;
   if (!createIfMissing || name.empty())
@@ -228,7 +228,7 @@ TPinoPoint TfrmPino::ParsePoint(std::string_view text) {
   for (;;) {
     std::string resolved;
     if (ResolvePossessive(t, resolved)) t = resolved;
-    if (t.size() >= 2 && t.front() == '`' && t.back() == '`') t = t.substr(1, t.size() - 2);
+    if (std::string raw; TakeRawLiteral(t, raw)) t = std::move(raw);
     std::string inner;
     if (!Unbracket(base, t, inner)) break;
     t = std::move(inner);

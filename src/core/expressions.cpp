@@ -497,10 +497,14 @@ std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
 }
 
 std::string TfrmPino::QuoteRawLiteral(std::string_view text) {
+  // Only a backquote standing as a character of its own is doubled: the
+  // trail byte of a double-byte character may be 0x60 too (チ, 形, 義).
   std::string out = "`";
-  for (char c : text) {
-    out += c;
-    if (c == '`') out += '`';
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = CharLen(text, i);
+    out.append(text.substr(i, len));
+    if (len == 1 && text[i] == '`') out += '`';
+    i += len;
   }
   out += '`';
   return out;

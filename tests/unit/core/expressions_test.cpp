@@ -5,6 +5,8 @@
 
 #include "core/source_conv.h"
 #include "pino_test_fixture.h"
+#include "platform/text.h"
+#include "textdata/sjis_string.h"
 #include "textdata/number_text.h"
 
 namespace pino {
@@ -171,6 +173,74 @@ TEST_F(Expr, LiteralsExpandEscapesAndEmbeddedExpressions) {
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.ReadStringLiteral("@@#ab"); }), "文字列\"ab\"の最後に」がありません。"));
   EXPECT_EQ(TfrmPino::QuoteRawLiteral("a`b"), "`a``b`");
   EXPECT_EQ(frm.ReadStringLiteral(TfrmPino::QuoteRawLiteral("x``{y}\"")), "x``{y}\"");
+}
+
+// Every double-byte character CP932 defines, with each literal reader: the
+// character comes back whole, also where its second byte is a quote, a
+// backquote, a backslash or a brace (チ 形 義 ～ Ａ end in 0x60, 表 ソ in
+// 0x5C).
+// The value `read` gives, or an error note when it throws.
+template <class F>
+std::string Quiet(F&& read) {
+  try {
+    return read();
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST_F(Expr, LiteralReadersKeepEveryDoubleByteCharacterWhole) {
+  std::vector<std::string> faults;
+  auto fault = [&](const std::string& what, const std::string& ch) {
+    if (faults.size() < 20) faults.push_back(what + " " + platform::Cp932ToUtf8(ch));
+  };
+  int checked = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string ch{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string utf8 = platform::Cp932ToUtf8(ch);
+      // Bytes CP932 does not define come back as private-use U+F780-U+F7FF.
+      if (utf8.find("\xEF\x9E") != std::string::npos || utf8.find("\xEF\x9F") != std::string::npos) continue;
+      ++checked;
+      const std::string content = "a" + ch + ch + "b";
+      for (const std::string& literal : {"\"" + content + "\"", "`" + content + "`", "@@#" + content + "#"}) {
+        const std::string line = literal + "と言う";
+        size_t pos = 0;
+        std::string read;
+        try {
+          read = ReadQuotedLiteral(line, pos);
+        } catch (const std::exception&) {
+        }
+        if (read != literal || pos != literal.size()) fault("ReadQuotedLiteral", ch);
+        pos = 0;
+        if (frm.ReadStatementText(line, pos) != line) fault("ReadStatementText", ch);
+        // ￥ ｛ ｝ are escape and embedding characters of the expanding forms.
+        if (literal[0] != '`' && (ch == "￥" || ch == "｛" || ch == "｝")) continue;
+        if (Quiet([&] { return frm.ReadStringLiteral(literal); }) != content) fault("ReadStringLiteral", ch);
+        if (Quiet([&] { return frm.EvalArgText(literal); }) != content) fault("EvalArgText", ch);
+      }
+      const std::string raw = TfrmPino::QuoteRawLiteral(content);
+      std::string inner;
+      if (!TakeRawLiteral(raw, inner) || inner != content) fault("TakeRawLiteral", ch);
+      if (Quiet([&] { return frm.ReadStringLiteral(raw); }) != content ||
+          Quiet([&] { return frm.EvalArgText(raw + "&" + raw); }) != content + content)
+        fault("QuoteRawLiteral", ch);
+      // Characters the source converter reads as quotes (「 ” ‘ …) end literals there.
+      const std::string_view half = ConvChar(ConvToHalf(), ch);
+      if (half == "\"" || half == "`") continue;
+      TPinoBase base;
+      std::string source = "X=「" + content + "」;Y=『" + content + "』";
+      try {
+        PreprocessSource(base, source);
+      } catch (const std::exception&) {
+      }
+      if (source != "X=\"" + content + "\";Y=`" + content + "`") fault("PreprocessSource", ch);
+    }
+  }
+  EXPECT_GT(checked, 7000);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(Expr, TableElements) {
