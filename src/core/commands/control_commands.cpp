@@ -303,8 +303,9 @@ void CmdScopeEnd(TfrmPino& frm) {
 void CmdLocalVariables(TfrmPino& frm) {
   TPinoBase& base = frm.base;
   std::string text = std::string(TrimBlanks(frm.PopArgText()));
+  // A plain exception: the command wrapper adds the reason to its own line.
   if (text.empty() || text == "それ" || base.omittedArgument)
-    throw EPino(FormatErrorMsg(base, "変数『それ』はローカル変数として使えません。"));
+    throw std::runtime_error("変数『それ』はローカル変数として使えません。");
   std::vector<std::string> names;
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
     for (auto& line : SplitLines(frm.EvalArgText(text))) {
