@@ -8,6 +8,7 @@
 #include "core/debug_windows.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "core/window_system.h"
@@ -198,7 +199,7 @@ void TfrmPino::RunNested(const ProgPos& target) {
 }
 
 void TfrmPino::RunNestedWith(const std::function<void()>& start) {
-  if (nestedRuns >= kMaxNestedRuns)
+  if (nestedRuns >= kMaxNestedRuns || StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   struct Depth {
     int& count;

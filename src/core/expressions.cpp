@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "textdata/number_text.h"
@@ -18,23 +19,19 @@ namespace pino {
 
 namespace {
 
-// Nesting of terms (brackets, negations, literals with embedded expressions,
-// labels and commands used as terms). Deeper nesting is a runaway recursion;
-// it ends with the interpreter's stack-full error instead of overflowing the
-// C++ stack.
-constexpr int kMaxTermDepth = 500;
 // Operands a pre-read expression may hold at once.
 constexpr uint32_t kMaxPlanDepth = 4;
-thread_local int termDepth = 0;
 
+// Nesting of terms (brackets, negations, literals with embedded expressions,
+// labels and commands used as terms) goes as deep as the machine stack
+// allows; a runaway recursion ends with the interpreter's stack-full error
+// instead of overflowing the stack.
 class DepthGuard {
  public:
   explicit DepthGuard(TPinoBase& base) {
-    if (termDepth >= kMaxTermDepth)
+    if (StackNearlyFull())
       throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
-    ++termDepth;
   }
-  ~DepthGuard() { --termDepth; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
@@ -700,7 +697,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
 // reading may stop with the stack-full error.
 bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
                                  TKnownWhole* known) {
-  if (termDepth + 4 >= kMaxTermDepth) return false;
+  if (StackNearlyFull()) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
   const TKnownWhole before = known ? *known : TKnownWhole();
@@ -803,7 +800,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
 // appended in place; false (nothing done) when a joined piece is that
 // variable too, or a word is no longer a variable.
 bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
-  if (termDepth + 4 >= kMaxTermDepth) return false;
+  if (StackNearlyFull()) return false;
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;

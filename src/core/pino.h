@@ -146,10 +146,12 @@ class TfrmPino {
   void RunNested(const ProgPos& target);
   // The same for a run that `start` begins from a nil program counter (a
   // user function called with name(…) pushes its call record). Every nested
-  // run goes through here: past kMaxNestedRuns open runs it raises the
-  // stack-full error instead of overflowing the C++ stack.
+  // run goes through here: past kMaxNestedRuns open runs (as deep as 呼ぶ
+  // goes), or when the machine stack is nearly full, it raises the
+  // stack-full error, so a runaway recursion ends soon and never overflows
+  // the stack.
   void RunNestedWith(const std::function<void()>& start);
-  static constexpr int kMaxNestedRuns = 200;
+  static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.

@@ -356,8 +356,23 @@ void THashPn::PopScope() {
   if (!filled_.empty() && filled_.back() == scopes_.size() - 1) {
     filled_.pop_back();
     ++generation_;
+    if (localNamesKnown_) {
+      auto uncount = [](NameCounts& counts, const std::string& name) {
+        auto it = counts.find(name);
+        if (it != counts.end() && --it->second <= 0) counts.erase(it);
+      };
+      scopes_.back()->ForEach([&](const PHashNode& node) {
+        uncount(localNames_, node->name);
+        uncount(localNormalized_, NormalizeWordName(node->name));
+      });
+    }
   }
   scopes_.pop_back();
+  if (filled_.empty()) {
+    localNames_.clear();
+    localNormalized_.clear();
+    localNamesKnown_ = true;
+  }
 }
 
 int THashPn::AddLocal(PHashNode& node) {
@@ -368,12 +383,20 @@ int THashPn::AddLocal(PHashNode& node) {
     scope->WatchChanges(&generation_);
     filled_.push_back(scopes_.size() - 1);
   }
-  return scope->Add(node);
+  const int before = scope->Count();
+  const int count = scope->Add(node);
+  if (count > before) {
+    ++localNames_[node->name];
+    ++localNormalized_[NormalizeWordName(node->name)];
+  }
+  return count;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
-  for (size_t index : filled_)
-    if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
+  if (MayBeLocal(localNormalized_, normalizedName)) {
+    for (size_t index : filled_)
+      if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
+  }
   return global_.HasNormalizedName(normalizedName);
 }
 
@@ -407,8 +430,10 @@ PHashNode THashPn::FindUncached(std::string_view name, bool normalized) const {
     NormalizeInto(name, buffer);
     norm = buffer;
   }
-  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-    if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  if (MayBeLocal(localNames_, name) || (!norm.empty() && MayBeLocal(localNames_, norm))) {
+    for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+      if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  }
   return global_.FindPrepared(name, norm);
 }
 

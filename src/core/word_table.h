@@ -244,7 +244,12 @@ class THashPn {
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
   size_t ScopeCount() const { return scopes_.size(); }
   // The scope at an index (0 = the outermost); null while it holds no word.
-  THash* ScopeAt(size_t index) const { return index < scopes_.size() ? scopes_[index].get() : nullptr; }
+  // A scope handed out may be changed behind the table's back, so lookups
+  // then search every scope until the last one is dropped.
+  THash* ScopeAt(size_t index) const {
+    localNamesKnown_ = false;
+    return index < scopes_.size() ? scopes_[index].get() : nullptr;
+  }
 
   bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
@@ -263,6 +268,21 @@ class THashPn {
   std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
   std::vector<size_t> filled_;                  // indexes of scopes that hold a table
   uint64_t generation_ = 0;
+
+  // The names the local scopes hold, exact and normalised, each with the
+  // number of scopes that hold it: a name no scope holds goes straight to
+  // the global words, however deep a recursion has stacked its scopes.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameCounts = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+  NameCounts localNames_;
+  NameCounts localNormalized_;
+  mutable bool localNamesKnown_ = true;  // false: the counts may be stale
+  bool MayBeLocal(const NameCounts& counts, std::string_view name) const {
+    return !localNamesKnown_ || counts.find(name) != counts.end();
+  }
 
   // Answers of Find for the current generation (a name is looked up again
   // and again: command words, labels, variables of a loop).

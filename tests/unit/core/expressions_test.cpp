@@ -1,6 +1,8 @@
 // Argument texts, terms, literals and the calculator. Argument texts are
 // written as the source converter leaves them: 「」 as double quotes, 『』 as
 // backquotes.
+#include <pthread.h>
+
 #include <cmath>
 
 #include "core/source_conv.h"
@@ -352,13 +354,34 @@ TEST_F(Expr, CommandsAndLabelsAsTermsKeepSore) {
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.EvalArgText("ボタン1"); }), "部品\"ボタン1\"の値は、まだ使えません。"));
 }
 
+// Runs `f` on a thread of its own with a stack of `bytes`.
+template <class F>
+void OnStackOf(size_t bytes, F&& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<F*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST_F(Expr, RunawayNestingEndsWithAnError) {
   std::string deep(5000, '(');
   deep += "1";
   deep += std::string(5000, ')');
-  EXPECT_NE(ErrorOf([&] { frm.EvalArgText(deep); }).find("スタックが一杯になりました。"), std::string::npos);
-  EXPECT_NE(ErrorOf([&] { frm.EvalArgText(std::string(5000, '-') + "1"); }).find("スタックが一杯になりました。"),
-            std::string::npos);
+  // Nesting is bounded by the stack alone: on a small stack it ends with
+  // the error, on the usual one the same text is evaluated.
+  OnStackOf(size_t{1} << 20, [&] {
+    EXPECT_NE(ErrorOf([&] { frm.EvalArgText(deep); }).find("スタックが一杯になりました。"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { frm.EvalArgText(std::string(5000, '-') + "1"); }).find("スタックが一杯になりました。"),
+              std::string::npos);
+  });
+  OnStackOf(size_t{256} << 20, [&] { EXPECT_EQ(frm.EvalArgText(deep), "1"); });
   // A label that uses itself as a term: the run stops with the error instead
   // of overflowing the stack.
   PHashNode label = THashNode::Create("L", true, ProgPos(MakeProgText("それはL+1")), kWordLabel, 0, "", "", "");
