@@ -225,6 +225,8 @@ class TfrmPino {
   // Text to number as expressions read it: StrToNumber, which also takes an
   // exponent after an integer ("2E15"), so a printed number reads back.
   static double TextToNumber(std::string_view text);
+  // The same in the calculator's extended precision.
+  static long double TextToExtended(std::string_view text);
   // "e" for a non-empty value starting with "$" or a digit, "s" for other
   // non-empty values; an empty value keeps the tag.
   static void SetTypeTagFromValue(THashNode& node);

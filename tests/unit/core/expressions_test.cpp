@@ -45,6 +45,13 @@ TEST_F(Expr, CalculatorTable) {
       {"-7%3", "-1", "e"},
       {"7.9%2", "1", "e"},
       {"7%-1", "0", "e"},
+      // Extended precision: beyond a double's range, and % on exact 64-bit
+      // integers.
+      {"2^1024", "1.79769313486232E308", "e"},
+      {"10^400", "1E400", "e"},
+      {"1E300*1E300", "1E600", "e"},
+      {"9223372036854775807%10", "7", "e"},
+      {"-9223372036854775807%10", "-7", "e"},
       {"-3+1", "-2", "e"},
       {"1--2", "3", "e"},
       {"2*-3", "-6", "e"},
@@ -108,7 +115,7 @@ TEST_F(Expr, NumbersPrintWithFifteenDigitsAndReadBack) {
 }
 
 TEST_F(Expr, BadExpressionsRaiseTheExpressionError) {
-  for (const char* text : {"1<<2", "*3", "0^-1", "1E300*1E300", "(0-8)^0.5", "1E20%3", "3%1E20", "1+(2<<3)"}) {
+  for (const char* text : {"1<<2", "*3", "0^-1", "1E3000*1E3000", "(0-8)^0.5", "1E20%3", "3%1E20", "1+(2<<3)"}) {
     SCOPED_TRACE(text);
     std::string message = ErrorOf([&] { frm.Calculate(text); });
     EXPECT_NE(message.find("計算式に誤りがあります。"), std::string::npos);
