@@ -485,6 +485,7 @@ double TfrmPino::TextToNumber(std::string_view text) {
 long double TfrmPino::TextToExtended(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
+  if (long double v; TryPlainDecimal(t, v)) return v;
   return StrToExtended(NumberTextToRead(t));
 }
 

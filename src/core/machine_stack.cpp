@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace pino {
 
@@ -62,6 +64,9 @@ void EnsureLargeStack(char** argv) {
   rlim_t wanted = kWantedStackBytes;
   if (limit.rlim_max != RLIM_INFINITY) wanted = std::min<rlim_t>(wanted, limit.rlim_max);
   if (wanted <= limit.rlim_cur || !argv || !argv[0]) return;
+  // Under valgrind a restart would leave the tool (it runs the program
+  // itself, on a stack of its own).
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload && std::strstr(preload, "vgpreload")) return;
   const rlim_t previous = limit.rlim_cur;
   limit.rlim_cur = wanted;
   if (setrlimit(RLIMIT_STACK, &limit) != 0) return;

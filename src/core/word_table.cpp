@@ -197,14 +197,14 @@ uint8_t THash::BucketOf(std::string_view name) {
 
 PHashNode THash::FindExact(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const auto& node : buckets_[BucketOf(name)])
+  for (const auto& node : buckets_ ? (*buckets_)[BucketOf(name)] : few_)
     if (node->name == name) return node;
   return nullptr;
 }
 
 bool THash::RemoveExact(std::string_view name) {
   if (name.empty()) return false;
-  auto& bucket = buckets_[BucketOf(name)];
+  auto& bucket = buckets_ ? (*buckets_)[BucketOf(name)] : few_;
   for (auto it = bucket.begin(); it != bucket.end(); ++it) {
     if ((*it)->name == name) {
       ForgetNormalized((*it)->name);
@@ -219,7 +219,13 @@ bool THash::RemoveExact(std::string_view name) {
 
 int THash::Add(PHashNode& node) {
   if (!node) return -1;
-  auto& bucket = buckets_[BucketOf(node->name)];
+  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) {
+    buckets_ = std::make_unique<Buckets>();
+    for (auto& held : few_) (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+    few_.clear();
+    few_.shrink_to_fit();
+  }
+  auto& bucket = buckets_ ? (*buckets_)[BucketOf(node->name)] : few_;
   for (auto& old : bucket) {
     if (old->name != node->name) continue;
     if (old == node) return count_;
@@ -272,10 +278,9 @@ int THash::Delete(std::string_view name, bool normalized) {
 }
 
 void THash::Clear() {
-  for (auto& bucket : buckets_) {
-    bucket.clear();
-    bucket.shrink_to_fit();
-  }
+  few_.clear();
+  few_.shrink_to_fit();
+  buckets_.reset();
   normalized_.clear();
   count_ = 0;
   Changed();
@@ -332,9 +337,14 @@ std::vector<PHashNode> THash::ToArray() const {
 
 std::unique_ptr<THash> THash::CloneHash() const {
   auto copy = std::make_unique<THash>();
-  for (size_t b = 0; b < buckets_.size(); ++b) {
-    copy->buckets_[b].reserve(buckets_[b].size());
-    for (const auto& node : buckets_[b]) copy->buckets_[b].push_back(node->Clone());
+  copy->few_.reserve(few_.size());
+  for (const auto& node : few_) copy->few_.push_back(node->Clone());
+  if (buckets_) {
+    copy->buckets_ = std::make_unique<Buckets>();
+    for (size_t b = 0; b < buckets_->size(); ++b) {
+      (*copy->buckets_)[b].reserve((*buckets_)[b].size());
+      for (const auto& node : (*buckets_)[b]) copy->buckets_->at(b).push_back(node->Clone());
+    }
   }
   copy->count_ = count_;
   copy->normalized_ = normalized_;

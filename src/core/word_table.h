@@ -176,10 +176,27 @@ class THash : public TWordObject {
   std::string GetNames() const;
   std::vector<PHashNode> ToArray() const;
 
+  // Bucket by bucket, each in the order its words were added.
   template <class F>
   void ForEach(F&& f) const {
-    for (const auto& bucket : buckets_)
-      for (const auto& node : bucket) f(node);
+    if (buckets_) {
+      for (const auto& bucket : *buckets_)
+        for (const auto& node : bucket) f(node);
+      return;
+    }
+    // The few words in the order the buckets would give them.
+    const PHashNode* order[kFewWords];
+    size_t n = 0;
+    for (const auto& node : few_) {
+      size_t at = n++;
+      const uint8_t b = BucketOf(node->name);
+      while (at > 0 && BucketOf((*order[at - 1])->name) > b) {
+        order[at] = order[at - 1];
+        --at;
+      }
+      order[at] = &node;
+    }
+    for (size_t i = 0; i < n; ++i) f(*order[i]);
   }
 
   std::unique_ptr<TWordObject> Clone() const override;
@@ -210,7 +227,13 @@ class THash : public TWordObject {
     if (generation_) ++*generation_;
   }
 
-  std::array<std::vector<PHashNode>, 256> buckets_;
+  // A table of few words (a local scope holds one or two) keeps them in one
+  // short list; the buckets are made when it grows past kFewWords, so a
+  // deep recursion does not pay for a whole bucket array per level.
+  static constexpr size_t kFewWords = 8;
+  using Buckets = std::array<std::vector<PHashNode>, 256>;
+  std::vector<PHashNode> few_;
+  std::unique_ptr<Buckets> buckets_;
   std::unordered_map<std::string, int> normalized_;  // normalised name -> words
   int count_ = 0;
   uint64_t* generation_ = nullptr;

@@ -132,6 +132,12 @@ void FormatExtendedTo(std::string& out, long double value) {
       return;
     }
   }
+  // Within a double's normal range the double nearest the value has the
+  // same 15 digits (it holds almost 16), and is written much faster.
+  if (const double d = static_cast<double>(value); std::isnormal(d)) {
+    FormatNumberTo(out, d);
+    return;
+  }
   if (std::isnan(value)) {
     out = "NAN";
     return;
@@ -143,6 +149,57 @@ void FormatExtendedTo(std::string& out, long double value) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.14Le", value);
   WriteRounded(out, buf);
+}
+
+bool TryPlainDecimal(std::string_view t, long double& out) {
+  // 10^0 … 10^27, each exact in 64 bits of mantissa.
+  static const long double kPowers[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;  // the value is mantissa * 10^scale
+  bool anyDigit = false;
+  auto digit = [&](char c) {
+    anyDigit = true;
+    if (mantissa == 0 && c == '0') return true;
+    if (++significant > 19) return false;
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    return true;
+  };
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    if (!digit(t[i])) return false;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (!digit(t[i])) return false;
+      --scale;
+    }
+  }
+  if (!anyDigit) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    bool expNegative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
+    if (i == t.size()) return false;
+    int exponent = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      exponent = exponent * 10 + (t[i] - '0');
+      if (exponent > 100) return false;
+    }
+    scale += expNegative ? -exponent : exponent;
+  }
+  if (i != t.size() || scale < -27 || scale > 27) return false;
+  // One operation on exact operands: correctly rounded.
+  long double v = static_cast<long double>(mantissa);
+  if (scale < 0)
+    v /= kPowers[-scale];
+  else
+    v *= kPowers[scale];
+  out = (negative && v != 0) ? -v : v;
+  return true;
 }
 
 long double StrToExtended(std::string_view text) {

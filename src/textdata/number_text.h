@@ -26,6 +26,12 @@ void FormatExtendedTo(std::string& out, long double value);
 // commas dropped, "$" hexadecimal, 0 for text that is no number), in
 // extended precision. Beyond the range: infinity, or 0 below it.
 long double StrToExtended(std::string_view text);
+// The quick reader for what the runtime itself writes: the whole text is an
+// optional sign, digits, an optional fraction and an optional exponent
+// ("E", sign, digits; also after an integer: "2E15"), with at most 19
+// significant digits and a small exponent. The value is correctly rounded.
+// False (out unchanged) for anything else.
+bool TryPlainDecimal(std::string_view text, long double& out);
 // Adds one to a text of decimal digits in place (the text of a number that
 // is not negative); false, the text as it was, when the carry would make it
 // longer.

@@ -61,3 +61,21 @@ TEST(NumberText, ExtendedFormatsAndReads) {
   EXPECT_TRUE(std::isinf(pino::StrToExtended("1.0E5000")));
   EXPECT_EQ(pino::StrToExtended("1.0E-5000"), 0.0L);
 }
+
+// The quick reader gives what the full reader gives, and leaves what it
+// cannot read exactly to it.
+TEST(NumberText, PlainDecimalsReadExactly) {
+  for (const char* text : {"0.1", "-0.25", "123456.789", "1E20", "2.5E-7", "9223372036854775807",
+                           "0.333333333333333", "1.79769313486232E-12", "-0"}) {
+    long double quick = -1;
+    ASSERT_TRUE(pino::TryPlainDecimal(text, quick)) << text;
+    std::string full(text);
+    if (const size_t e = full.find('E'); e != std::string::npos && full.find('.') == std::string::npos)
+      full.insert(e, ".0");
+    EXPECT_EQ(quick, pino::StrToExtended(full)) << text;
+  }
+  long double untouched = 5;
+  for (const char* text : {"", "-", ".", "1,000", " 1", "1E", "1E400", "12345678901234567890", "$10", "1x"})
+    EXPECT_FALSE(pino::TryPlainDecimal(text, untouched)) << text;
+  EXPECT_EQ(untouched, 5);
+}
