@@ -76,12 +76,6 @@ void EnsureLargeStack(char** argv) {
   setrlimit(RLIMIT_STACK, &limit);
 }
 
-size_t StackRoom() {
-  if (stackLimit == 0) stackLimit = FindStackLimit();
-  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return here > stackLimit ? here - stackLimit : 0;
-}
-
 bool StackNearlyFull() {
   if (stackLimit == 0) stackLimit = FindStackLimit();
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) <= stackLimit;

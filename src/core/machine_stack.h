@@ -21,10 +21,6 @@ inline constexpr size_t kWantedStackBytes = size_t{1} << 30;
 // the restart is not possible.
 void EnsureLargeStack(char** argv);
 
-// Bytes the running thread's stack has left below the caller's frame before
-// it counts as nearly full.
-size_t StackRoom();
-
 // True when the stack is too nearly full to go one more level deeper: the
 // interpreter then raises its stack-full error.
 bool StackNearlyFull();
