@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/dialog_host.h"
+#include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
@@ -111,6 +112,7 @@ void AddHandlerAreas() {
 }
 
 int main(int argc, char** argv) {
+  EnsureLargeStack(argv);
   // Script values are whole texts that are copied and dropped at every
   // statement; with the allocator's default thresholds a text of a few
   // hundred kilobytes makes it give memory back to the system and take it

@@ -172,7 +172,7 @@ double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
 
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   std::string name = PopArgText();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
   if (node) return node;
   if (!createIfMissing || name.empty())
@@ -228,7 +228,7 @@ TPinoPoint TfrmPino::ParsePoint(std::string_view text) {
   for (;;) {
     std::string resolved;
     if (ResolvePossessive(t, resolved)) t = resolved;
-    if (t.size() >= 2 && t.front() == '`' && t.back() == '`') t = t.substr(1, t.size() - 2);
+    if (std::string raw; TakeRawLiteral(t, raw)) t = std::move(raw);
     std::string inner;
     if (!Unbracket(base, t, inner)) break;
     t = std::move(inner);
@@ -310,7 +310,9 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
   };
 
   while (pos < t.size() && t[pos] != '\0') {
-    std::string word = ReadScriptWord(t, pos);
+    // A plain argument is one word, evaluated later: it is not split at
+    // particles (Hの名前, 漢字かな混じり), so nothing of it is lost.
+    std::string word = ReadWord(t, pos);
     // A word runs on over spaces and characters that have no role here, so
     // nothing of an unquoted argument is lost.
     for (;;) {
@@ -325,7 +327,7 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
           break;
         }
         size_t next = look;
-        std::string more = ReadScriptWord(t, next);
+        std::string more = ReadWord(t, next);
         if (more.empty()) {
           pos = look;
           break;
@@ -338,7 +340,7 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
       if (c == ':' || c == ';' || c == '?' || c == '\\' || c == ')') {
         word += c;
         ++pos;
-        word += ReadScriptWord(t, pos);
+        word += ReadWord(t, pos);
         continue;
       }
       break;

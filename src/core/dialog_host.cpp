@@ -43,7 +43,10 @@ bool ConsoleDialogHost::ReadLine(std::string& line) {
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
-  if (!any) return false;
+  if (!any) {
+    atEnd_ = true;
+    return false;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = platform::Utf8ToCp932(line);
   return true;
@@ -72,7 +75,8 @@ void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
 // cancelled.
 //   Message        the text; no answer is read.
 //   Error          the error log, to standard error.
-//   Input          the message; the line is the answer.
+//   Input          the message; the line is the answer (an empty line
+//                  gives the initial text).
 //   YesNo          the message; "y", "yes", "1" or "はい" is Yes, any other
 //                  line No; end of input is No.
 //   YesNoCancel    as YesNo, and "c", "2" or "キャンセル" is Cancel; end of
@@ -88,6 +92,7 @@ void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
 //   Folder         number or text, a font description, a path).
 DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
   std::string line;
+  if (atEnd_ && r.kind != DialogKind::Message && r.kind != DialogKind::Error) ++questionsAfterEnd_;
   switch (r.kind) {
     case DialogKind::Message:
       WriteText(r.message);
@@ -144,9 +149,11 @@ DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
       return Answered(text);
     }
     case DialogKind::Input:
+      // The input field starts with the initial text: an empty answer
+      // leaves it standing.
       WriteText(r.message);
       if (!ReadLine(line)) return DialogAnswer{};
-      return Answered(line);
+      return Answered(line.empty() ? r.initialText : line);
     case DialogKind::Color:
     case DialogKind::Font:
     case DialogKind::OpenFile:

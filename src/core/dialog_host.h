@@ -150,17 +150,24 @@ class IDialogHost {
   virtual DialogAnswer Show(const DialogRequest& request) = 0;
   // The one progress form of the program.
   virtual IProgressForm& Progress() = 0;
+  // True when nobody is left to answer: the questions go on although their
+  // input has ended long ago. The program should then stop.
+  virtual bool InputEnded() const { return false; }
 };
 
 // Headless host: texts go to standard output as UTF-8 lines (the error
 // window's log to standard error), answers come from standard input one line
-// each; at end of input it answers as a user who cancels.
+// each; at end of input it answers as a user who cancels. A script that
+// keeps asking after that (kMaxQuestionsAfterEnd more questions) would
+// never end: InputEnded then tells the interpreter to stop it.
 class ConsoleDialogHost : public IDialogHost {
  public:
+  static constexpr int kMaxQuestionsAfterEnd = 100;
   ConsoleDialogHost(std::FILE* in = stdin, std::FILE* out = stdout, std::FILE* err = stderr)
       : in_(in), out_(out), err_(err) {}
   DialogAnswer Show(const DialogRequest& request) override;
   IProgressForm& Progress() override { return progress_; }
+  bool InputEnded() const override { return questionsAfterEnd_ >= kMaxQuestionsAfterEnd; }
 
  private:
   bool ReadLine(std::string& line);
@@ -169,6 +176,8 @@ class ConsoleDialogHost : public IDialogHost {
   std::FILE* out_;
   std::FILE* err_;
   ProgressState progress_;
+  bool atEnd_ = false;          // standard input has ended
+  int questionsAfterEnd_ = 0;   // questions asked since then
 };
 
 // Test host: answers from a queue (an empty queue answers OK for a message

@@ -8,6 +8,7 @@
 #include "core/debug_windows.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "core/window_system.h"
@@ -198,7 +199,7 @@ void TfrmPino::RunNested(const ProgPos& target) {
 }
 
 void TfrmPino::RunNestedWith(const std::function<void()>& start) {
-  if (nestedRuns >= kMaxNestedRuns)
+  if (nestedRuns >= kMaxNestedRuns || StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   struct Depth {
     int& count;
@@ -374,7 +375,20 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     ReadConcatArgument(text, pos, item);
   } else {
+    const size_t wordStart = pos;
     item = ReadScriptWord(text, pos);
+    if (EndsWithChar(item, "の")) {
+      // AのB joined by & is one possessive item (Hの名前&「さん」): the
+      // whole run is taken so that it resolves before the concatenation.
+      size_t runEnd = wordStart;
+      std::string run = ReadWord(text, runEnd);
+      size_t look = runEnd;
+      SkipBlanks(text, look);
+      if (run.size() > item.size() && CharAt(text, look) == '&' && CharAt(text, look + 1) != '&') {
+        item = std::move(run);
+        pos = runEnd;
+      }
+    }
     if (item.empty()) {
       std::string ch(1, c);
       if (c == '&')
@@ -513,22 +527,25 @@ std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
     base.words.Add(node);
   }
   ++pos;  // "#"
+  // An index is a bracketed text or a word; a particle the word took along
+  // (1を, Iは) is given back and read by the particle reader after the
+  // last index, so X#1を言う reads を and then the command 言う.
   auto readPart = [&]() -> std::string {
     if (CharAt(text, pos) == '(') return "(" + GuardedReadParenthesized(base, text, pos) + ")";
-    return ReadScriptWord(text, pos);
+    std::string part = ReadScriptWord(text, pos);
+    if (EndsWithChar(part, "は") || EndsWithChar(part, "と") || EndsWithChar(part, "を")) {
+      part.resize(part.size() - 2);
+      pos -= 2;
+    }
+    return part;
   };
   std::string item = name + "#" + readPart();
   while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
   if (CharAt(text, pos) == '#') {
     ++pos;
-    std::string second = readPart();
-    if (EndsWithChar(second, "は") || EndsWithChar(second, "と") || EndsWithChar(second, "を")) {
-      second.resize(second.size() - 2);
-      pos -= 2;
-    }
-    item += "#" + EvalArgText(second);
+    item += "#" + EvalArgText(readPart());
   }
-  if (!IsWordEnd(CharAt(text, pos)) && CharAt(text, pos) != '\0') item += ReadScriptWord(text, pos);
+  if (!IsWordEnd(CharAt(text, pos)) && CharAt(text, pos) != '\0') item += ReadParticle(text, pos);
   return item;
 }
 

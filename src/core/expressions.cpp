@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "textdata/number_text.h"
@@ -18,23 +19,19 @@ namespace pino {
 
 namespace {
 
-// Nesting of terms (brackets, negations, literals with embedded expressions,
-// labels and commands used as terms). Deeper nesting is a runaway recursion;
-// it ends with the interpreter's stack-full error instead of overflowing the
-// C++ stack.
-constexpr int kMaxTermDepth = 500;
 // Operands a pre-read expression may hold at once.
 constexpr uint32_t kMaxPlanDepth = 4;
-thread_local int termDepth = 0;
 
+// Nesting of terms (brackets, negations, literals with embedded expressions,
+// labels and commands used as terms) goes as deep as the machine stack
+// allows; a runaway recursion ends with the interpreter's stack-full error
+// instead of overflowing the stack.
 class DepthGuard {
  public:
   explicit DepthGuard(TPinoBase& base) {
-    if (termDepth >= kMaxTermDepth)
+    if (StackNearlyFull())
       throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
-    ++termDepth;
   }
-  ~DepthGuard() { --termDepth; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
@@ -134,7 +131,7 @@ struct Operand {
   // The text when it is held elsewhere and stays as it is while the
   // operand lives (a variable's value or a literal of a pre-read text).
   const std::string* ref = nullptr;
-  double number = 0;
+  long double number = 0;
   uint8_t kind = kTokNothing;
   CalcOp op = kOpNone;    // an operator token's code
   bool computed = false;  // a number an operation produced
@@ -195,7 +192,7 @@ std::string ReadOperator(std::string_view text, size_t& pos) {
 // needed (a "&", a text comparison), not after every operation.
 const std::string& TextOf(Operand& v) {
   if (v.computed) {
-    v.text = FormatNumber(v.number);
+    v.text = FormatExtended(v.number);
     v.computed = false;
   }
   return v.ref ? *v.ref : v.text;
@@ -206,7 +203,7 @@ const std::string& TextOf(Operand& v) {
 
 // A number an operation produced: NaN and infinity are not values of the
 // language.
-Operand NumberResult(double v) {
+Operand NumberResult(long double v) {
   if (!std::isfinite(v)) CalcFail("計算結果が不正");
   Operand r;
   r.number = v;
@@ -219,7 +216,7 @@ Operand NumberResult(double v) {
 // but "&", "=&" and a comparison whose right operand is text. False when the
 // result is no value of the language (NaN, infinity, a remainder of numbers
 // beyond 64 bits).
-bool CombineNumbers(CalcOp op, double a, double b, double& result) {
+bool CombineNumbers(CalcOp op, long double a, long double b, long double& result) {
   switch (op) {
     case kOpAnd: result = a > 0 && b > 0 ? 1 : 0; return true;
     case kOpOr: result = a > 0 || b > 0 ? 1 : 0; return true;
@@ -234,13 +231,13 @@ bool CombineNumbers(CalcOp op, double a, double b, double& result) {
     case kOpMul: result = a * b; break;
     case kOpDiv: result = b == 0 ? 0 : a / b; break;
     case kOpMod: {
-      const double ta = std::trunc(a), tb = std::trunc(b);
-      // Both sides must fit a 64-bit integer.
-      constexpr double kLimit = 9223372036854775808.0;  // 2^63
+      const long double ta = std::trunc(a), tb = std::trunc(b);
+      // Both sides must fit a 64-bit integer; the remainder is exact.
+      constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
       if (!(ta >= -kLimit && ta < kLimit) || !(tb >= -kLimit && tb < kLimit)) return false;
       const int64_t ia = static_cast<int64_t>(ta), ib = static_cast<int64_t>(tb);
       // x % -1 is 0 (and INT64_MIN % -1 would overflow).
-      result = ib == 0 || ib == -1 ? 0 : static_cast<double>(ia % ib);
+      result = ib == 0 || ib == -1 ? 0 : static_cast<long double>(ia % ib);
       break;
     }
     case kOpPow: result = b == 0 ? 1 : std::pow(a, b); break;
@@ -257,10 +254,10 @@ Operand Combine(CalcOp op, Operand& v, Operand& r) {
     Operand j;
     j.text = TextOf(v) + TextOf(r);
     j.kind = kTokText;
-    j.number = TfrmPino::TextToNumber(j.text);
+    j.number = TfrmPino::TextToExtended(j.text);
     return j;
   }
-  double result;
+  long double result;
   if (op == kOpTextEq) {
     result = TextOf(v) == TextOf(r) ? 1 : 0;
   } else if (IsComparison(op) && op != kOpNumberEq && r.kind != kTokNumber) {
@@ -386,7 +383,7 @@ class Calculator {
     Operand v;
     v.text = std::move(tok_.text);
     v.kind = tok_.kind == kTokNumber ? kTokNumber : kTokText;
-    v.number = TfrmPino::TextToNumber(v.text);
+    v.number = TfrmPino::TextToExtended(v.text);
     Next();
     return v;
   }
@@ -424,7 +421,7 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
       out.ref = &node.value;
     }
     out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
-    out.number = TfrmPino::TextToNumber(out.ref ? *out.ref : out.text);
+    out.number = TfrmPino::TextToExtended(out.ref ? *out.ref : out.text);
   } else {
     out.ref = &p.text;
     out.kind = p.kind == TExprPiece::kNumber ? kTokNumber : kTokText;
@@ -453,16 +450,14 @@ std::string_view PieceTag(const TExprPiece& p) {
 
 // ---------------------------------------------------------------------------
 
-double TfrmPino::TextToNumber(std::string_view text) {
-  std::string_view t = text;
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  if (double v; TryPlainInteger(t, v)) return v;
-  // Only the first 254 bytes count (as in StrToNumber), so a long text is
-  // never converted whole.
+namespace {
+
+// A number text as StrToNumber should read it: StrToNumber drops an
+// exponent that follows an integer, so such a number is written with a
+// fraction first and "2E15" reads as itself. Only the first 254 bytes count
+// (as in StrToNumber), so a long text is never converted whole.
+std::string NumberTextToRead(std::string_view t) {
   if (t.size() > 254) t = t.substr(0, 254);
-  // StrToNumber drops an exponent that follows an integer; write such a
-  // number with a fraction first so that "2E15" reads as itself.
   std::string s = ToHankaku(t);
   size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
@@ -470,7 +465,28 @@ double TfrmPino::TextToNumber(std::string_view text) {
   const size_t digits = i;
   while (i < s.size() && (IsDigit(s[i]) || s[i] == ',')) ++i;
   if (i > digits && ExponentLength(s, i) > 0) s.insert(i, ".0");
-  return StrToNumber(s);
+  return s;
+}
+
+std::string_view TrimmedNumberText(std::string_view t) {
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+double TfrmPino::TextToNumber(std::string_view text) {
+  const std::string_view t = TrimmedNumberText(text);
+  if (double v; TryPlainInteger(t, v)) return v;
+  return StrToNumber(NumberTextToRead(t));
+}
+
+long double TfrmPino::TextToExtended(std::string_view text) {
+  const std::string_view t = TrimmedNumberText(text);
+  if (double v; TryPlainInteger(t, v)) return v;
+  if (long double v; TryPlainDecimal(t, v)) return v;
+  return StrToExtended(NumberTextToRead(t));
 }
 
 std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
@@ -486,7 +502,7 @@ std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
     }
     if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
     lastTag = "e";
-    return FormatNumber(v.number);
+    return FormatExtended(v.number);
   } catch (const EPino& e) {
     // An inner expression already reported itself with its own text.
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
@@ -497,13 +513,14 @@ std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
 }
 
 std::string TfrmPino::QuoteRawLiteral(std::string_view text) {
+  // Only a backquote standing as a character of its own is doubled: the
+  // trail byte of a double-byte character may be 0x60 too (チ, 形, 義).
   std::string out = "`";
-  // A trail byte 0x60 (チ, 形) is part of its character, not a backquote.
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t len = CharLen(text, pos);
-    out.append(text.substr(pos, len));
-    if (len == 1 && text[pos] == '`') out += '`';
-    pos += len;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = CharLen(text, i);
+    out.append(text.substr(i, len));
+    if (len == 1 && text[i] == '`') out += '`';
+    i += len;
   }
   out += '`';
   return out;
@@ -563,9 +580,10 @@ inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int6
   return true;
 }
 
-void SetPieceNumber(TExprPiece& piece, double number) {
+void SetPieceNumber(TExprPiece& piece, long double number) {
   piece.number = number;
-  piece.whole = number > -kWholeLimit && number < kWholeLimit && number == static_cast<double>(static_cast<int64_t>(number));
+  piece.whole = number > -kWholeLimit && number < kWholeLimit &&
+                number == static_cast<long double>(static_cast<int64_t>(number));
   piece.integer = piece.whole ? static_cast<int64_t>(number) : 0;
 }
 
@@ -597,7 +615,7 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     }
     pos = p + 1;
     out.kind = TExprPiece::kLiteral;
-    SetPieceNumber(out, TextToNumber(value));
+    SetPieceNumber(out, TextToExtended(value));
     out.text = std::move(value);
     return true;
   }
@@ -605,7 +623,7 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   if (c == '$' || IsDigit(c)) {
     out.kind = TExprPiece::kNumber;
     out.text = ReadNumberTerm(t, pos);
-    SetPieceNumber(out, TextToNumber(out.text));
+    SetPieceNumber(out, TextToExtended(out.text));
     return !out.text.empty();
   }
   const std::string word = ReadScriptWord(t, pos);
@@ -699,7 +717,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
 // reading may stop with the stack-full error.
 bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
                                  TKnownWhole* known) {
-  if (termDepth + 4 >= kMaxTermDepth) return false;
+  if (StackNearlyFull()) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
   const TKnownWhole before = known ? *known : TKnownWhole();
@@ -715,7 +733,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
       if (known && target) *known = TKnownWhole{target, whole};
       return true;
     }
-    double numbers[kMaxPlanDepth];
+    long double numbers[kMaxPlanDepth];
     size_t depth = 0;
     for (size_t i = 0; i < count; ++i) {
       const TExprPiece& p = pieces[i];
@@ -725,13 +743,13 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
       } else if (p.kind == TExprPiece::kVariable) {
         const THashNode& node = *p.node;
         if (node.kind != kWordVariable) return false;
-        numbers[depth++] = node.table ? TextToNumber(node.GetValue()) : TextToNumber(node.value);
+        numbers[depth++] = node.table ? TextToExtended(node.GetValue()) : TextToExtended(node.value);
       } else {
         numbers[depth++] = p.number;
       }
     }
     SetTag(lastTag, "e");
-    FormatNumberTo(out, numbers[0]);
+    FormatExtendedTo(out, numbers[0]);
     return true;
   }
   for (const TExprPiece& p : plan.pieces)
@@ -770,7 +788,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
   // The head is the first operand, its number read from its text. Its kind
   // decides nothing: only a right operand's kind counts (Combine), and the
   // head is always on the left.
-  if (plan.headCount > 1) head.number = TextToNumber(head.text);
+  if (plan.headCount > 1) head.number = TextToExtended(head.text);
   try {
     size_t depth = 1;
     for (size_t i = plan.headCount; i < count; ++i) {
@@ -791,7 +809,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
     }
     if (!std::isfinite(v.number)) return false;
     lastTag = "e";
-    FormatNumberTo(out, v.number);
+    FormatExtendedTo(out, v.number);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -802,7 +820,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
 // appended in place; false (nothing done) when a joined piece is that
 // variable too, or a word is no longer a variable.
 bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
-  if (termDepth + 4 >= kMaxTermDepth) return false;
+  if (StackNearlyFull()) return false;
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
@@ -859,7 +877,7 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
     }
     if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
     lastTag = "e";
-    return FormatNumber(v.number);
+    return FormatExtended(v.number);
   } catch (const std::exception& e) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     std::string expr = numberHead ? value : (value.empty() ? std::string("``") : QuoteRawLiteral(value));

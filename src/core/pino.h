@@ -9,7 +9,7 @@
 //   expressions.cpp  argument texts, terms, literals and the calculator
 //   arguments.cpp    argument matching and the handler calling convention
 //   registry.cpp     registration of the built-in words, the handler table
-//   dll_calls.cpp    calls of declared library functions
+//   commands/function_commands.cpp  calls of declared library functions
 #pragma once
 
 #include <array>
@@ -124,7 +124,7 @@ class TfrmPino {
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
-  // result goes into それ with its tag (dll_calls.cpp).
+  // result goes into それ with its tag (commands/function_commands.cpp).
   void CallDllFunction(const PHashNode& node);
   // Part values and properties (the window layer supplies them).
   void AssignPartValue(const PHashNode& node, const std::string& value);
@@ -146,10 +146,12 @@ class TfrmPino {
   void RunNested(const ProgPos& target);
   // The same for a run that `start` begins from a nil program counter (a
   // user function called with name(…) pushes its call record). Every nested
-  // run goes through here: past kMaxNestedRuns open runs it raises the
-  // stack-full error instead of overflowing the C++ stack.
+  // run goes through here: past kMaxNestedRuns open runs (as deep as 呼ぶ
+  // goes), or when the machine stack is nearly full, it raises the
+  // stack-full error, so a runaway recursion ends soon and never overflows
+  // the stack.
   void RunNestedWith(const std::function<void()>& start);
-  static constexpr int kMaxNestedRuns = 200;
+  static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.
@@ -223,6 +225,8 @@ class TfrmPino {
   // Text to number as expressions read it: StrToNumber, which also takes an
   // exponent after an integer ("2E15"), so a printed number reads back.
   static double TextToNumber(std::string_view text);
+  // The same in the calculator's extended precision.
+  static long double TextToExtended(std::string_view text);
   // "e" for a non-empty value starting with "$" or a digit, "s" for other
   // non-empty values; an empty value keeps the tag.
   static void SetTypeTagFromValue(THashNode& node);

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/dialog_commands.h"
+#include "core/commands/dialog_commands.h"
 #include "core/errors.h"
 #include "core/startup.h"
 
 namespace pino {
 
-void RegisterControlCommands(HandlerTable& table);  // control_commands.cpp
-void RegisterWaitCommands(HandlerTable& table);     // wait_commands.cpp
-void RegisterFunctionCommands(HandlerTable& table); // dll_calls.cpp
-void RegisterIncludeCommands(HandlerTable& table);  // include_commands.cpp
-void RegisterErrorCommands(HandlerTable& table);    // error_commands.cpp
+void RegisterControlCommands(HandlerTable& table);  // commands/control_commands.cpp
+void RegisterWaitCommands(HandlerTable& table);     // commands/wait_commands.cpp
+void RegisterFunctionCommands(HandlerTable& table); // commands/function_commands.cpp
+void RegisterIncludeCommands(HandlerTable& table);  // commands/include_commands.cpp
+void RegisterErrorCommands(HandlerTable& table);    // commands/error_commands.cpp
 
 namespace {
 

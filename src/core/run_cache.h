@@ -35,7 +35,7 @@ struct TExprPiece {
   Kind kind = kNumber;
   CalcOp op = kOpNone;  // an operator's code
   std::string text;     // a number's or a literal's value; an operator as written
-  double number = 0;    // a number's or a literal's value as a number
+  long double number = 0;  // a number's or a literal's value as a number
   bool whole = false;   // … and it is a whole number (below 10^15 in size)
   int64_t integer = 0;  // … as an integer
   PHashNode node;       // a variable

@@ -668,6 +668,27 @@ std::string GuardedReadParenthesized(TPinoBase& base, std::string_view text, siz
   }
 }
 
+bool TakeRawLiteral(std::string_view text, std::string& inner) {
+  if (text.size() < 2 || text[0] != '`') return false;
+  std::string out;
+  for (size_t p = 1; p < text.size();) {
+    const size_t len = CharLen(text, p);
+    if (len == 1 && text[p] == '`') {
+      if (CharAt(text, p + 1) == '`') {
+        out += '`';
+        p += 2;
+        continue;
+      }
+      if (p + 1 != text.size()) return false;
+      inner = std::move(out);
+      return true;
+    }
+    out.append(text.substr(p, len));
+    p += len;
+  }
+  return false;
+}
+
 bool EndsWithChar(std::string_view text, std::string_view tail) {
   if (text.size() < tail.size() || text.substr(text.size() - tail.size()) != tail) return false;
   const size_t at = text.size() - tail.size();

@@ -113,6 +113,10 @@ std::string ReadQuotedLiteral(std::string_view text, size_t& pos, int maxLength 
 // skipped whole) and returns the text between. Empty text when no "("
 // follows. Unmatched: EReadError ""\)"が対応していません。".
 std::string ReadBracketedText(std::string_view text, size_t& pos);
+// True when the whole text is one raw literal `…` (the closing backquote a
+// character of its own, not the trail byte of チ or 形); `inner` then holds
+// its text with each `` made one backquote.
+bool TakeRawLiteral(std::string_view text, std::string& inner);
 
 // The readers on a program position.
 inline void SkipToLineEnd(ProgPos& p) { SkipToLineEnd(p.View(), p.offset); }

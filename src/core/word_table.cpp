@@ -197,14 +197,14 @@ uint8_t THash::BucketOf(std::string_view name) {
 
 PHashNode THash::FindExact(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const auto& node : buckets_[BucketOf(name)])
+  for (const auto& node : buckets_ ? (*buckets_)[BucketOf(name)] : few_)
     if (node->name == name) return node;
   return nullptr;
 }
 
 bool THash::RemoveExact(std::string_view name) {
   if (name.empty()) return false;
-  auto& bucket = buckets_[BucketOf(name)];
+  auto& bucket = buckets_ ? (*buckets_)[BucketOf(name)] : few_;
   for (auto it = bucket.begin(); it != bucket.end(); ++it) {
     if ((*it)->name == name) {
       ForgetNormalized((*it)->name);
@@ -219,7 +219,13 @@ bool THash::RemoveExact(std::string_view name) {
 
 int THash::Add(PHashNode& node) {
   if (!node) return -1;
-  auto& bucket = buckets_[BucketOf(node->name)];
+  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) {
+    buckets_ = std::make_unique<Buckets>();
+    for (auto& held : few_) (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+    few_.clear();
+    few_.shrink_to_fit();
+  }
+  auto& bucket = buckets_ ? (*buckets_)[BucketOf(node->name)] : few_;
   for (auto& old : bucket) {
     if (old->name != node->name) continue;
     if (old == node) return count_;
@@ -272,10 +278,9 @@ int THash::Delete(std::string_view name, bool normalized) {
 }
 
 void THash::Clear() {
-  for (auto& bucket : buckets_) {
-    bucket.clear();
-    bucket.shrink_to_fit();
-  }
+  few_.clear();
+  few_.shrink_to_fit();
+  buckets_.reset();
   normalized_.clear();
   count_ = 0;
   Changed();
@@ -332,9 +337,14 @@ std::vector<PHashNode> THash::ToArray() const {
 
 std::unique_ptr<THash> THash::CloneHash() const {
   auto copy = std::make_unique<THash>();
-  for (size_t b = 0; b < buckets_.size(); ++b) {
-    copy->buckets_[b].reserve(buckets_[b].size());
-    for (const auto& node : buckets_[b]) copy->buckets_[b].push_back(node->Clone());
+  copy->few_.reserve(few_.size());
+  for (const auto& node : few_) copy->few_.push_back(node->Clone());
+  if (buckets_) {
+    copy->buckets_ = std::make_unique<Buckets>();
+    for (size_t b = 0; b < buckets_->size(); ++b) {
+      (*copy->buckets_)[b].reserve((*buckets_)[b].size());
+      for (const auto& node : (*buckets_)[b]) copy->buckets_->at(b).push_back(node->Clone());
+    }
   }
   copy->count_ = count_;
   copy->normalized_ = normalized_;
@@ -356,8 +366,23 @@ void THashPn::PopScope() {
   if (!filled_.empty() && filled_.back() == scopes_.size() - 1) {
     filled_.pop_back();
     ++generation_;
+    if (localNamesKnown_) {
+      auto uncount = [](NameCounts& counts, const std::string& name) {
+        auto it = counts.find(name);
+        if (it != counts.end() && --it->second <= 0) counts.erase(it);
+      };
+      scopes_.back()->ForEach([&](const PHashNode& node) {
+        uncount(localNames_, node->name);
+        uncount(localNormalized_, NormalizeWordName(node->name));
+      });
+    }
   }
   scopes_.pop_back();
+  if (filled_.empty()) {
+    localNames_.clear();
+    localNormalized_.clear();
+    localNamesKnown_ = true;
+  }
 }
 
 int THashPn::AddLocal(PHashNode& node) {
@@ -368,12 +393,20 @@ int THashPn::AddLocal(PHashNode& node) {
     scope->WatchChanges(&generation_);
     filled_.push_back(scopes_.size() - 1);
   }
-  return scope->Add(node);
+  const int before = scope->Count();
+  const int count = scope->Add(node);
+  if (count > before) {
+    ++localNames_[node->name];
+    ++localNormalized_[NormalizeWordName(node->name)];
+  }
+  return count;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
-  for (size_t index : filled_)
-    if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
+  if (MayBeLocal(localNormalized_, normalizedName)) {
+    for (size_t index : filled_)
+      if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
+  }
   return global_.HasNormalizedName(normalizedName);
 }
 
@@ -407,8 +440,10 @@ PHashNode THashPn::FindUncached(std::string_view name, bool normalized) const {
     NormalizeInto(name, buffer);
     norm = buffer;
   }
-  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-    if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  if (MayBeLocal(localNames_, name) || (!norm.empty() && MayBeLocal(localNames_, norm))) {
+    for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+      if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  }
   return global_.FindPrepared(name, norm);
 }
 

@@ -176,10 +176,27 @@ class THash : public TWordObject {
   std::string GetNames() const;
   std::vector<PHashNode> ToArray() const;
 
+  // Bucket by bucket, each in the order its words were added.
   template <class F>
   void ForEach(F&& f) const {
-    for (const auto& bucket : buckets_)
-      for (const auto& node : bucket) f(node);
+    if (buckets_) {
+      for (const auto& bucket : *buckets_)
+        for (const auto& node : bucket) f(node);
+      return;
+    }
+    // The few words in the order the buckets would give them.
+    const PHashNode* order[kFewWords];
+    size_t n = 0;
+    for (const auto& node : few_) {
+      size_t at = n++;
+      const uint8_t b = BucketOf(node->name);
+      while (at > 0 && BucketOf((*order[at - 1])->name) > b) {
+        order[at] = order[at - 1];
+        --at;
+      }
+      order[at] = &node;
+    }
+    for (size_t i = 0; i < n; ++i) f(*order[i]);
   }
 
   std::unique_ptr<TWordObject> Clone() const override;
@@ -210,7 +227,13 @@ class THash : public TWordObject {
     if (generation_) ++*generation_;
   }
 
-  std::array<std::vector<PHashNode>, 256> buckets_;
+  // A table of few words (a local scope holds one or two) keeps them in one
+  // short list; the buckets are made when it grows past kFewWords, so a
+  // deep recursion does not pay for a whole bucket array per level.
+  static constexpr size_t kFewWords = 8;
+  using Buckets = std::array<std::vector<PHashNode>, 256>;
+  std::vector<PHashNode> few_;
+  std::unique_ptr<Buckets> buckets_;
   std::unordered_map<std::string, int> normalized_;  // normalised name -> words
   int count_ = 0;
   uint64_t* generation_ = nullptr;
@@ -244,7 +267,12 @@ class THashPn {
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
   size_t ScopeCount() const { return scopes_.size(); }
   // The scope at an index (0 = the outermost); null while it holds no word.
-  THash* ScopeAt(size_t index) const { return index < scopes_.size() ? scopes_[index].get() : nullptr; }
+  // A scope handed out may be changed behind the table's back, so lookups
+  // then search every scope until the last one is dropped.
+  THash* ScopeAt(size_t index) const {
+    localNamesKnown_ = false;
+    return index < scopes_.size() ? scopes_[index].get() : nullptr;
+  }
 
   bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
@@ -263,6 +291,21 @@ class THashPn {
   std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
   std::vector<size_t> filled_;                  // indexes of scopes that hold a table
   uint64_t generation_ = 0;
+
+  // The names the local scopes hold, exact and normalised, each with the
+  // number of scopes that hold it: a name no scope holds goes straight to
+  // the global words, however deep a recursion has stacked its scopes.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using NameCounts = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+  NameCounts localNames_;
+  NameCounts localNormalized_;
+  mutable bool localNamesKnown_ = true;  // false: the counts may be stale
+  bool MayBeLocal(const NameCounts& counts, std::string_view name) const {
+    return !localNamesKnown_ || counts.find(name) != counts.end();
+  }
 
   // Answers of Find for the current generation (a name is looked up again
   // and again: command words, labels, variables of a loop).

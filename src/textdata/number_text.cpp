@@ -1,8 +1,12 @@
 #include "textdata/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -81,6 +85,14 @@ std::string FormatNumber(double value) {
   return out;
 }
 
+namespace {
+
+// Writes the text of "%.14e" (or "%.14Le") output: 15 significant digits
+// in the runtime's own notation.
+void WriteRounded(std::string& out, const char* buf);
+
+}  // namespace
+
 void FormatNumberTo(std::string& out, double value) {
   // Most numbers are integers that print exactly in fixed notation.
   if (value > -1e15 && value < 1e15) {
@@ -103,6 +115,141 @@ void FormatNumberTo(std::string& out, double value) {
   // the notation (9.999999999999999e14 rounds to 1E15).
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14e", value);  // "-d.dddddddddddddde+XX"
+  WriteRounded(out, buf);
+}
+
+std::string FormatExtended(long double value) {
+  std::string out;
+  FormatExtendedTo(out, value);
+  return out;
+}
+
+void FormatExtendedTo(std::string& out, long double value) {
+  if (value > -1e15L && value < 1e15L) {
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<long double>(whole) == value) {
+      FormatIntegerTo(out, whole);
+      return;
+    }
+  }
+  // Within a double's normal range the double nearest the value has the
+  // same 15 digits (it holds almost 16), and is written much faster.
+  if (const double d = static_cast<double>(value); std::isnormal(d)) {
+    FormatNumberTo(out, d);
+    return;
+  }
+  if (std::isnan(value)) {
+    out = "NAN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out = value < 0 ? "-INF" : "INF";
+    return;
+  }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.14Le", value);
+  WriteRounded(out, buf);
+}
+
+bool TryPlainDecimal(std::string_view t, long double& out) {
+  // 10^0 … 10^27, each exact in 64 bits of mantissa.
+  static const long double kPowers[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;  // the value is mantissa * 10^scale
+  bool anyDigit = false;
+  auto digit = [&](char c) {
+    anyDigit = true;
+    if (mantissa == 0 && c == '0') return true;
+    if (++significant > 19) return false;
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    return true;
+  };
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    if (!digit(t[i])) return false;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (!digit(t[i])) return false;
+      --scale;
+    }
+  }
+  if (!anyDigit) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    bool expNegative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
+    if (i == t.size()) return false;
+    int exponent = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      exponent = exponent * 10 + (t[i] - '0');
+      if (exponent > 100) return false;
+    }
+    scale += expNegative ? -exponent : exponent;
+  }
+  if (i != t.size() || scale < -27 || scale > 27) return false;
+  // One operation on exact operands: correctly rounded.
+  long double v = static_cast<long double>(mantissa);
+  if (scale < 0)
+    v /= kPowers[-scale];
+  else
+    v *= kPowers[scale];
+  out = (negative && v != 0) ? -v : v;
+  return true;
+}
+
+long double StrToExtended(std::string_view text) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    return t;
+  };
+  std::string_view t = trim(text);
+  if (t.empty()) return 0;
+  if (double v; TryPlainInteger(t, v)) return v;
+  if (t.size() > 254) t = t.substr(0, 254);
+  std::string s = ToHankaku(t);
+  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+  std::string_view u = trim(s);
+  // Hexadecimal is an integer: the double reader has it exactly.
+  if (!u.empty() && u[0] == '$') return StrToNumber(u);
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  bool negative = false;
+  if (i < u.size() && (u[i] == '+' || u[i] == '-')) negative = u[i++] == '-';
+  const size_t begin = i;
+  while (i < u.size() && isDigit(u[i])) ++i;
+  if (i < u.size() && u[i] == '.') {
+    ++i;
+    while (i < u.size() && isDigit(u[i])) ++i;
+    if (i < u.size() && (u[i] == 'E' || u[i] == 'e')) {
+      size_t j = i + 1;
+      if (j < u.size() && (u[j] == '+' || u[j] == '-')) ++j;
+      const size_t digits = j;
+      while (j < u.size() && isDigit(u[j])) ++j;
+      if (j > digits) i = j;
+    }
+  }
+  const std::string_view prefix = u.substr(begin, i - begin);
+  if (prefix.empty()) return 0;
+  // A lone "." is the reader's error, raised as the double reader raises it.
+  if (prefix == ".") return StrToNumber(prefix);
+  long double v = 0;
+  const auto res = std::from_chars(prefix.data(), prefix.data() + prefix.size(), v, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    const size_t e = prefix.find_first_of("eE");
+    v = (e != std::string_view::npos && e + 1 < prefix.size() && prefix[e + 1] == '-') ? 0.0L : HUGE_VALL;
+  }
+  return (negative && v != 0) ? -v : v;
+}
+
+namespace {
+
+void WriteRounded(std::string& out, const char* buf) {
   const char* p = buf;
   bool negative = false;
   if (*p == '-') { negative = true; ++p; }
@@ -137,5 +284,7 @@ void FormatNumberTo(std::string& out, double value) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace pino

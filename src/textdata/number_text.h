@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pino {
 
@@ -15,6 +16,22 @@ std::string FormatInteger(int64_t value);
 // The same, written into `out` (its storage is reused).
 void FormatNumberTo(std::string& out, double value);
 void FormatIntegerTo(std::string& out, int64_t value);
+
+// The calculator works in x86-64's 80-bit extended precision, so results
+// beyond the range of a double (2^1024, 1E300*1E300) are still values and
+// integers up to 2^63 are exact. Written with the same 15 digits.
+std::string FormatExtended(long double value);
+void FormatExtendedTo(std::string& out, long double value);
+// Reads a text as StrToNumber does (lenient: trimmed, full-width digits,
+// commas dropped, "$" hexadecimal, 0 for text that is no number), in
+// extended precision. Beyond the range: infinity, or 0 below it.
+long double StrToExtended(std::string_view text);
+// The quick reader for what the runtime itself writes: the whole text is an
+// optional sign, digits, an optional fraction and an optional exponent
+// ("E", sign, digits; also after an integer: "2E15"), with at most 19
+// significant digits and a small exponent. The value is correctly rounded.
+// False (out unchanged) for anything else.
+bool TryPlainDecimal(std::string_view text, long double& out);
 // Adds one to a text of decimal digits in place (the text of a number that
 // is not negative); false, the text as it was, when the carry would make it
 // longer.

@@ -1,4 +1,4 @@
-#include "core/dialog_commands.h"
+#include "core/commands/dialog_commands.h"
 
 #include <gtest/gtest.h>
 

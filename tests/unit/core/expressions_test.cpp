@@ -1,10 +1,14 @@
 // Argument texts, terms, literals and the calculator. Argument texts are
 // written as the source converter leaves them: 「」 as double quotes, 『』 as
 // backquotes.
+#include <pthread.h>
+
 #include <cmath>
 
 #include "core/source_conv.h"
 #include "pino_test_fixture.h"
+#include "platform/text.h"
+#include "textdata/sjis_string.h"
 #include "textdata/number_text.h"
 
 namespace pino {
@@ -41,6 +45,13 @@ TEST_F(Expr, CalculatorTable) {
       {"-7%3", "-1", "e"},
       {"7.9%2", "1", "e"},
       {"7%-1", "0", "e"},
+      // Extended precision: beyond a double's range, and % on exact 64-bit
+      // integers.
+      {"2^1024", "1.79769313486232E308", "e"},
+      {"10^400", "1E400", "e"},
+      {"1E300*1E300", "1E600", "e"},
+      {"9223372036854775807%10", "7", "e"},
+      {"-9223372036854775807%10", "-7", "e"},
       {"-3+1", "-2", "e"},
       {"1--2", "3", "e"},
       {"2*-3", "-6", "e"},
@@ -104,7 +115,7 @@ TEST_F(Expr, NumbersPrintWithFifteenDigitsAndReadBack) {
 }
 
 TEST_F(Expr, BadExpressionsRaiseTheExpressionError) {
-  for (const char* text : {"1<<2", "*3", "0^-1", "1E300*1E300", "(0-8)^0.5", "1E20%3", "3%1E20", "1+(2<<3)"}) {
+  for (const char* text : {"1<<2", "*3", "0^-1", "1E3000*1E3000", "(0-8)^0.5", "1E20%3", "3%1E20", "1+(2<<3)"}) {
     SCOPED_TRACE(text);
     std::string message = ErrorOf([&] { frm.Calculate(text); });
     EXPECT_NE(message.find("計算式に誤りがあります。"), std::string::npos);
@@ -171,6 +182,74 @@ TEST_F(Expr, LiteralsExpandEscapesAndEmbeddedExpressions) {
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.ReadStringLiteral("@@#ab"); }), "文字列\"ab\"の最後に」がありません。"));
   EXPECT_EQ(TfrmPino::QuoteRawLiteral("a`b"), "`a``b`");
   EXPECT_EQ(frm.ReadStringLiteral(TfrmPino::QuoteRawLiteral("x``{y}\"")), "x``{y}\"");
+}
+
+// Every double-byte character CP932 defines, with each literal reader: the
+// character comes back whole, also where its second byte is a quote, a
+// backquote, a backslash or a brace (チ 形 義 ～ Ａ end in 0x60, 表 ソ in
+// 0x5C).
+// The value `read` gives, or an error note when it throws.
+template <class F>
+std::string Quiet(F&& read) {
+  try {
+    return read();
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST_F(Expr, LiteralReadersKeepEveryDoubleByteCharacterWhole) {
+  std::vector<std::string> faults;
+  auto fault = [&](const std::string& what, const std::string& ch) {
+    if (faults.size() < 20) faults.push_back(what + " " + platform::Cp932ToUtf8(ch));
+  };
+  int checked = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string ch{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string utf8 = platform::Cp932ToUtf8(ch);
+      // Bytes CP932 does not define come back as private-use U+F780-U+F7FF.
+      if (utf8.find("\xEF\x9E") != std::string::npos || utf8.find("\xEF\x9F") != std::string::npos) continue;
+      ++checked;
+      const std::string content = "a" + ch + ch + "b";
+      for (const std::string& literal : {"\"" + content + "\"", "`" + content + "`", "@@#" + content + "#"}) {
+        const std::string line = literal + "と言う";
+        size_t pos = 0;
+        std::string read;
+        try {
+          read = ReadQuotedLiteral(line, pos);
+        } catch (const std::exception&) {
+        }
+        if (read != literal || pos != literal.size()) fault("ReadQuotedLiteral", ch);
+        pos = 0;
+        if (frm.ReadStatementText(line, pos) != line) fault("ReadStatementText", ch);
+        // ￥ ｛ ｝ are escape and embedding characters of the expanding forms.
+        if (literal[0] != '`' && (ch == "￥" || ch == "｛" || ch == "｝")) continue;
+        if (Quiet([&] { return frm.ReadStringLiteral(literal); }) != content) fault("ReadStringLiteral", ch);
+        if (Quiet([&] { return frm.EvalArgText(literal); }) != content) fault("EvalArgText", ch);
+      }
+      const std::string raw = TfrmPino::QuoteRawLiteral(content);
+      std::string inner;
+      if (!TakeRawLiteral(raw, inner) || inner != content) fault("TakeRawLiteral", ch);
+      if (Quiet([&] { return frm.ReadStringLiteral(raw); }) != content ||
+          Quiet([&] { return frm.EvalArgText(raw + "&" + raw); }) != content + content)
+        fault("QuoteRawLiteral", ch);
+      // Characters the source converter reads as quotes (「 ” ‘ …) end literals there.
+      const std::string_view half = ConvChar(ConvToHalf(), ch);
+      if (half == "\"" || half == "`") continue;
+      TPinoBase base;
+      std::string source = "X=「" + content + "」;Y=『" + content + "』";
+      try {
+        PreprocessSource(base, source);
+      } catch (const std::exception&) {
+      }
+      if (source != "X=\"" + content + "\";Y=`" + content + "`") fault("PreprocessSource", ch);
+    }
+  }
+  EXPECT_GT(checked, 7000);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST_F(Expr, TableElements) {
@@ -282,13 +361,34 @@ TEST_F(Expr, CommandsAndLabelsAsTermsKeepSore) {
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.EvalArgText("ボタン1"); }), "部品\"ボタン1\"の値は、まだ使えません。"));
 }
 
+// Runs `f` on a thread of its own with a stack of `bytes`.
+template <class F>
+void OnStackOf(size_t bytes, F&& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<F*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST_F(Expr, RunawayNestingEndsWithAnError) {
   std::string deep(5000, '(');
   deep += "1";
   deep += std::string(5000, ')');
-  EXPECT_NE(ErrorOf([&] { frm.EvalArgText(deep); }).find("スタックが一杯になりました。"), std::string::npos);
-  EXPECT_NE(ErrorOf([&] { frm.EvalArgText(std::string(5000, '-') + "1"); }).find("スタックが一杯になりました。"),
-            std::string::npos);
+  // Nesting is bounded by the stack alone: on a small stack it ends with
+  // the error, on the usual one the same text is evaluated.
+  OnStackOf(size_t{1} << 20, [&] {
+    EXPECT_NE(ErrorOf([&] { frm.EvalArgText(deep); }).find("スタックが一杯になりました。"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { frm.EvalArgText(std::string(5000, '-') + "1"); }).find("スタックが一杯になりました。"),
+              std::string::npos);
+  });
+  OnStackOf(size_t{256} << 20, [&] { EXPECT_EQ(frm.EvalArgText(deep), "1"); });
   // A label that uses itself as a term: the run stops with the error instead
   // of overflowing the stack.
   PHashNode label = THashNode::Create("L", true, ProgPos(MakeProgText("それはL+1")), kWordLabel, 0, "", "", "");

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/dialog_commands.h"
+#include "core/commands/dialog_commands.h"
 #include "core/errors.h"
 #include "core/source_conv.h"
 

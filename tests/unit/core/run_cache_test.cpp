@@ -227,8 +227,8 @@ TEST_F(RunCache, LoopOfOneAssignmentGoesRoundAsTheRunLoopWould) {
 
   ErrorLog().Clear();
   frm.base.errorMode = 0;  // errors are ignored: the run goes on
-  RunScript("Cは1\r\n1:3回(Cは,C*1E200)\r\n2:Dは\"after\"\r\n");
-  EXPECT_EQ(ValueOf("C"), "1E200");
+  RunScript("Cは1\r\n1:3回(Cは,C*1E2000)\r\n2:Dは\"after\"\r\n");
+  EXPECT_EQ(ValueOf("C"), "1E4000");
   EXPECT_EQ(ValueOf("D"), "after");
   EXPECT_NE(ErrorLog().Text().find("計算式に誤りがあります。"), std::string::npos) << ErrorLog().Text();
   EXPECT_EQ(ErrorLog().Text().find("実行制御でエラー"), std::string::npos);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/dialog_commands.h"
+#include "core/commands/dialog_commands.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
 #include "core/fake_event_loop.h"

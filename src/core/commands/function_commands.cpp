@@ -148,7 +148,7 @@ void CmdDefineFunction(TfrmPino& frm) {
   TPinoBase& base = frm.base;
   const std::string pattern = ConvTextToHalf(ConvToHalf(), frm.GetArgStr());
   std::string name = frm.PopArgText();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
   if (!node) {
     const std::string command = frm.currentCommand ? frm.currentCommand->name : std::string();

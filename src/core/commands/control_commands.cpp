@@ -129,7 +129,7 @@ void CmdForLoop(TfrmPino& frm) {
   const long long to = ReadBound(frm, frm.GetArgStr());
   const long long from = ReadBound(frm, frm.GetArgStr());
   std::string name = std::string(TrimBlanks(frm.PopArgText()));
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode var = base.words.Find(name, false);
   if (!var) {
     var = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
@@ -182,17 +182,13 @@ void CmdForEach(TfrmPino& frm) {
 
 void CmdLoopWhile(TfrmPino& frm) {
   TPinoBase& base = frm.base;
-  std::string condition = ConvTextToHalf(ConvToHalf(), frm.PopArgText());
+  // A condition given as a literal is taken out of its quotes before it is
+  // made program text, so 『』 inside it become literals of the condition.
+  std::string condition(TrimBlanks(frm.PopArgText()));
+  if (std::string inner; TakeRawLiteral(condition, inner)) condition = std::move(inner);
+  condition = ConvTextToHalf(ConvToHalf(), condition);
   PreprocessSource(base, condition);
   condition = std::string(TrimBlanks(condition));
-  if (condition.size() >= 2 && condition.front() == '`' && condition.back() == '`') {
-    std::string inner;
-    for (size_t i = 1; i + 1 < condition.size(); ++i) {
-      inner += condition[i];
-      if (condition[i] == '`' && condition[i + 1] == '`') ++i;
-    }
-    condition = inner;
-  }
   TRunControl record;
   record.kind = kRcLoop;
   frm.ReadArgumentText(record, base.pc);
@@ -307,8 +303,9 @@ void CmdScopeEnd(TfrmPino& frm) {
 void CmdLocalVariables(TfrmPino& frm) {
   TPinoBase& base = frm.base;
   std::string text = std::string(TrimBlanks(frm.PopArgText()));
+  // A plain exception: the command wrapper adds the reason to its own line.
   if (text.empty() || text == "それ" || base.omittedArgument)
-    throw EPino(FormatErrorMsg(base, "変数『それ』はローカル変数として使えません。"));
+    throw std::runtime_error("変数『それ』はローカル変数として使えません。");
   std::vector<std::string> names;
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
     for (auto& line : SplitLines(frm.EvalArgText(text))) {

@@ -1,4 +1,4 @@
-#include "core/dialog_commands.h"
+#include "core/commands/dialog_commands.h"
 
 #include <cmath>
 #include <filesystem>
@@ -6,6 +6,7 @@
 
 #include "core/clipboard.h"
 #include "core/drawing_settings.h"
+#include "core/errors.h"
 #include "platform/text.h"
 #include "textdata/expand_tabs.h"
 #include "textdata/sjis_string.h"
@@ -48,7 +49,14 @@ DialogRequest NewRequest(const TfrmPino& pino, DialogKind kind) {
 // Without a dialog host nobody can answer: that is a cancel.
 DialogAnswer Ask(TfrmPino& pino, const DialogRequest& request) {
   if (!pino.dialogs) return DialogAnswer{};
-  return pino.dialogs->Show(request);
+  DialogAnswer answer = pino.dialogs->Show(request);
+  if (pino.dialogs->InputEnded()) {
+    // Nobody answers any more: the program stops as after an error, whatever
+    // error handling it set, instead of asking for ever.
+    EPino logged(FormatErrorMsg(pino.base, "標準入力が終わった後も問い合わせが続いているので終了します。"));
+    pino.ShowErrorWindow();
+  }
+  return answer;
 }
 
 // それ := a copy of ダイアログキャンセルの値, value and type tag.

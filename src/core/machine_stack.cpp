@@ -1,0 +1,84 @@
+#include "core/machine_stack.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace pino {
+
+namespace {
+
+// Room kept free below the deepest level: reporting the error (the error
+// label, the error window with its own event loop) runs down there. The
+// sanitizers make every frame several times larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kReserveBytes = size_t{8} << 20;
+#else
+constexpr size_t kReserveBytes = size_t{2} << 20;
+#endif
+// The stack the program's own threads get, whatever the main thread has.
+constexpr size_t kThreadStackBytes = size_t{8} << 20;
+
+// The lowest address the running thread may use before the stack counts as
+// full; found once per thread.
+thread_local uintptr_t stackLimit = 0;
+
+uintptr_t FindStackLimit() {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  uintptr_t low = 0;
+  size_t size = 0;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) low = reinterpret_cast<uintptr_t>(addr);
+    pthread_attr_destroy(&attr);
+  }
+  if (low == 0 || size == 0 || here <= low) {
+    // Bounds unknown: assume the usual 8 MB below the first frame seen.
+    size = size_t{8} << 20;
+    low = here > size ? here - size : 0;
+  }
+  return low + std::min(kReserveBytes, size / 4);
+}
+
+}  // namespace
+
+void EnsureLargeStack(char** argv) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kWantedStackBytes) {
+    // The large stack is the main thread's alone.
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) == 0) {
+      pthread_attr_setstacksize(&attr, kThreadStackBytes);
+      pthread_setattr_default_np(&attr);
+      pthread_attr_destroy(&attr);
+    }
+    return;
+  }
+  rlim_t wanted = kWantedStackBytes;
+  if (limit.rlim_max != RLIM_INFINITY) wanted = std::min<rlim_t>(wanted, limit.rlim_max);
+  if (wanted <= limit.rlim_cur || !argv || !argv[0]) return;
+  // Under valgrind a restart would leave the tool (it runs the program
+  // itself, on a stack of its own).
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload && std::strstr(preload, "vgpreload")) return;
+  const rlim_t previous = limit.rlim_cur;
+  limit.rlim_cur = wanted;
+  if (setrlimit(RLIMIT_STACK, &limit) != 0) return;
+  execv("/proc/self/exe", argv);
+  // No restart: go on with the stack there is.
+  limit.rlim_cur = previous;
+  setrlimit(RLIMIT_STACK, &limit);
+}
+
+bool StackNearlyFull() {
+  if (stackLimit == 0) stackLimit = FindStackLimit();
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) <= stackLimit;
+}
+
+}  // namespace pino
