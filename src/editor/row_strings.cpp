@@ -96,6 +96,24 @@ void TRowStringList::Insert(int i, std::string_view s) {
   Changed();
 }
 
+void TRowStringList::InsertBlank(int i, int n) {
+  if (i < 0 || i > Count()) throw EListError(i);
+  if (n <= 0) return;
+  Changing();
+  while (Count() + n > capacity_) capacity_ += capacity_ > 64 ? capacity_ / 4 : (capacity_ > 8 ? 16 : 4);
+  rows_.reserve(static_cast<size_t>(capacity_));
+  rows_.insert(rows_.begin() + i, static_cast<size_t>(n), TRowRecord{});
+  Changed();
+}
+
+void TRowStringList::DeleteRange(int i, int n) {
+  if (n <= 0) return;
+  if (i < 0 || i + n > Count()) throw EListError(i < 0 ? i : i + n - 1);
+  Changing();
+  rows_.erase(rows_.begin() + i, rows_.begin() + i + n);
+  Changed();
+}
+
 void TRowStringList::Delete(int i) {
   const size_t k = CheckIndex(i);
   Changing();
