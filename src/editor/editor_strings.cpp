@@ -13,40 +13,50 @@ struct FileCloser {
 
 // Reads a text in chunks of 8192 bytes and hands out its lines; a CR at a
 // chunk's end and an LF at the next one's start are one break. A Ctrl-Z
-// byte ends the text. Returns whether the text ended with a break.
+// byte ends the text. Returns whether the text ended with a break. Without
+// collect the lines are only counted (handed out empty).
 template <class OnLine>
-bool ScanLines(FILE* f, OnLine&& onLine) {
+bool ScanLines(FILE* f, bool collect, OnLine&& onLine) {
   constexpr size_t kChunk = 8192;
   char buffer[kChunk];
   std::string piece;
+  bool pieceEmpty = true;
   bool prevCR = false;
   for (;;) {
     const size_t n = std::fread(buffer, 1, kChunk, f);
     if (n == 0) break;
+    size_t i = 0;
+    if (prevCR && buffer[0] == '\n') i = 1;
+    prevCR = false;
     bool stop = false;
-    for (size_t i = 0; i < n; ++i) {
-      const char c = buffer[i];
-      if (c == 26) {
+    while (i < n) {
+      size_t e = i;
+      while (e < n && buffer[e] != '\r' && buffer[e] != '\n' && buffer[e] != 26) ++e;
+      if (e > i) {
+        if (collect) piece.append(buffer + i, e - i);
+        pieceEmpty = false;
+      }
+      if (e == n) break;
+      if (buffer[e] == 26) {
         stop = true;
         break;
       }
-      if (c == '\n' && prevCR) {
-        prevCR = false;
-        continue;
+      onLine(piece);
+      piece.clear();
+      pieceEmpty = true;
+      if (buffer[e] == '\r') {
+        if (e + 1 < n) {
+          if (buffer[e + 1] == '\n') ++e;
+        } else {
+          prevCR = true;
+        }
       }
-      prevCR = c == '\r';
-      if (c == '\r' || c == '\n') {
-        onLine(piece);
-        piece.clear();
-      } else {
-        piece += c;
-      }
+      i = e + 1;
     }
     if (stop) break;
   }
-  const bool ended = piece.empty();
-  if (!ended) onLine(piece);
-  return ended;
+  if (!pieceEmpty) onLine(piece);
+  return pieceEmpty;
 }
 
 }  // namespace
@@ -192,7 +202,7 @@ void TEditorStrings::LoadFromFile(const std::string& fileName) {
   // The lines are counted before anything is cleared, so that a file
   // that cannot be read (a folder) keeps the text too.
   int lines = 0;
-  ScanLines(f.get(), [&lines](const std::string&) { ++lines; });
+  ScanLines(f.get(), false, [&lines](const std::string&) { ++lines; });
   if (std::ferror(f.get())) throw EEditorError("ファイル「" + fileName + "」が読めません。");
   BeginUpdate();
   try {
@@ -201,9 +211,9 @@ void TEditorStrings::LoadFromFile(const std::string& fileName) {
     st.InsertBlank(0, lines);
     std::rewind(f.get());
     int row = 0;
-    const bool endedWithBreak = ScanLines(f.get(), [&](const std::string& line) {
+    const bool endedWithBreak = ScanLines(f.get(), true, [&](const std::string& line) {
       if (row < st.Count())
-        st.Row(row).Strings = line;
+        st.Row(row).Strings.assign(line);
       else
         st.Add(line);
       ++row;

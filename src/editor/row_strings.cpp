@@ -253,10 +253,16 @@ void SetRowsFromText(std::string_view text, TRowStringList& strings) {
 // --- Cell attribute strings ---------------------------------------------------
 
 std::string StrToAttributes(std::string_view s, const TAttributeOptions& options) {
+  std::string attr;
+  StrToAttributes(s, options, attr);
+  return attr;
+}
+
+void StrToAttributes(std::string_view s, const TAttributeOptions& options, std::string& attr) {
   const size_t limit = options.WordWrap ? static_cast<size_t>(std::max(options.WrapByte, 0)) + 3 : 1000;
   const int tab = std::max(options.TabSpaceCount, 1);
   const int wrap = std::max(options.WrapByte, 1);
-  std::string attr;
+  attr.clear();
   attr.reserve(std::min(limit, s.size() + 8));
   for (size_t i = 0; i < s.size() && attr.size() < limit;) {
     if (IsDbcsPair(s, i)) {
@@ -274,7 +280,6 @@ std::string StrToAttributes(std::string_view s, const TAttributeOptions& options
     }
     ++i;
   }
-  return attr;
 }
 
 TEditorAttributeArray::TEditorAttributeArray(std::string_view text, std::string_view attr)

@@ -215,6 +215,8 @@ struct TAttributeOptions {
   int WrapByte = 80;
 };
 std::string StrToAttributes(std::string_view s, const TAttributeOptions& options);
+// The same into a buffer the caller keeps (replacing its content).
+void StrToAttributes(std::string_view s, const TAttributeOptions& options, std::string& attr);
 
 // Walks a row's cells and bytes together. Cell and ByteIndex are 1-based;
 // Cur is the current cell's attribute, '0' past the last cell.

@@ -134,6 +134,75 @@ TAttributeOptions TEditorScreenStrings::WrapAttributeOptions() const {
 
 // --- Wrapping ---------------------------------------------------------------------------
 
+namespace {
+
+// The cell walker of the wrap, over views of a row text and its attribute
+// string (which ends with the '0' sentinel): the same steps as
+// TEditorAttributeArray without copying either.
+struct CellWalker {
+  std::string_view text, attr;
+  char Cur = '0';
+  int Cell = 0, ByteIndex = 0;
+  CellWalker(std::string_view t, std::string_view a) : text(t), attr(a) { Next(); }
+  int CellCount() const { return static_cast<int>(attr.size()) - 1; }
+  void Next() {
+    if (Cur == '0' && Cell > 0) return;
+    if (Cell >= static_cast<int>(attr.size())) return;
+    ++Cell;
+    Cur = attr[static_cast<size_t>(Cell - 1)];
+    if (Cur != '3') ++ByteIndex;
+  }
+  void Prev() {
+    if (Cell <= 1) return;
+    const char old = Cur;
+    --Cell;
+    Cur = attr[static_cast<size_t>(Cell - 1)];
+    if (old != '3') --ByteIndex;
+  }
+  void MoveTo(int n) {
+    while (Cur != '0' && Cell < n) Next();
+    while (Cell >= 2 && Cell > n) Prev();
+  }
+  std::string_view CurChar() const {
+    auto at = [this](int i, int n) -> std::string_view {
+      if (i < 1 || static_cast<size_t>(i + n - 1) > text.size()) return {};
+      return text.substr(static_cast<size_t>(i - 1), static_cast<size_t>(n));
+    };
+    switch (Cur) {
+      case '0': return {};
+      case '4': return at(ByteIndex, 2);
+      case '5': return at(ByteIndex - 1, 2);
+      default: return at(ByteIndex, 1);
+    }
+  }
+  std::string_view NextChar() {
+    CellWalker w = *this;
+    w.Next();
+    return w.CurChar();
+  }
+};
+
+// The cells of a text, counted up to cap.
+int CellCount(std::string_view s, const TAttributeOptions& o, int cap) {
+  int cells = 0;
+  const int tab = std::max(o.TabSpaceCount, 1), wrap = std::max(o.WrapByte, 1);
+  for (size_t i = 0; i < s.size() && cells < cap;) {
+    if (IsDbcsPair(s, i)) {
+      cells += 2;
+      i += 2;
+    } else {
+      if (s[i] == '\t')
+        cells += std::min(tab - cells % tab, wrap - cells % wrap);
+      else
+        ++cells;
+      ++i;
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
 template <class Emit>
 void TEditorScreenStrings::WrapLine(std::string_view line, const TAttributeOptions& options, Emit&& emit) const {
   const TEditorWrapOption& wo = *wrapOption_;
@@ -141,13 +210,20 @@ void TEditorScreenStrings::WrapLine(std::string_view line, const TAttributeOptio
   // The walker needs no more than the bytes of W + 3 cells (a cell has at
   // least one byte; a double-byte character is kept whole).
   const size_t window = static_cast<size_t>(w) + 8;
-  auto inStr = [](const std::string& chars, const std::string& c) { return ContainsChar(chars, c); };
+  auto inStr = [](const std::string& chars, std::string_view c) { return ContainsChar(chars, c); };
+  // Most lines fit: no attribute string is built for them.
+  if (CellCount(line, options, w) < w) {
+    emit(line, rkLineEnd);
+    return;
+  }
+  std::string attr;
   bool emitted = false;
   for (;;) {
     const std::string_view head = line.substr(0, std::min(line.size(), window));
-    const std::string attr = StrToAttributes(head, options);
+    StrToAttributes(head, options, attr);
     if (static_cast<int>(attr.size()) < w) break;
-    TEditorAttributeArray a(head, attr);
+    attr += '0';
+    CellWalker a(head, attr);
     a.MoveTo(w);
     if (a.Cur == '0') break;
     const int cells = a.CellCount();
@@ -229,7 +305,7 @@ void TEditorScreenStrings::WrapAll() {
   const TAttributeOptions options = WrapAttributeOptions();
   std::vector<TRowRecord>& rows = RowVector();
   std::vector<TRowRecord> out;
-  out.reserve(rows.size() + rows.size() / 8);
+  out.reserve(rows.size() * 2 + 16);
   std::string line;
   std::vector<uint16_t> marks;
   for (size_t i = 0; i < rows.size();) {
@@ -243,6 +319,15 @@ void TEditorScreenStrings::WrapAll() {
       if (KindOf(rows[j]) != rkWrapped || j + 1 == rows.size()) break;
     }
     const size_t first = out.size();
+    if (j == i && CellCount(rows[i].Strings, options, options.WrapByte) < options.WrapByte) {
+      // A row that stays one row keeps its string.
+      TRowRecord r;
+      r.Strings = std::move(rows[i].Strings);
+      OrMarks(r, MarksOf(rows[i]));
+      out.push_back(std::move(r));
+      i = j + 1;
+      continue;
+    }
     WrapLine(line, options, [&out](std::string_view text, int kind) {
       if (kind < 0) {
         SetKind(out.back(), rkLineEnd);
