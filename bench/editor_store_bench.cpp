@@ -42,7 +42,6 @@ class BenchClient : public IEditorStoreClient {
     row_ = row;
     col_ = col;
   }
-  void SetCaretFromOffset(int) override {}
   void HideCaret() override {}
   void ShowCaret() override {}
   int TopRow() const override { return 0; }

@@ -82,12 +82,16 @@ int TEditorStrings::LineToRow(int i) const {
   return row;
 }
 
-int TEditorStrings::OffsetOfRow(int row) const {
-  const TEditorScreenStrings& s = *store_;
-  int offset = 0;
-  for (int r = 0; r < row && r < s.Count(); ++r)
-    offset += static_cast<int>(s.Get(r).size()) + (s.RowKind(r) == rkLineEnd ? 2 : 0);
-  return offset;
+void TEditorStrings::CaretAfter(int row, std::string_view text) {
+  if (!editor_) return;
+  // Wrapping starts afresh at a line head, so the text takes the rows it
+  // takes alone.
+  TEditorStringList rows;
+  store_->StrToWrapList(text, rows);
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    editor_->SetCaret(row + rows.Count(), 0);
+  else
+    editor_->SetCaret(row + rows.Count() - 1, store_->TextCells(rows[rows.Count() - 1]));
 }
 
 std::string TEditorStrings::Get(int i) const {
@@ -107,7 +111,7 @@ void TEditorStrings::Put(int i, std::string_view s) {
   if (editor_) editor_->HideCaret();
   store_->UpdateList(row, rows, text);
   if (editor_) {
-    editor_->SetCaretFromOffset(OffsetOfRow(row) + static_cast<int>(text.size()));
+    CaretAfter(row, text);
     editor_->ShowCaret();
   }
 }
@@ -140,7 +144,7 @@ int TEditorStrings::Add(std::string_view s) {
     st.UpdateList(startRow, 1, text);
   }
   if (editor_) {
-    editor_->SetCaretFromOffset(OffsetOfRow(std::min(startRow, st.Count())) + static_cast<int>(text.size()));
+    CaretAfter(startRow, text);
     editor_->ShowCaret();
   }
   return result;
@@ -161,7 +165,7 @@ void TEditorStrings::Insert(int i, std::string_view s) {
   }
   store_->UpdateList(row, 0, text);
   if (editor_) {
-    editor_->SetCaretFromOffset(OffsetOfRow(row) + static_cast<int>(text.size()));
+    CaretAfter(row, text);
     editor_->ShowCaret();
   }
 }

@@ -53,8 +53,8 @@ class TEditorStrings {
 
  private:
   void SetUpdateState(bool updating);
-  // Bytes of the text before a row (a line break counts 2, a wrap 0).
-  int OffsetOfRow(int row) const;
+  // The caret after a text put in at a line head row.
+  void CaretAfter(int row, std::string_view text);
   void CheckLine(int i) const;
   TEditorScreenStrings* store_;
   IEditorStoreClient* editor_;

@@ -132,6 +132,12 @@ TAttributeOptions TEditorScreenStrings::WrapAttributeOptions() const {
   return o;
 }
 
+int TEditorScreenStrings::TextCells(std::string_view text) const {
+  TAttributeOptions o = WrapAttributeOptions();
+  o.WordWrap = wordWrap_;
+  return static_cast<int>(StrToAttributes(text, o).size());
+}
+
 // --- Wrapping ---------------------------------------------------------------------------
 
 namespace {

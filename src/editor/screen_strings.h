@@ -49,8 +49,6 @@ class IEditorStoreClient {
   virtual int CaretRow() const = 0;
   virtual int CaretCol() const = 0;
   virtual void SetCaret(int row, int col) = 0;
-  // The caret at a byte offset of the text (a line break counts 2, a wrap 0).
-  virtual void SetCaretFromOffset(int offset) = 0;
   virtual void HideCaret() = 0;
   virtual void ShowCaret() = 0;
   virtual int TopRow() const = 0;
@@ -175,6 +173,9 @@ class TEditorScreenStrings : public TEditorStringList {
   int LineTail(int row) const;
   // The row kind; 2 for any row outside the rows.
   int GetRowKind(int row) const { return row < 0 || row >= Count() ? rkEof : RowKind(row); }
+  // Display cells of a row text (tabs expanded as the reference editor
+  // does).
+  int TextCells(std::string_view text) const;
 
   // --- Lexer states ---
   // Re-parses from row until the carried state is stable; returns the rows

@@ -28,7 +28,6 @@ class TFakeClient : public IEditorStoreClient {
     caretRow = row;
     caretCol = col;
   }
-  void SetCaretFromOffset(int offset) override { caretOffset = offset; }
   void HideCaret() override { ++hides; }
   void ShowCaret() override { ++shows; }
   int TopRow() const override { return topRow; }
@@ -43,7 +42,7 @@ class TFakeClient : public IEditorStoreClient {
 
   int changes = 0, selectionsCleared = 0, wrapChanges = 0, refreshes = 0, hides = 0, shows = 0;
   std::vector<int> invalidated;
-  int caretRow = 0, caretCol = 0, caretOffset = -1, topRow = 0;
+  int caretRow = 0, caretCol = 0, topRow = 0;
   bool focused = false, loading = false, linesUpdating = false, initBracketsFull = false;
   int reparseRows = 100;
   int tabSpaceCount = 8;

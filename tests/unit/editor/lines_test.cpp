@@ -59,24 +59,32 @@ TEST(LinesTest, AddInsertPutDelete) {
   Lines l;
   EXPECT_EQ(l.lines.Add("one"), 0);
   EXPECT_EQ(Rows(l.store), "one:0");
-  EXPECT_EQ(l.client.caretOffset, 5);
+  EXPECT_EQ(l.client.caretRow, 1);
+  EXPECT_EQ(l.client.caretCol, 0);
   l.lines.SetTextStr("ab\r\ncd");
-  EXPECT_EQ(l.lines.Add("ef"), 2);
-  EXPECT_EQ(Rows(l.store), "ab:0|cd:0|ef:2");
+  EXPECT_EQ(l.lines.Add("e\tf"), 2);
+  EXPECT_EQ(Rows(l.store), "ab:0|cd:0|e\tf:2");
+  EXPECT_EQ(l.client.caretRow, 2);
+  EXPECT_EQ(l.client.caretCol, 9);  // after the tab's eight cells and "f"
+  l.lines.Put(2, "ef");
   l.lines.Insert(1, "漢");
   EXPECT_EQ(Rows(l.store), "ab:0|漢:0|cd:0|ef:2");
-  EXPECT_EQ(l.client.caretOffset, 8);
+  EXPECT_EQ(l.client.caretRow, 2);
+  EXPECT_EQ(l.client.caretCol, 0);
   l.lines.Put(3, "gh");
   EXPECT_EQ(Rows(l.store), "ab:0|漢:0|cd:0|gh:2");
+  EXPECT_EQ(l.client.caretRow, 3);
+  EXPECT_EQ(l.client.caretCol, 2);
   l.lines.Put(0, "x");
   EXPECT_EQ(Rows(l.store), "x:0|漢:0|cd:0|gh:2");
+  EXPECT_EQ(l.client.caretRow, 1);
   l.lines.Delete(1);
   EXPECT_EQ(Rows(l.store), "x:0|cd:0|gh:2");
   EXPECT_EQ(l.client.caretRow, 1);
   l.lines.Insert(3, "end");
   EXPECT_EQ(Rows(l.store), "x:0|cd:0|gh:0|end:2");
   // Each change is one undo step.
-  EXPECT_EQ(l.store.UndoObj().UndoCount(), 6);
+  EXPECT_EQ(l.store.UndoObj().UndoCount(), 7);
 }
 
 TEST(LinesTest, WithWordWrap) {
@@ -94,6 +102,8 @@ TEST(LinesTest, WithWordWrap) {
   EXPECT_EQ(l.lines.Count(), 3);
   EXPECT_EQ(l.lines.Get(1), std::string(25, 'y'));
   EXPECT_EQ(l.store.Count(), 6);
+  EXPECT_EQ(l.client.caretRow, 4);
+  EXPECT_EQ(l.client.caretCol, 0);
   l.lines.Delete(0);
   EXPECT_EQ(l.lines.Count(), 2);
   EXPECT_EQ(l.lines.Get(0), std::string(25, 'y'));

@@ -195,6 +195,41 @@ TEST(ReparseTest, OpeningABracketRepaintsUntilStable) {
   EXPECT_EQ(s.store.ChangeRecord().Pending, false);
 }
 
+TEST(ReparseTest, InitialParseWindowAndLazyRows) {
+  Store s;
+  s.client.reparseRows = 4;
+  s.client.topRow = 2;
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "row\r\n";
+  s.lines.SetTextStr(text);
+  EXPECT_EQ(s.store.BracketIndex(6), -1);
+  EXPECT_EQ(s.store.BracketIndex(7), -2);
+  s.store.EnsureParsed(12);
+  EXPECT_EQ(s.store.BracketIndex(12), -1);
+  EXPECT_EQ(s.store.BracketIndex(13), -2);
+  s.client.initBracketsFull = true;
+  s.store.InitBrackets();
+  EXPECT_EQ(s.store.BracketIndex(19), -1);
+}
+
+TEST(StoreTest, ClearResetsEverything) {
+  Store s;
+  s.lines.SetTextStr("a\r\nb\r\n");
+  s.store.UpdateList(0, 1, "x\r\n");
+  s.store.SetRowMarks(1, 2);
+  s.store.IncludeUsedMarks(2);
+  s.client.SetCaret(1, 1);
+  s.client.changes = 0;
+  s.store.Clear();
+  EXPECT_EQ(s.store.Count(), 0);
+  EXPECT_EQ(s.store.GetUsedMarks(), 0);
+  EXPECT_FALSE(s.store.UndoObj().CanUndo());
+  EXPECT_EQ(s.client.caretRow, 0);
+  EXPECT_EQ(s.client.caretCol, 0);
+  EXPECT_EQ(s.client.changes, 1);
+  EXPECT_FALSE(s.store.ChangeRecord().Pending);
+}
+
 // --- Undo ---------------------------------------------------------------------------------------
 
 TEST(UndoTest, LimitAndRedo) {
