@@ -298,7 +298,7 @@ const std::vector<std::string>& Pieces() {
   static const std::vector<std::string> p = {
       "a",  "b",      "xyz ", "word", "\t",  "\r\n", "\r\n", "漢", "字", "「", "」", "。", "、",
       "(",  ")",      "/*",   "*/",   "'c",  "\"",   " ",    "ｱ",  "ﾞ",  "abcdefghijkl", "\x83\r\n",
-      "ソ", "表\\n", ",",    "1234", "\r\n\r\n"};
+      "ソ", "表\\n", ",",    "1234", "\r\n\r\n", "\r", "\n"};
   return p;
 }
 
