@@ -14,6 +14,19 @@ namespace pino {
 // are; they are resolved only when painted).
 using TColor = int32_t;
 constexpr TColor clNone = 0x1FFFFFFF;  // the editor's own background or font colour
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clWhite = 0xFFFFFF;
+// System colours: 0xFF000000 + the system's colour index.
+constexpr TColor clWindow = static_cast<TColor>(0xFF000005u);
+constexpr TColor clWindowText = static_cast<TColor>(0xFF000008u);
 
 // Font styles, one bit each.
 using TFontStyles = uint32_t;

@@ -96,6 +96,24 @@ void TRowStringList::Insert(int i, std::string_view s) {
   Changed();
 }
 
+void TRowStringList::InsertBlank(int i, int n) {
+  if (i < 0 || i > Count()) throw EListError(i);
+  if (n <= 0) return;
+  Changing();
+  while (Count() + n > capacity_) capacity_ += capacity_ > 64 ? capacity_ / 4 : (capacity_ > 8 ? 16 : 4);
+  rows_.reserve(static_cast<size_t>(capacity_));
+  rows_.insert(rows_.begin() + i, static_cast<size_t>(n), TRowRecord{});
+  Changed();
+}
+
+void TRowStringList::DeleteRange(int i, int n) {
+  if (n <= 0) return;
+  if (i < 0 || i + n > Count()) throw EListError(i < 0 ? i : i + n - 1);
+  Changing();
+  rows_.erase(rows_.begin() + i, rows_.begin() + i + n);
+  Changed();
+}
+
 void TRowStringList::Delete(int i) {
   const size_t k = CheckIndex(i);
   Changing();
@@ -235,10 +253,16 @@ void SetRowsFromText(std::string_view text, TRowStringList& strings) {
 // --- Cell attribute strings ---------------------------------------------------
 
 std::string StrToAttributes(std::string_view s, const TAttributeOptions& options) {
+  std::string attr;
+  StrToAttributes(s, options, attr);
+  return attr;
+}
+
+void StrToAttributes(std::string_view s, const TAttributeOptions& options, std::string& attr) {
   const size_t limit = options.WordWrap ? static_cast<size_t>(std::max(options.WrapByte, 0)) + 3 : 1000;
   const int tab = std::max(options.TabSpaceCount, 1);
   const int wrap = std::max(options.WrapByte, 1);
-  std::string attr;
+  attr.clear();
   attr.reserve(std::min(limit, s.size() + 8));
   for (size_t i = 0; i < s.size() && attr.size() < limit;) {
     if (IsDbcsPair(s, i)) {
@@ -256,7 +280,6 @@ std::string StrToAttributes(std::string_view s, const TAttributeOptions& options
     }
     ++i;
   }
-  return attr;
 }
 
 TEditorAttributeArray::TEditorAttributeArray(std::string_view text, std::string_view attr)

@@ -9,6 +9,7 @@
 // one of those, is a single-byte character of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -110,7 +111,17 @@ class TRowStringList {
   const TRowRecord& Row(int i) const { return rows_[CheckIndex(i)]; }
   TRowRecord& Row(int i) { return rows_[CheckIndex(i)]; }
 
+  // n new (all zero) rows at i, and removing the n rows from i: one change
+  // each, whatever n is.
+  void InsertBlank(int i, int n);
+  void DeleteRange(int i, int n);
+
  protected:
+  // The row vector itself, for subclasses that rebuild many rows at once
+  // (they announce the change themselves).
+  std::vector<TRowRecord>& RowVector() { return rows_; }
+  void SyncCapacity() { capacity_ = std::max(capacity_, Count()); }
+
   // The outermost BeginUpdate (true) and EndUpdate (false).
   virtual void SetUpdateState(bool updating);
   virtual void Changed();
@@ -204,6 +215,8 @@ struct TAttributeOptions {
   int WrapByte = 80;
 };
 std::string StrToAttributes(std::string_view s, const TAttributeOptions& options);
+// The same into a buffer the caller keeps (replacing its content).
+void StrToAttributes(std::string_view s, const TAttributeOptions& options, std::string& attr);
 
 // Walks a row's cells and bytes together. Cell and ByteIndex are 1-based;
 // Cur is the current cell's attribute, '0' past the last cell.
