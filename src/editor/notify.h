@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/persistent.h"
@@ -34,6 +35,15 @@ class TNotifyPersistent : public TPersistent {
   // Changed, unless the sender is this object itself.
   void ChangedProc(TPersistent* sender);
   int UpdateCount() const { return updateCount_; }
+
+ protected:
+  // Stores a new value of a property and reports the change, if any.
+  template <class T>
+  void Set(T& field, T v) {
+    if (field == v) return;
+    field = std::move(v);
+    Changed();
+  }
 
  private:
   int updateCount_ = 0;

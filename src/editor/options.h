@@ -233,12 +233,6 @@ class TEditorRuler : public TNotifyPersistent {
   void SetVisible(bool v) { Set(visible_, v); }
 
  private:
-  template <class T>
-  void Set(T& field, T v) {
-    if (field == v) return;
-    field = v;
-    Changed();
-  }
   TColor bkColor_ = clSilver;
   TColor color_ = clBlack;
   bool edge_ = true;
@@ -281,12 +275,6 @@ class TEditorLeftbar : public TNotifyPersistent {
   void SetZeroLead(bool v) { Set(zeroLead_, v); }
 
  private:
-  template <class T>
-  void Set(T& field, T v) {
-    if (field == v) return;
-    field = v;
-    Changed();
-  }
   TColor bkColor_ = clSilver;
   TColor color_ = clBlack;
   int column_ = 4;
@@ -381,12 +369,6 @@ class TEditorWrapOption : public TNotifyPersistent {
   static const std::string& DefaultPunctuationStr();
 
  private:
-  template <class T>
-  void Set(T& field, T v) {
-    if (field == v) return;
-    field = std::move(v);
-    Changed();
-  }
   bool followRetMark_ = false;
   bool followPunctuation_ = false;
   std::string followStr_;
@@ -431,12 +413,6 @@ class TEditorFont : public TNotifyPersistent {
   void SetStyle(TFontStyles v) { Set(style_, v & (fsBold | fsItalic | fsUnderline | fsStrikeOut)); }
 
  private:
-  template <class T>
-  void Set(T& field, T v) {
-    if (field == v) return;
-    field = std::move(v);
-    Changed();
-  }
   int charset_ = DEFAULT_CHARSET;
   TColor color_ = clWindowText;
   int height_ = -11;
