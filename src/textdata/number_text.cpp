@@ -93,23 +93,34 @@ void WriteRounded(std::string& out, const char* buf);
 
 }  // namespace
 
-void FormatNumberTo(std::string& out, double value) {
-  // Most numbers are integers that print exactly in fixed notation.
-  if (value > -1e15 && value < 1e15) {
+namespace {
+
+// Writes the numbers that need no rounding: whole numbers below 10^15 (most
+// numbers, printed exactly in fixed notation), NaN and the infinities.
+template <class Float>
+bool WriteWithoutRounding(std::string& out, Float value) {
+  if (value > Float(-1e15) && value < Float(1e15)) {
     const auto whole = static_cast<int64_t>(value);
-    if (static_cast<double>(whole) == value) {
+    if (static_cast<Float>(whole) == value) {
       FormatIntegerTo(out, whole);
-      return;
+      return true;
     }
   }
   if (std::isnan(value)) {
     out = "NAN";
-    return;
+    return true;
   }
   if (std::isinf(value)) {
     out = value < 0 ? "-INF" : "INF";
-    return;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+void FormatNumberTo(std::string& out, double value) {
+  if (WriteWithoutRounding(out, value)) return;
 
   // Round to 15 significant digits first; the exponent after rounding decides
   // the notation (9.999999999999999e14 rounds to 1E15).
@@ -125,25 +136,11 @@ std::string FormatExtended(long double value) {
 }
 
 void FormatExtendedTo(std::string& out, long double value) {
-  if (value > -1e15L && value < 1e15L) {
-    const auto whole = static_cast<int64_t>(value);
-    if (static_cast<long double>(whole) == value) {
-      FormatIntegerTo(out, whole);
-      return;
-    }
-  }
+  if (WriteWithoutRounding(out, value)) return;
   // Within a double's normal range the double nearest the value has the
   // same 15 digits (it holds almost 16), and is written much faster.
   if (const double d = static_cast<double>(value); std::isnormal(d)) {
     FormatNumberTo(out, d);
-    return;
-  }
-  if (std::isnan(value)) {
-    out = "NAN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out = value < 0 ? "-INF" : "INF";
     return;
   }
   char buf[48];
