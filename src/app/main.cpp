@@ -108,6 +108,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterFileCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
+  AddHandlerRegistration(RegisterDrawingCommands);
 }
 
 int main(int argc, char** argv) {
