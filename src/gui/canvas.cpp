@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,6 +40,13 @@ class TCanvasOverlay : public QWidget {
   }
 };
 
+// Coordinates reach the painter within this range, which its fixed-point
+// rasteriser holds; surfaces are far smaller, so what shows is unchanged
+// (a polygon corner or an ellipse further out moves in by the difference).
+constexpr long long kFar = 1 << 24;
+
+int Near(long long v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); }
+
 // Dash lengths in pixels of the one-pixel pen styles, on and off in turn.
 std::vector<int> DashPattern(int style) {
   switch (style) {
@@ -52,7 +60,7 @@ std::vector<int> DashPattern(int style) {
 
 QPen MakePen(const TCanvas& c) {
   if (c.penStyle == kPenClear) return QPen(Qt::NoPen);
-  const int width = std::max(1, c.penWidth);
+  const int width = std::clamp(c.penWidth, 1, static_cast<int>(kFar));
   QPen pen(QColor::fromRgb(RgbOfColorNumber(c.penColor)));
   pen.setWidth(width);
   if (width == 1) {
@@ -86,12 +94,39 @@ QBrush MakeBrush(const TCanvas& c) {
   }
 }
 
+
 // The box of a shape from two corners, right and bottom edge left out.
 QRect ShapeBox(int x1, int y1, int x2, int y2) {
-  const int left = std::min(x1, x2), right = std::max(x1, x2);
-  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const int left = Near(std::min(x1, x2)), right = Near(std::max(x1, x2));
+  const int top = Near(std::min(y1, y2)), bottom = Near(std::max(y1, y2));
   // Qt strokes a one-pixel outline of QRect(x, y, w, h) over x .. x + w.
   return QRect(left, top, right - left - 1, bottom - top - 1);
+}
+
+// The part of a segment inside the far range (the same line, cut).
+bool ClipFar(QPointF& a, QPointF& b) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+  const double p0[2] = {a.x(), a.y()};
+  for (int axis = 0; axis < 2; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      const double limit = side ? static_cast<double>(kFar) : -static_cast<double>(kFar);
+      const double q = side ? limit - p0[axis] : p0[axis] - limit;
+      const double p = side ? d[axis] : -d[axis];
+      if (p == 0) {
+        if (q < 0) return false;
+        continue;
+      }
+      const double t = q / p;
+      if (p < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  const QPointF start = a;
+  a = start + QPointF(d[0] * t0, d[1] * t0);
+  b = start + QPointF(d[0] * t1, d[1] * t1);
+  return true;
 }
 
 }  // namespace
@@ -150,36 +185,48 @@ void TCanvas::LineTo(int x, int y) {
     QPainter painter(&surface);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(MakePen(*this));
-    painter.drawLine(from, QPoint(x, y));
+    QPointF a(from), b(x, y);
+    if (ClipFar(a, b)) painter.drawLine(QPoint(qRound(a.x()), qRound(a.y())), QPoint(qRound(b.x()), qRound(b.y())));
   } else {
     // One pixel wide: every pixel of the line but the last, the dashes of
-    // the style counted from the first.
+    // the style counted from the first. Pixel i of n steps along the longer
+    // axis lies at minor offset round(i * minor / major), so only the steps
+    // inside the surface are visited, however far the ends lie outside.
     const std::vector<int> dashes = DashPattern(penStyle);
+    long long period = 0;
+    for (int d : dashes) period += d;
     const QRgb colour = RgbOfColorNumber(penColor) | (surface.hasAlphaChannel() ? 0xFF000000u : 0);
-    long long cx = from.x(), cy = from.y();
-    const long long dx = std::llabs(x - cx), dy = -std::llabs(y - cy);
-    const int sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
-    long long err = dx + dy;
-    size_t dash = 0;
-    int left = dashes.empty() ? 0 : dashes[0];
-    const QRect bounds = surface.rect();
-    while (cx != x || cy != y) {
-      const bool on = dashes.empty() || dash % 2 == 0;
-      if (on && bounds.contains(static_cast<int>(cx), static_cast<int>(cy)))
-        surface.setPixel(static_cast<int>(cx), static_cast<int>(cy), colour);
-      if (!dashes.empty() && --left == 0) {
-        dash = (dash + 1) % dashes.size();
-        left = dashes[dash];
+    const long long dx = static_cast<long long>(x) - from.x(), dy = static_cast<long long>(y) - from.y();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long major = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const long long minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const long long majorStart = xMajor ? from.x() : from.y();
+    const long long minorStart = xMajor ? from.y() : from.x();
+    const long long majorSize = xMajor ? surface.width() : surface.height();
+    // Steps whose major coordinate lies on the surface.
+    long long first = 0, last = major - 1;
+    if (majorStep > 0) {
+      first = std::max(first, -majorStart);
+      last = std::min(last, majorSize - 1 - majorStart);
+    } else {
+      first = std::max(first, majorStart - (majorSize - 1));
+      last = std::min(last, majorStart);
+    }
+    for (long long i = first; i <= last; ++i) {
+      if (period > 0) {
+        long long at = i % period;
+        size_t dash = 0;
+        while (at >= dashes[dash]) at -= dashes[dash++];
+        if (dash % 2 == 1) continue;
       }
-      const long long e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        cx += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        cy += sy;
-      }
+      const __int128 offset = (static_cast<__int128>(2) * i * minor + major) / (static_cast<__int128>(2) * major);
+      const long long m = majorStart + majorStep * i;
+      const long long n = minorStart + minorStep * static_cast<long long>(offset);
+      const long long px = xMajor ? m : n, py = xMajor ? n : m;
+      if (px >= 0 && py >= 0 && px < surface.width() && py < surface.height())
+        surface.setPixel(static_cast<int>(px), static_cast<int>(py), colour);
     }
   }
   Changed();
@@ -210,7 +257,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(MakePen(*this));
   painter.setBrush(MakeBrush(*this));
-  painter.drawRoundedRect(ShapeBox(x1, y1, x2, y2), std::abs(cornerWidth) / 2.0, std::abs(cornerHeight) / 2.0,
+  painter.drawRoundedRect(ShapeBox(x1, y1, x2, y2), Near(std::llabs(static_cast<long long>(cornerWidth))) / 2.0, Near(std::llabs(static_cast<long long>(cornerHeight))) / 2.0,
                           Qt::AbsoluteSize);
   painter.end();
   Changed();
@@ -221,7 +268,9 @@ void TCanvas::Polygon(const std::vector<QPoint>& points) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(MakePen(*this));
   painter.setBrush(MakeBrush(*this));
-  painter.drawPolygon(points.data(), static_cast<int>(points.size()), Qt::OddEvenFill);
+  QPolygon polygon;
+  for (const QPoint& p : points) polygon << QPoint(Near(p.x()), Near(p.y()));
+  painter.drawPolygon(polygon, Qt::OddEvenFill);
   painter.end();
   Changed();
 }
