@@ -2,11 +2,12 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/builtin_words.h"
+#include "core/drawing_settings.h"
 #include "core/errors.h"
 #include "core/pino.h"
 #include "gui/bitmap.h"
@@ -14,6 +15,7 @@
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_widgets.h"
+#include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -337,6 +339,46 @@ void TCanvas::Draw(int x, int y, const QImage& picture) {
 // ---------------------------------------------------------------------------
 
 TCanvas& MainCanvas(TfrmPino& frm) { return TCanvas::Of(PartLayerOf(frm).MainImage()); }
+
+namespace {
+
+std::string HeldValue(TfrmPino& frm, HeldWord word) {
+  const PHashNode& node = frm.base.Held(word);
+  return node ? node->GetValue() : std::string();
+}
+
+}  // namespace
+
+void PrepareMainPenBrushStyle(TfrmPino& frm, TCanvas& canvas) {
+  canvas.penStyle = frm.base.penStyle;
+  canvas.brushStyle = frm.base.brushStyle;
+}
+
+TCanvas& PrepareMainCanvas(TfrmPino& frm) {
+  TCanvas& canvas = MainCanvas(frm);
+  canvas.penColor = ParseColorValue(HeldValue(frm, HeldWord::PenColor));
+  int width = 1;
+  if (!ReadIntegerText(HeldValue(frm, HeldWord::PenWidth), width)) width = 1;
+  canvas.penWidth = width;
+  canvas.brushColor = ParseColorValue(HeldValue(frm, HeldWord::FillColor));
+  PrepareMainPenBrushStyle(frm, canvas);
+  QImage& surface = canvas.Surface();
+  if (BitmapBits(surface) != 24) SetBitmapBits(surface, 24);
+  return canvas;
+}
+
+TCanvas& PrepareMainFont(TfrmPino& frm) {
+  TCanvas& canvas = MainCanvas(frm);
+  const FontSettings settings = ReadFontSettings(frm.base);
+  canvas.font.color = settings.color;
+  canvas.font.size = settings.font.size;
+  canvas.font.face = platform::ToQString(SubstituteFontFace(settings.font.face));
+  canvas.font.bold = settings.font.bold;
+  canvas.font.italic = settings.font.italic;
+  canvas.font.underline = settings.font.underline;
+  return canvas;
+}
+
 
 namespace {
 

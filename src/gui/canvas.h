@@ -88,6 +88,14 @@ class TCanvas : public QObject {
 
 // The canvas of the main window's drawing surface.
 TCanvas& MainCanvas(TfrmPino& frm);
+// The main canvas ready for a shape: pen colour and width from ペン色 and
+// ペン太さ (1 when that is no integer), brush colour from 塗り色, the stored
+// pen and brush styles, the surface at 24 bits per pixel.
+TCanvas& PrepareMainCanvas(TfrmPino& frm);
+// Pen and brush style of the canvas from the stored style indices.
+void PrepareMainPenBrushStyle(TfrmPino& frm, TCanvas& canvas);
+// The main canvas's font from 文字色, 文字書体 and 文字サイズ.
+TCanvas& PrepareMainFont(TfrmPino& frm);
 
 // The part record named by an argument text (a raw literal stands for its
 // content; a name not found is tried as an expression); "それ" is the main

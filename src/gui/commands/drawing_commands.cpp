@@ -56,36 +56,6 @@ int ClampToInt(double v) {
   return static_cast<int>(v);
 }
 
-void PrepareMainPenBrushStyle(TfrmPino& frm, TCanvas& canvas) {
-  canvas.penStyle = frm.base.penStyle;
-  canvas.brushStyle = frm.base.brushStyle;
-}
-
-TCanvas& PrepareMainCanvas(TfrmPino& frm) {
-  TCanvas& canvas = MainCanvas(frm);
-  canvas.penColor = ParseColorValue(Held(frm, HeldWord::PenColor));
-  int width = 1;
-  if (!ReadIntegerText(Held(frm, HeldWord::PenWidth), width)) width = 1;
-  canvas.penWidth = width;
-  canvas.brushColor = ParseColorValue(Held(frm, HeldWord::FillColor));
-  PrepareMainPenBrushStyle(frm, canvas);
-  QImage& surface = canvas.Surface();
-  if (BitmapBits(surface) != 24) SetBitmapBits(surface, 24);
-  return canvas;
-}
-
-TCanvas& PrepareMainFont(TfrmPino& frm) {
-  TCanvas& canvas = MainCanvas(frm);
-  const FontSettings settings = ReadFontSettings(frm.base);
-  canvas.font.color = settings.color;
-  canvas.font.size = settings.font.size;
-  canvas.font.face = platform::ToQString(SubstituteFontFace(settings.font.face));
-  canvas.font.bold = settings.font.bold;
-  canvas.font.italic = settings.font.italic;
-  canvas.font.underline = settings.font.underline;
-  return canvas;
-}
-
 // Lines of a text: CR LF, CR or LF end a line; a break at the very end
 // starts no further line, and an empty text has none.
 std::vector<std::string> SplitLines(const std::string& text) {
