@@ -91,6 +91,17 @@ TEST_F(DrawingTest, SceneEqualsTheGoldenPicture) {
   EXPECT_EQ(differing, 0);
 }
 
+// A tab moves to the next multiple of タブ文字の個数 columns: "a", TAB, "b"
+// shows as "a", seven spaces, "b".
+TEST_F(DrawingTest, DisplayExpandsTabs) {
+  ASSERT_TRUE(Run("(10,10)へ移動\r\n「a\tb」を表示\r\n(10,100)へ移動\r\n「a       b」を表示\r\n"
+                  "(10,200)へ移動\r\n「a b」を表示\r\n"));
+  const QImage& shown = window.Parts().MainImage()->Picture();
+  const QImage tab = shown.copy(0, 10, 640, 60);
+  EXPECT_EQ(tab, shown.copy(0, 100, 640, 60));
+  EXPECT_NE(tab, shown.copy(0, 200, 640, 60));
+}
+
 TEST(BitmapTest, ColourReduction) {
   QImage image(3, 1, QImage::Format_RGB32);
   image.setPixel(0, 0, qRgb(250, 10, 10));
