@@ -235,6 +235,7 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x1 == x2 || y1 == y2) return;
   QPainter painter(&Surface());
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(MakePen(*this));
@@ -245,6 +246,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (x1 == x2 || y1 == y2) return;
   QPainter painter(&Surface());
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(MakePen(*this));
@@ -255,6 +257,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+  if (x1 == x2 || y1 == y2) return;
   QPainter painter(&Surface());
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(MakePen(*this));
@@ -300,8 +303,10 @@ int TCanvas::GetPixel(int x, int y) {
 
 QFont TCanvas::MakeFont() const {
   QFont f(font.face);
-  // Points map to pixels at 96 to the inch whatever the screen.
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(font.size) * 96.0 / 72.0))));
+  // Points map to pixels at 96 to the inch whatever the screen. Glyphs are
+  // drawn as bitmaps, so an absurd size is held to what a screen can show.
+  const double pixels = std::abs(static_cast<double>(font.size)) * 96.0 / 72.0;
+  f.setPixelSize(static_cast<int>(std::clamp(std::round(pixels), 1.0, 4096.0)));
   f.setBold(font.bold);
   f.setItalic(font.italic);
   f.setUnderline(font.underline);
