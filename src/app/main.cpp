@@ -109,6 +109,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterFileCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
+  AddHandlerRegistration(RegisterDrawingCommands);
 }
 
 int main(int argc, char** argv) {

@@ -9,5 +9,7 @@ namespace pino {
 void RegisterPartCommands(HandlerTable& table);
 // The main window and form parts as windows.
 void RegisterWindowCommands(HandlerTable& table);
+// Drawing, colours and text at the cursor.
+void RegisterDrawingCommands(HandlerTable& table);
 
 }  // namespace pino
