@@ -36,7 +36,7 @@ std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
 //   .dotdir/in.txt  sub/a.txt sub/b.txt sub/deep/c.dat sub/ソ/d.txt
 //   link -> sub (a link to a folder)
 // Every file was last written on 2024-01-10 12:00 local time, except
-// old.txt (2023-12-31 23:59:59), edge.txt (2024-01-31 23:59:59) and late.txt
+// old.txt (2023-12-31 23:59:59), edge.txt (2024-01-31 23:59:59.6) and late.txt
 // (2024-02-01 00:00:00).
 class FileListTest : public ::testing::Test {
  protected:
@@ -47,16 +47,16 @@ class FileListTest : public ::testing::Test {
       Write(name, LocalTime(2024, 1, 10, 12, 0, 0));
     }
     Write("old.txt", LocalTime(2023, 12, 31, 23, 59, 59));
-    Write("edge.txt", LocalTime(2024, 1, 31, 23, 59, 59));
+    Write("edge.txt", LocalTime(2024, 1, 31, 23, 59, 59), 600000000);
     Write("late.txt", LocalTime(2024, 2, 1, 0, 0, 0));
     fs::create_directory_symlink(base_ + "/sub", base_ + "/link");
   }
 
-  void Write(const std::string& name, std::time_t when) {
+  void Write(const std::string& name, std::time_t when, long nanoseconds = 0) {
     const std::string os = OsPath(base_ + "/" + name);
     fs::create_directories(fs::path(os).parent_path());
     std::ofstream(os) << name;
-    const timespec times[2] = {{when, 0}, {when, 0}};
+    const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, os.c_str(), times, 0), 0);
   }
 
@@ -120,6 +120,7 @@ TEST_F(FileListTest, OptionsAndPatterns) {
        [](TArchiverOptions& o) { o.r = 1, o.jx = {"a.txt", "sub\\deep\\*"}; },
        {std::string("*.txt"), std::string("sub\\deep\\*")},
        {".dotdir\\in.txt", "edge.txt", "late.txt", "old.txt", "sub\\b.txt", "sub\\ソ\\d.txt", "表.txt"}},
+      {"a pattern in the root searches the root", [](TArchiverOptions&) {}, {std::string("\\a.txt")}, {}},
       {"absolute patterns keep their text", [](TArchiverOptions&) {}, {b + "/sub/*.txt", b + "\\sub\\b*"},
        {b + "/sub\\a.txt", b + "/sub\\b.txt", b + "\\sub\\b.txt"}},
       {"jf -2: relative to the base folder",
