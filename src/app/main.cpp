@@ -107,6 +107,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
+  AddHandlerRegistration(RegisterPackCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

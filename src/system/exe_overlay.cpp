@@ -1,7 +1,5 @@
 #include "system/exe_overlay.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -151,6 +149,13 @@ bool CopyFileInto(mixio::ReplacingFile& out, const std::string& osPath) {
   return size >= 0 && out.CopyFrom(in.get(), 0, static_cast<uint64_t>(size));
 }
 
+// An open executable's image size (see ExeImageSize).
+uint64_t ImageSize(const FileView& f) {
+  if (auto t = TrailerStart(f); t && f.HasContainerAt(*t)) return *t;
+  if (auto e = ElfImageEnd(f); e && f.HasContainerAt(*e)) return *e;
+  return f.size();
+}
+
 }  // namespace
 
 bool ExtractExeOverlay(const std::string& exeFileName, std::string& stream) {
@@ -190,14 +195,25 @@ bool JoinFiles(const std::string& outFileName, const std::string& firstFileName,
   }
 }
 
+uint64_t ExeImageSize(const std::string& exeFileName) {
+  mixio::Fd fd = mixio::OpenForRead(OsPath(exeFileName));
+  if (!fd.valid()) throw EFileMix(FileMixIoMessage(exeFileName));
+  const int64_t size = mixio::FileSize(fd.get());
+  if (size < 0) throw EFileMix(FileMixIoMessage(exeFileName));
+  return ImageSize(FileView(fd.get(), static_cast<uint64_t>(size), exeFileName));
+}
+
 bool JoinExeAndContainer(const std::string& outFileName, const std::string& stubFileName,
                          const std::string& containerFileName) {
   try {
-    const std::string stub = OsPath(stubFileName);
-    struct stat st;
-    if (::stat(stub.c_str(), &st) != 0) return false;
+    mixio::Fd stub = mixio::OpenForRead(OsPath(stubFileName));
+    if (!stub.valid()) return false;
+    const int64_t stubSize = mixio::FileSize(stub.get());
+    if (stubSize < 0) return false;
+    // A stand-alone program as the stub: its own container is not carried on.
+    const uint64_t image = ImageSize(FileView(stub.get(), static_cast<uint64_t>(stubSize), stubFileName));
     mixio::ReplacingFile out(OsPath(outFileName));
-    if (!out.SetMode(st.st_mode & 0777) || !CopyFileInto(out, stub)) return false;
+    if (!out.SetMode(0755) || !out.CopyFrom(stub.get(), 0, image)) return false;
     const uint64_t containerStart = out.Position();
     if (!CopyFileInto(out, OsPath(containerFileName))) return false;
     std::string trailer(kTrailerMagic, 8);

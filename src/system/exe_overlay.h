@@ -9,6 +9,7 @@
 // Either way the bytes there must begin with "fMix".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pino {
@@ -27,10 +28,15 @@ bool ExtractExeOverlay(const std::string& exeFileName, std::string& stream);
 bool JoinFiles(const std::string& outFileName, const std::string& firstFileName,
                const std::string& secondFileName);
 
-// Writes a stand-alone program: the runtime stub, the container file and the
-// trailer that points at the container. The output gets the stub's permission
-// bits, so an executable stub gives an executable program. False on any
-// failure (an existing outFileName is left untouched).
+// The size of an executable's own image: the offset of a container appended
+// to it (found through the trailer or at the end of an ELF image), else the
+// whole file's size. Throws EFileMix when the file cannot be opened or read.
+uint64_t ExeImageSize(const std::string& exeFileName);
+
+// Writes a stand-alone program: the runtime stub's own image (a stub that is
+// itself a stand-alone program gives its runtime only), the container file
+// and the trailer that points at the container. The output gets mode 0755.
+// False on any failure (an existing outFileName is left untouched).
 bool JoinExeAndContainer(const std::string& outFileName, const std::string& stubFileName,
                          const std::string& containerFileName);
 

@@ -14,6 +14,8 @@ class TfrmPino;
 void RegisterFileCommands(HandlerTable& table);
 // File handles.
 void RegisterHandleCommands(HandlerTable& table);
+// Containers, stand-alone programs and encrypted text files.
+void RegisterPackCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
