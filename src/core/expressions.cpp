@@ -5,6 +5,7 @@
 // how the value takes part in a following expression.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <stdexcept>
 
@@ -486,7 +487,14 @@ long double TfrmPino::TextToExtended(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
   if (long double v; TryPlainDecimal(t, v)) return v;
-  return StrToExtended(NumberTextToRead(t));
+  // The calculator reads the number of every operand ahead, texts included;
+  // a text that is no number (".") must stay usable as a text, so it reads
+  // as NaN, which fails only arithmetic that really uses it.
+  try {
+    return StrToExtended(NumberTextToRead(t));
+  } catch (const ETextError&) {
+    return std::numeric_limits<long double>::quiet_NaN();
+  }
 }
 
 std::string TfrmPino::Calculate(std::string_view text, size_t& pos) {
