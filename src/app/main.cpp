@@ -106,6 +106,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
+  AddHandlerRegistration(RegisterRegistryCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
 }
