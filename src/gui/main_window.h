@@ -29,7 +29,7 @@ class TMainWindow : public QWidget, public IWindowSystem {
   void ShowMainWindow() override;
   void CloseMainWindow() override;
   // From the normal geometry, so a maximised window is never restored to
-  // read it. The frame is what the window system reports (none offscreen).
+  // read it. The frame is what the window system reports.
   bool GetPlacement(TWindowPlacement& placement) const override;
   void SetPlacement(const TWindowPlacement& placement) override;
 

@@ -374,8 +374,10 @@ void CmdAssociate(TfrmPino& frm) {
   // The desktop's side: an entry that opens such files with the program, and
   // a MIME type that names them.
   const std::string mimeType = "application/x-pinotaru-" + DesktopName(ext);
-  const std::string absolute = IsAbsolutePath(program) ? SlashPath(program) : JoinPath(
-      platform::Utf8ToCp932(std::filesystem::current_path().string()), program);
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  const std::string absolute =
+      IsAbsolutePath(program) ? SlashPath(program) : JoinPath(ec ? std::string() : platform::Utf8ToCp932(cwd.string()), program);
   const std::string name = platform::Cp932ToUtf8(description.empty() ? typeName : description);
   std::string entry = "[Desktop Entry]\nType=Application\nName=" + DesktopValue(name) + "\nExec=" +
                       DesktopValue(ExecArgument(OsPath(absolute))) + " %f\nMimeType=" + mimeType +

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +46,10 @@ class RegistryCommands : public ::testing::Test {
     char pattern[] = "/tmp/pino-regcmd-XXXXXX";
     dir_ = mkdtemp(pattern);
     fs::create_directories(dir_ + "/base");
+    for (auto& [name, saved] : saved_) {
+      const char* old = std::getenv(name);
+      saved = old ? std::optional<std::string>(old) : std::nullopt;
+    }
     setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
     frm.platform = &values;
@@ -58,6 +65,10 @@ class RegistryCommands : public ::testing::Test {
   void TearDown() override {
     frm.base.registry.reset();
     fs::remove_all(dir_);
+    for (const auto& [name, saved] : saved_) {
+      if (saved) setenv(name, saved->c_str(), 1);
+      else unsetenv(name);
+    }
   }
 
   std::string Run(const std::string& statement) {
@@ -79,6 +90,7 @@ class RegistryCommands : public ::testing::Test {
   }
 
   std::string dir_;
+  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"XDG_CONFIG_HOME", {}}, {"XDG_DATA_HOME", {}}};
   FixedPlatformValues values;
   ScriptedDialogHost dialogs;
   TPinoServices services{"/usr/bin/pinotaru", nullptr, &dialogs};
