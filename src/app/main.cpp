@@ -108,6 +108,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
   AddHandlerRegistration(RegisterPackCommands);
+  AddHandlerRegistration(RegisterRegistryCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

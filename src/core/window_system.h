@@ -15,6 +15,17 @@ struct TPartPosition {
   int y = 0;
 };
 
+// The main window's placement: the outer frame's bounds in the normal state
+// (also while it is minimised or maximised) and its state: 0 normal,
+// 1 minimised, 2 maximised.
+struct TWindowPlacement {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int state = 0;
+};
+
 class IWindowSystem {
  public:
   virtual ~IWindowSystem() = default;
@@ -23,6 +34,15 @@ class IWindowSystem {
   // Closes the main window as a user would: the close query runs the exit
   // label and may refuse (終了不可能).
   virtual void CloseMainWindow() = 0;
+
+  // The main window's placement; false for a window layer without one.
+  virtual bool GetPlacement(TWindowPlacement& placement) const {
+    (void)placement;
+    return false;
+  }
+  // Gives the main window those normal bounds, then the state (0, 1 or 2;
+  // any other state keeps the current one).
+  virtual void SetPlacement(const TWindowPlacement& placement) { (void)placement; }
 
   // ---- Parts ---------------------------------------------------------------
   // Parts are named by their words and exchanged as plain texts; records and

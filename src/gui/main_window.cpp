@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/pino.h"
@@ -37,6 +38,46 @@ void TMainWindow::AttachInterpreter(TfrmPino* frm) { parts_->Attach(frm); }
 void TMainWindow::ShowMainWindow() { show(); }
 
 void TMainWindow::CloseMainWindow() { close(); }
+
+namespace {
+
+// The frame around the client area: left and top widths, extra width and
+// height.
+QMargins FrameMargins(const QWidget& w) {
+  const QRect frame = w.frameGeometry(), client = w.geometry();
+  return QMargins(client.x() - frame.x(), client.y() - frame.y(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+
+}  // namespace
+
+bool TMainWindow::GetPlacement(TWindowPlacement& placement) const {
+  QRect normal = normalGeometry();
+  if (!normal.isValid()) normal = geometry();
+  const QMargins frame = FrameMargins(*this);
+  placement.left = normal.x() - frame.left();
+  placement.top = normal.y() - frame.top();
+  placement.width = normal.width() + frame.left() + frame.right();
+  placement.height = normal.height() + frame.top() + frame.bottom();
+  const Qt::WindowStates state = windowState();
+  placement.state = (state & Qt::WindowMinimized) ? 1 : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2 : 0;
+  return true;
+}
+
+void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
+  const Qt::WindowStates current = windowState();
+  Qt::WindowStates target = current;
+  if (placement.state == 0) target = Qt::WindowNoState;
+  else if (placement.state == 1) target = Qt::WindowMinimized;
+  else if (placement.state == 2) target = Qt::WindowMaximized;
+  // The bounds are the normal ones: set them in the normal state.
+  if (current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) setWindowState(Qt::WindowNoState);
+  const QMargins frame = FrameMargins(*this);
+  move(placement.left, placement.top);
+  resize(std::max(1, placement.width - frame.left() - frame.right()),
+         std::max(1, placement.height - frame.top() - frame.bottom()));
+  if (target != windowState()) setWindowState(target);
+}
 
 void TMainWindow::CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) {
   parts_->Create(name, kind, at);

@@ -28,6 +28,10 @@ class TMainWindow : public QWidget, public IWindowSystem {
 
   void ShowMainWindow() override;
   void CloseMainWindow() override;
+  // From the normal geometry, so a maximised window is never restored to
+  // read it. The frame is what the window system reports.
+  bool GetPlacement(TWindowPlacement& placement) const override;
+  void SetPlacement(const TWindowPlacement& placement) override;
 
   void CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) override;
   bool DestroyPart(int id) override;

@@ -16,6 +16,10 @@ void RegisterFileCommands(HandlerTable& table);
 void RegisterHandleCommands(HandlerTable& table);
 // Containers, stand-alone programs and encrypted text files.
 void RegisterPackCommands(HandlerTable& table);
+// The registry and file associations (adds the INI commands too).
+void RegisterRegistryCommands(HandlerTable& table);
+// INI files and the main window's placement.
+void RegisterIniCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
@@ -27,6 +31,10 @@ std::string Quoted(std::string_view name);
 // EPino with "ファイル"NAME"の、読み込みか書き込みに、失敗しました。" as an
 // error line.
 [[noreturn]] void FailReadWrite(TfrmPino& frm, std::string_view name);
+// The running command's name.
+std::string RunningCommandName(TfrmPino& frm);
+// EPino with ""NAME"命令の引数に誤りがあります。" and detail as an error line.
+[[noreturn]] void FailArgument(TfrmPino& frm, std::string_view detail);
 
 }  // namespace syscmd
 
