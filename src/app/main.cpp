@@ -30,6 +30,7 @@
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_window_list.h"
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
@@ -106,6 +107,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
+  AddHandlerRegistration(RegisterProcessCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
 }
@@ -167,6 +169,9 @@ int main(int argc, char** argv) {
   // Offscreen too the clipboard works within the process.
   QtClipboard clipboard;
   pino.clipboard = &clipboard;
+  QtWindowList windowList;
+  pino.windowList = &windowList;
+  services.SetWindowList(&windowList, &loop);
 
   TPinoStartup startup(pino);
   startup.headless = headless;

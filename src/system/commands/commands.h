@@ -14,6 +14,8 @@ class TfrmPino;
 void RegisterFileCommands(HandlerTable& table);
 // File handles.
 void RegisterHandleCommands(HandlerTable& table);
+// Starting programs, windows and key sending.
+void RegisterProcessCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
