@@ -72,13 +72,14 @@ std::string ExistingPath(TfrmPino& frm, const std::string& name) {
   return {};
 }
 
-// A copy of the whole container this runtime runs from, for a second
-// runtime to read its packed files from. The copy is the child's: it is not
-// in this run's private folder (the child may outlive this run) and stays.
-std::string CopyContainerForChild(TfrmPino& frm) {
-  if (!frm.base.containerReader || !frm.base.services) return {};
-  const std::string source = OsPath(frm.base.containerReader->FileName());
-  const std::string copy = frm.base.services->GetUniqueFileName(TPinoServices::SystemTempDir(), "TMP.TMP");
+// A copy of a file for a second runtime: of the whole container this
+// runtime runs from, for the child to read its packed files from, and of a
+// packed script it runs. The copy is the child's: it is not in this run's
+// private folder (the child may outlive this run) and stays.
+std::string CopyForChild(TfrmPino& frm, const std::string& file, std::string_view name) {
+  if (!frm.base.services) return {};
+  const std::string source = OsPath(file);
+  const std::string copy = frm.base.services->GetUniqueFileName(TPinoServices::SystemTempDir(), name);
   const std::string target = OsPath(copy);
   std::ifstream in(source, std::ios::binary);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -128,13 +129,26 @@ void CmdLaunch(TfrmPino& frm) {
     text = extracted;
     fromContainer = true;
   }
-  const CommandHead split = SplitCommandHead(text);
-  const std::string program = Unquoted(split.head);
+  CommandHead split = SplitCommandHead(text);
+  std::string program = Unquoted(split.head);
+  // A packed program given with arguments: the program alone names the
+  // packed file.
+  if (!fromContainer && !split.rest.empty()) {
+    const std::string packed = ExtractFromPackedFile(frm.base, program);
+    if (!packed.empty()) {
+      program = packed;
+      split.head = "\"" + packed + "\"";
+      fromContainer = true;
+    }
+  }
 
   if (JLowerCase(FileExtPart(program)) == ".pnt") {
     std::vector<std::string> argv = ScriptArgv(frm, program);
     if (fromContainer && frm.base.containerReader) {
-      const std::string copy = CopyContainerForChild(frm);
+      // The extracted script goes with this run; the child gets its own.
+      const std::string script = CopyForChild(frm, program, FileNamePart(program));
+      if (!script.empty()) argv.back() = OsPath(script);
+      const std::string copy = CopyForChild(frm, frm.base.containerReader->FileName(), "TMP.TMP");
       if (!copy.empty()) {
         argv.push_back("-resource");
         argv.push_back(OsPath(copy));
