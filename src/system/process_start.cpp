@@ -150,6 +150,7 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   posix_spawnattr_setsigdefault(&attr, &all);
   if (options.nullInput) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
+  if (options.closeOtherFiles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   std::vector<char*> args;
   args.reserve(argv.size() + 1);

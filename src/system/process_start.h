@@ -52,6 +52,9 @@ struct SpawnOptions {
   bool nullInput = true;
   // The child's working folder (OS path); "" keeps ours.
   std::string workingFolder;
+  // Files this process has open stay with it (the child gets only its
+  // standard input, output and error).
+  bool closeOtherFiles = true;
 };
 
 // Starts the program (an OS path) with argv (UTF-8; argv[0] included).

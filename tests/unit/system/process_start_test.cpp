@@ -2,6 +2,7 @@
 #include "system/process_start.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,32 @@ TEST(ProcessStartTest, SpawnPassesArgumentsExactlyAndReportsFailure) {
   EXPECT_EQ(FindExecutableInPath("sh").empty(), false);
   EXPECT_EQ(FindExecutableInPath("no-such-program-here"), "");
   fs::remove_all(dir);
+}
+
+TEST(ProcessStartTest, ChildGetsNoneOfOurOpenFiles) {
+  char pattern[] = "/tmp/pino_spawn_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string out = std::string(pattern) + "/fd.txt";
+  // A descriptor opened without close-on-exec, as a library might.
+  const int fd = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 3);
+  const std::string check = "import os,sys\ntry:\n os.fstat(" + std::to_string(fd) +
+                            ")\n r='open'\nexcept OSError:\n r='closed'\nopen(sys.argv[1],'w').write(r)";
+  for (const bool close : {true, false}) {
+    SpawnOptions options;
+    options.closeOtherFiles = close;
+    const pid_t pid = SpawnProgram("/usr/bin/python3", {"python3", "-c", check, out}, options);
+    ASSERT_GT(pid, 0);
+    WaitForChild(pid, [] {
+      usleep(10000);
+      return true;
+    });
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    EXPECT_EQ(text.str(), close ? "closed" : "open");
+  }
+  ::close(fd);
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ class X11WindowListTest : public ::testing::Test {
     ASSERT_EQ(pipe(fds), 0);
     // Xvfb picks a free display and writes its number to the pipe.
     const std::string fd = std::to_string(fds[1]);
-    xvfb_ = SpawnProgram(xvfb, {"Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                         SpawnOptions{});
+    SpawnOptions options;
+    options.closeOtherFiles = false;
+    xvfb_ = SpawnProgram(xvfb, {"Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, options);
     close(fds[1]);
     ASSERT_GT(xvfb_, 0);
     std::string number;
