@@ -186,7 +186,7 @@ void CmdLaunch(TfrmPino& frm) {
     Open(frm, existing, program);
     return;
   }
-  WarnNotStarted(frm, program);
+  WarnNotStarted(frm, program.empty() ? whole : program);
 }
 
 void CmdLaunchAndWait(TfrmPino& frm) {
