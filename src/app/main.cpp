@@ -31,7 +31,11 @@
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_window_list.h"
 #include "platform/text.h"
+#ifdef PINO_WITH_X11
+#include "platform/x11/x11_window_list.h"
+#endif
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
 #include "textdata/commands/commands.h"
@@ -109,6 +113,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterFileCommands);
   AddHandlerRegistration(RegisterPackCommands);
   AddHandlerRegistration(RegisterRegistryCommands);
+  AddHandlerRegistration(RegisterProcessCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);
@@ -172,6 +177,17 @@ int main(int argc, char** argv) {
   // Offscreen too the clipboard works within the process.
   QtClipboard clipboard;
   pino.clipboard = &clipboard;
+  // The runtime's own windows; on an X11 display every window of the
+  // desktop.
+  QtWindowList qtWindowList;
+  IWindowList* windowList = &qtWindowList;
+#ifdef PINO_WITH_X11
+  std::unique_ptr<X11WindowList> x11WindowList;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) x11WindowList = X11WindowList::Open();
+  if (x11WindowList) windowList = x11WindowList.get();
+#endif
+  pino.windowList = windowList;
+  services.SetWindowList(windowList, &loop);
 
   TPinoStartup startup(pino);
   startup.headless = headless;

@@ -34,6 +34,7 @@ class IDebugWindows;
 class IDialogHost;
 class IEventLoop;
 class IWindowSystem;
+class IWindowList;
 
 // A command handler: takes its arguments from the argument stack, the last
 // pattern item first, and writes its result with SetResult.
@@ -85,6 +86,7 @@ class TfrmPino {
   IDialogHost* dialogs = nullptr;
   IEventLoop* loop = nullptr;
   IWindowSystem* windows = nullptr;
+  IWindowList* windowList = nullptr;  // the desktop's windows (process and key commands)
   IClipboard* clipboard = nullptr;
   const IPlatformValues* platform = nullptr;
   // The error and debug windows; null in headless runs (the error window

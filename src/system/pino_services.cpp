@@ -18,6 +18,7 @@
 #include "system/file_mix.h"
 #include "system/mix_io.h"
 #include "system/security.h"
+#include "system/send_keys.h"
 #include "core/pino_base.h"
 #include "textdata/paths.h"
 
@@ -202,7 +203,9 @@ std::unique_ptr<IFileMixReader> TPinoServices::OpenFileMixReader(std::string_vie
   return std::make_unique<FileMixReaderAdapter>(std::string(path));
 }
 
-bool TPinoServices::ActivateWindow(std::string_view, std::string_view, long) { return false; }
+bool TPinoServices::ActivateWindow(std::string_view title, std::string_view className, long processId) {
+  return windows_ && pino::ActivateWindow(*windows_, loop_, title, className, processId);
+}
 
 bool TPinoServices::ConfirmFileOperation(std::string_view path, std::string_view question) {
   if (!state_) return false;

@@ -19,8 +19,8 @@
 // state given to SetState (its level, base folder and program path); without
 // a state every operation is allowed.
 //
-// Not built here: moving another program's window to the front (there is no
-// portable way on Linux; ActivateWindow answers false).
+// ActivateWindow works on the window list given to SetWindowList (false
+// without one).
 #pragma once
 
 #include <memory>
@@ -33,6 +33,8 @@
 namespace pino {
 
 class IDialogHost;
+class IEventLoop;
+class IWindowList;
 class TPinoBase;
 
 class TPinoServices : public IPinoServices {
@@ -51,6 +53,12 @@ class TPinoServices : public IPinoServices {
   // The interpreter state whose security level and base folder the
   // file-access check uses (not owned).
   void SetState(TPinoBase* state) { state_ = state; }
+  // The desktop's windows and the loop that runs while a window comes to
+  // the front (not owned; either may be null).
+  void SetWindowList(IWindowList* windows, IEventLoop* loop) {
+    windows_ = windows;
+    loop_ = loop;
+  }
 
   // The system's temporary folder, ending with "/".
   static std::string SystemTempDir();
@@ -98,6 +106,8 @@ class TPinoServices : public IPinoServices {
   const IPlatformValues* platform_;
   IDialogHost* dialogs_;
   TPinoBase* state_ = nullptr;
+  IWindowList* windows_ = nullptr;
+  IEventLoop* loop_ = nullptr;
   std::string runDir_;
 };
 

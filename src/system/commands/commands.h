@@ -20,6 +20,8 @@ void RegisterPackCommands(HandlerTable& table);
 void RegisterRegistryCommands(HandlerTable& table);
 // INI files and the main window's placement.
 void RegisterIniCommands(HandlerTable& table);
+// Starting programs, windows and key sending.
+void RegisterProcessCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
