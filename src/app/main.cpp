@@ -106,6 +106,8 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterXmlCommands);
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
+  AddHandlerRegistration(RegisterFtpCommands);
+  AddHandlerRegistration(RegisterHttpCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
 }

@@ -14,6 +14,9 @@ class TfrmPino;
 void RegisterFileCommands(HandlerTable& table);
 // File handles.
 void RegisterHandleCommands(HandlerTable& table);
+// FTP session and HTTP requests.
+void RegisterFtpCommands(HandlerTable& table);
+void RegisterHttpCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
