@@ -95,7 +95,7 @@ void CmdFtpUpload(TfrmPino& frm) {
   struct stat st {};
   std::string reason;
   const bool folder = ::stat(OsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (folder || !state.session.Upload(OsPath(path), remote, Watch(frm, state), reason)) {
+  if (folder || remote.empty() || !state.session.Upload(OsPath(path), remote, Watch(frm, state), reason)) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"へのFTPアップロードに失敗", remote));
   }
 }
@@ -108,7 +108,7 @@ void CmdFtpDownload(TfrmPino& frm) {
   if (Refused(frm, local, Quoted(local) + "へ書き込みます。")) return;
   ProgressScope progress(frm, local + "をダウンロード中");
   std::string reason;
-  if (local.empty() || !state.session.Download(remote, OsPath(local), Watch(frm, state), reason)) {
+  if (local.empty() || remote.empty() || !state.session.Download(remote, OsPath(local), Watch(frm, state), reason)) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"へのFTPダウンロードに失敗", local));
   }
 }

@@ -14,6 +14,7 @@
 #include "core/registry.h"
 #include "core/source_conv.h"
 #include "net_test_util.h"
+#include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/ftp_client.h"
 #include "system/http_client.h"
@@ -261,6 +262,10 @@ TEST_F(FtpCommands, MainPathsShowOnTheServer) {
   EXPECT_FALSE(fs::exists(root / "gone"));
   EXPECT_EQ(ReadBytes(root / "docs/d.txt"), "hello");
   EXPECT_EQ(ReadBytes(root / "top.txt"), "hello");
+  // Names go to the server as UTF-8 and come back as Shift_JIS.
+  Run(Lit(local / "a.txt") + "を「/表ソ.txt」へFTPアップロード。");
+  EXPECT_EQ(ReadBytes(root / platform::Cp932ToUtf8("表ソ.txt")), "hello");
+  EXPECT_EQ(Run("「表*」のFTPファイル列挙。"), "表ソ.txt");
   Run("「/docs/d.txt」を" + Lit(local / "d.txt") + "へFTPダウンロード。FTP切断。");
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(ReadBytes(local / "d.txt"), "hello");
@@ -319,6 +324,19 @@ TEST_F(FtpCommands, BinaryRoundTripAndTransferMode) {
   EXPECT_EQ(Error(), "");
   EXPECT_NE(ReadBytes(logs / "ftp.log").find("TYPE I"), std::string::npos);
   EXPECT_TRUE(ReadBytes(local / "binary.dat") == bytes);
+}
+
+TEST_F(FtpCommands, StopEndsADownloadAndTheSessionGoesOn) {
+  StoppingForm stopping;
+  host.form = &stopping;
+  Connect();
+  WriteBytes(root / "big.dat", BinaryBytes(8 << 20));
+  Run("「big.dat」を" + Lit(local / "big.dat") + "へFTPダウンロード。");
+  EXPECT_TRUE(stopping.pressed);
+  EXPECT_NE(Error().find("\"" + (local / "big.dat") + "\"へのFTPダウンロードに失敗"), std::string::npos) << Error();
+  EXPECT_EQ(std::distance(fs::directory_iterator(local.Path()), fs::directory_iterator()), 0);
+  EXPECT_EQ(Run("「b*」のFTPファイル列挙。"), "big.dat");
+  EXPECT_EQ(Error(), "");
 }
 
 TEST_F(FtpCommands, ListingsAndAttributes) {
