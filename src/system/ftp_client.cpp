@@ -50,6 +50,8 @@ bool IsUnixModeField(std::string_view field) {
   return true;
 }
 
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
 std::string_view TrimLine(std::string_view line) {
   while (!line.empty() && (IsBlank(line.front()) || line.front() == '\r')) line.remove_prefix(1);
   while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
@@ -122,7 +124,40 @@ std::string TFtpSession::UrlOf(std::string_view path, bool folder) const {
   return url;
 }
 
-void TFtpSession::Prepare(const std::string& url) {
+bool TFtpSession::Perform(const TransferWatch& watch, std::string& reason) {
+  busy_ = true;
+  const bool ok = PerformTransfer(curl_.get(), watch, reason);
+  busy_ = false;
+  if (curl_) {
+    // Nothing of this request's (a list, a buffer, a file) stays pointed to.
+    curl_easy_setopt(curl_.get(), CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+    curl_easy_setopt(curl_.get(), CURLOPT_WRITEFUNCTION, &DiscardBody);
+    curl_easy_setopt(curl_.get(), CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    curl_easy_setopt(curl_.get(), CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl_.get(), CURLOPT_READDATA, static_cast<void*>(nullptr));
+  }
+  if (closeAfter_) {
+    closeAfter_ = false;
+    curl_.reset();
+  }
+  return ok;
+}
+
+void TFtpSession::Close() {
+  if (busy_) {
+    closeAfter_ = true;
+  } else {
+    curl_.reset();
+  }
+}
+
+bool TFtpSession::Prepare(const std::string& url, std::string& reason) {
+  // Events handled during a transfer may run another FTP command; the
+  // handle is in use until the transfer returns.
+  if (busy_ || closeAfter_ || !curl_) {
+    reason = "another FTP transfer is running";
+    return false;
+  }
   CURL* curl = curl_.get();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
@@ -131,13 +166,18 @@ void TFtpSession::Prepare(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
   curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
   curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary_ ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(nullptr));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
   curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<void*>(nullptr));
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
+  return true;
 }
 
 bool TFtpSession::Connect(const Settings& settings, const TransferWatch& watch, std::string& reason) {
+  if (busy_) {
+    reason = "another FTP transfer is running";
+    return false;
+  }
   curl_.reset();
   folder_ = "/";
   std::string host = settings.host;
@@ -170,10 +210,14 @@ bool TFtpSession::Connect(const Settings& settings, const TransferWatch& watch, 
   curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, settings.passive ? static_cast<char*>(nullptr) : "-");
   curl_easy_setopt(curl.get(), CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   curl_ = std::move(curl);
-  Prepare(origin_ + "/");
+  if (!Prepare(origin_ + "/", reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_NOBODY, 1L);
-  if (!PerformTransfer(curl_.get(), watch, reason)) {
+  if (!Perform(watch, reason)) {
     curl_.reset();
+    return false;
+  }
+  if (!curl_) {
+    reason = "the session was closed";
     return false;
   }
   char* entry = nullptr;
@@ -185,9 +229,9 @@ bool TFtpSession::Connect(const Settings& settings, const TransferWatch& watch, 
 
 bool TFtpSession::ChangeDir(std::string_view name, const TransferWatch& watch, std::string& reason) {
   const std::string target = ResolveFtpPath(folder_, name);
-  Prepare(UrlOf(target, true));
+  if (!Prepare(UrlOf(target, true), reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_NOBODY, 1L);
-  if (!PerformTransfer(curl_.get(), watch, reason)) return false;
+  if (!Perform(watch, reason)) return false;
   folder_ = target;
   return true;
 }
@@ -209,11 +253,10 @@ bool TFtpSession::Quote(const std::vector<std::string>& commands, const Transfer
   }
   std::unique_ptr<curl_slist, CurlSlistDeleter> owned(list);
   // No path: the commands run right after the login, and nothing else.
-  Prepare(origin_ + "/");
+  if (!Prepare(origin_ + "/", reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl_.get(), CURLOPT_QUOTE, list);
-  const bool ok = PerformTransfer(curl_.get(), watch, reason);
-  curl_easy_setopt(curl_.get(), CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+  const bool ok = Perform(watch, reason);
   return ok;
 }
 
@@ -250,13 +293,11 @@ bool TFtpSession::Upload(const std::string& osLocal, std::string_view remote, co
     reason = "the file cannot be read";
     return false;
   }
-  Prepare(UrlOf(ResolveFtpPath(folder_, remote), false));
+  if (!Prepare(UrlOf(ResolveFtpPath(folder_, remote), false), reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(curl_.get(), CURLOPT_READDATA, file.get());
   curl_easy_setopt(curl_.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-  const bool ok = PerformTransfer(curl_.get(), watch, reason);
-  curl_easy_setopt(curl_.get(), CURLOPT_UPLOAD, 0L);
-  curl_easy_setopt(curl_.get(), CURLOPT_READDATA, static_cast<void*>(nullptr));
+  const bool ok = Perform(watch, reason);
   return ok;
 }
 
@@ -272,11 +313,10 @@ bool TFtpSession::Download(std::string_view remote, const std::string& osLocal, 
     reason = "the local file cannot be written";
     return false;
   }
-  Prepare(UrlOf(ResolveFtpPath(folder_, remote), false));
+  if (!Prepare(UrlOf(ResolveFtpPath(folder_, remote), false), reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_WRITEFUNCTION, &TempFileBeside::CurlWrite);
   curl_easy_setopt(curl_.get(), CURLOPT_WRITEDATA, &out);
-  const bool ok = PerformTransfer(curl_.get(), watch, reason);
-  curl_easy_setopt(curl_.get(), CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  const bool ok = Perform(watch, reason);
   if (!ok) return false;
   if (!out.Commit(false)) {
     reason = "the local file cannot be written";
@@ -289,13 +329,11 @@ bool TFtpSession::List(std::string_view command, std::string& text, const Transf
                        std::string& reason) {
   std::string bytes;
   const std::string request = platform::Cp932ToUtf8(command);
-  Prepare(UrlOf(folder_, true));
+  if (!Prepare(UrlOf(folder_, true), reason)) return false;
   curl_easy_setopt(curl_.get(), CURLOPT_CUSTOMREQUEST, request.c_str());
   curl_easy_setopt(curl_.get(), CURLOPT_WRITEFUNCTION, &CurlWriteToString);
   curl_easy_setopt(curl_.get(), CURLOPT_WRITEDATA, &bytes);
-  const bool ok = PerformTransfer(curl_.get(), watch, reason);
-  curl_easy_setopt(curl_.get(), CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
-  curl_easy_setopt(curl_.get(), CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  const bool ok = Perform(watch, reason);
   if (ok) text = PeerTextToCp932(bytes);
   return ok;
 }

@@ -46,8 +46,8 @@ class TFtpSession {
   // Logs in at once; false with the reason when that fails.
   bool Connect(const Settings& settings, const TransferWatch& watch, std::string& reason);
   bool Connected() const { return static_cast<bool>(curl_); }
-  // Sends QUIT and ends the session.
-  void Close() { curl_.reset(); }
+  // Sends QUIT and ends the session (during a transfer: when it returns).
+  void Close();
 
   const std::string& Folder() const { return folder_; }
   void SetBinary(bool binary) { binary_ = binary; }
@@ -77,14 +77,18 @@ class TFtpSession {
  private:
   // The URL of an absolute CP932 path; a folder's ends with "/".
   std::string UrlOf(std::string_view path, bool folder) const;
-  // Resets what one request set, then points the handle at the URL.
-  void Prepare(const std::string& url);
+  // Resets what one request set, then points the handle at the URL; false
+  // while a transfer runs.
+  bool Prepare(const std::string& url, std::string& reason);
+  bool Perform(const TransferWatch& watch, std::string& reason);
   bool Quote(const std::vector<std::string>& commands, const TransferWatch& watch, std::string& reason);
 
   CurlEasy curl_;
   std::string origin_;  // "ftp://host:port"
   std::string folder_ = "/";
   bool binary_ = true;
+  bool busy_ = false;
+  bool closeAfter_ = false;
 };
 
 }  // namespace pino

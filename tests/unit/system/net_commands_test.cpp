@@ -268,6 +268,7 @@ TEST_F(FtpCommands, MainPathsShowOnTheServer) {
   EXPECT_EQ(Run("「表*」のFTPファイル列挙。"), "表ソ.txt");
   Run("「/docs/d.txt」を" + Lit(local / "d.txt") + "へFTPダウンロード。FTP切断。");
   EXPECT_EQ(Error(), "");
+  EXPECT_NE(ReadBytes(logs / "ftp.log").find("QUIT"), std::string::npos);
   EXPECT_EQ(ReadBytes(local / "d.txt"), "hello");
   // After FTP切断 the session is gone.
   Run("「」のFTPファイル列挙。");
@@ -337,6 +338,38 @@ TEST_F(FtpCommands, StopEndsADownloadAndTheSessionGoesOn) {
   EXPECT_EQ(std::distance(fs::directory_iterator(local.Path()), fs::directory_iterator()), 0);
   EXPECT_EQ(Run("「b*」のFTPファイル列挙。"), "big.dat");
   EXPECT_EQ(Error(), "");
+}
+
+// Events handled during a transfer may run FTP commands: the session refuses
+// them, and a close waits for the transfer to return.
+TEST_F(FtpCommands, SessionInUseDuringATransfer) {
+  struct NestingForm : ProgressState {
+    void SetPosition(int position) override {
+      ProgressState::SetPosition(position);
+      if (tried) return;
+      tried = true;
+      std::string text;
+      nestedOk = session->List("NLST", text, {}, nestedReason);
+      session->Close();
+    }
+    TFtpSession* session = nullptr;
+    bool tried = false;
+    bool nestedOk = true;
+    std::string nestedReason;
+  };
+  TFtpSession session;
+  TFtpSession::Settings settings{"127.0.0.1:" + std::to_string(server.Port()), "user", "secret", true};
+  std::string reason;
+  ASSERT_TRUE(session.Connect(settings, {}, reason)) << reason;
+  const std::string bytes = BinaryBytes(4 << 20);
+  WriteBytes(root / "big.dat", bytes);
+  NestingForm form;
+  form.session = &session;
+  EXPECT_TRUE(session.Download("big.dat", local / "big.dat", TransferWatch{&form, nullptr, nullptr}, reason)) << reason;
+  EXPECT_TRUE(form.tried);
+  EXPECT_FALSE(form.nestedOk);
+  EXPECT_FALSE(session.Connected());
+  EXPECT_TRUE(ReadBytes(local / "big.dat") == bytes);
 }
 
 TEST_F(FtpCommands, ListingsAndAttributes) {
