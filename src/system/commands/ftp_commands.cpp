@@ -223,7 +223,7 @@ void CmdFtpFileInfo(TfrmPino& frm) {
   TFtpState& state = Connected(frm);
   ProgressScope progress(frm, Quoted(name) + " の情報を取得中");
   std::string text, reason;
-  if (!state.session.List("LIST " + name, text, Watch(frm, state), reason)) FailWithReason(reason);
+  if (!state.session.List(name.empty() ? "LIST" : "LIST " + name, text, Watch(frm, state), reason)) FailWithReason(reason);
   std::string result;
   for (const std::string& line : ListingLines(text)) result += line + "\r\n";
   frm.SetResult(result, "s");
