@@ -114,6 +114,8 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterPackCommands);
   AddHandlerRegistration(RegisterRegistryCommands);
   AddHandlerRegistration(RegisterProcessCommands);
+  AddHandlerRegistration(RegisterFtpCommands);
+  AddHandlerRegistration(RegisterHttpCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

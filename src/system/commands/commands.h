@@ -22,6 +22,9 @@ void RegisterRegistryCommands(HandlerTable& table);
 void RegisterIniCommands(HandlerTable& table);
 // Starting programs, windows and key sending.
 void RegisterProcessCommands(HandlerTable& table);
+// FTP session and HTTP requests.
+void RegisterFtpCommands(HandlerTable& table);
+void RegisterHttpCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
