@@ -109,23 +109,9 @@ TDateTime FileTimeToLocalDateTime(uint64_t fileTime) {
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// ASCII letters without case (a trail byte compared as it is), then byte
-// order: two paths are equal only when their bytes are.
+// Listing order: ASCII letters without case, then bytes.
 struct LessNoCase {
-  bool operator()(const std::string& a, const std::string& b) const {
-    const size_t n = std::min(a.size(), b.size());
-    bool trail = false;
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char x = static_cast<unsigned char>(trail ? a[i] : AsciiLower(a[i]));
-      const unsigned char y = static_cast<unsigned char>(trail ? b[i] : AsciiLower(b[i]));
-      if (x != y) return x < y;
-      trail = !trail && IsLeadByte(x);
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return NameLessNoCase(a, b); }
 };
 
 using PathSet = std::set<std::string, LessNoCase>;

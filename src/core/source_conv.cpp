@@ -668,6 +668,11 @@ std::string GuardedReadParenthesized(TPinoBase& base, std::string_view text, siz
   }
 }
 
+std::string RawLiteralText(std::string_view text) {
+  std::string inner;
+  return TakeRawLiteral(text, inner) ? inner : std::string(text);
+}
+
 bool TakeRawLiteral(std::string_view text, std::string& inner) {
   if (text.size() < 2 || text[0] != '`') return false;
   std::string out;

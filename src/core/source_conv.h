@@ -117,6 +117,9 @@ std::string ReadBracketedText(std::string_view text, size_t& pos);
 // character of its own, not the trail byte of チ or 形); `inner` then holds
 // its text with each `` made one backquote.
 bool TakeRawLiteral(std::string_view text, std::string& inner);
+// A name as a command argument gives it: the text of a raw literal, else the
+// text as it stands.
+std::string RawLiteralText(std::string_view text);
 
 // The readers on a program position.
 inline void SkipToLineEnd(ProgPos& p) { SkipToLineEnd(p.View(), p.offset); }

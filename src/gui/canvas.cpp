@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/source_conv.h"
 #include "core/builtin_words.h"
 #include "core/drawing_settings.h"
 #include "core/errors.h"
@@ -384,21 +385,7 @@ TCanvas& PrepareMainFont(TfrmPino& frm) {
   return canvas;
 }
 
-
 namespace {
-
-std::string RawName(const std::string& text) {
-  if (text.size() < 2 || text.front() != '`' || text.back() != '`') return text;
-  std::string inner;
-  const std::string_view body = std::string_view(text).substr(1, text.size() - 2);
-  for (size_t i = 0; i < body.size();) {
-    const size_t len = CharLen(body, i);
-    inner.append(body.substr(i, len));
-    if (len == 1 && body[i] == '`' && i + 1 < body.size() && body[i + 1] == '`') ++i;
-    i += len;
-  }
-  return inner;
-}
 
 TObjNode* FindPart(TfrmPino& frm, const std::string& name) {
   TPartLayer& layer = PartLayerOf(frm);
@@ -412,7 +399,7 @@ TObjNode* FindPart(TfrmPino& frm, const std::string& name) {
 TObjNode& PartByArgument(TfrmPino& frm, const std::string& text) {
   TPartLayer& layer = PartLayerOf(frm);
   if (text == "それ") return *layer.MainRecord();
-  const std::string name = RawName(text);
+  const std::string name = RawLiteralText(text);
   TObjNode* record = FindPart(frm, name);
   if (!record) {
     // A name held in a variable or written as an expression.

@@ -27,22 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// Case-insensitive for ASCII letters; the trail byte of a double-byte
-// character is compared as it is.
-bool LessNoCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  bool trail = false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(trail ? a[i] : AsciiLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(trail ? b[i] : AsciiLower(b[i]));
-    if (x != y) return x < y;
-    trail = !trail && IsLeadByte(x);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
+bool LessNoCase(const std::string& a, const std::string& b) { return NameLessNoCase(a, b); }
 
 void SortNames(std::vector<std::string>& names) { std::sort(names.begin(), names.end(), LessNoCase); }
 

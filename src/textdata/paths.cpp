@@ -1,5 +1,6 @@
 #include "textdata/paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -169,6 +170,20 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   std::string out(path.substr(0, dot == std::string_view::npos ? path.size() : dot));
   out += ext;
   return out;
+}
+
+bool NameLessNoCase(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+  const size_t n = std::min(a.size(), b.size());
+  bool trail = false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = trail ? static_cast<unsigned char>(a[i]) : lower(static_cast<unsigned char>(a[i]));
+    const unsigned char y = trail ? static_cast<unsigned char>(b[i]) : lower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+    trail = !trail && IsLeadByte(static_cast<unsigned char>(a[i]));
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 bool MatchFileMask(std::string_view name, std::string_view mask) {

@@ -58,6 +58,11 @@ std::string FileExtPart(std::string_view path);
 // appended as given when the name has none). The path is not re-separated.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
+// The order names are listed in: ASCII letters without case (the trail byte
+// of a double-byte character compared as it is), then byte order, so two
+// names are equal only when their bytes are.
+bool NameLessNoCase(std::string_view a, std::string_view b);
+
 // File-name matching of the folder commands: "*" any run of characters, "?"
 // one character (a double-byte character is one), ASCII letters without
 // case. A mask ending in ".*" also matches names without a dot ("*.*" is

@@ -33,19 +33,7 @@ bool IsBackquoted(std::string_view t) { return t.size() >= 2 && t.front() == '`'
 // A word name taken raw from the argument stack: blanks trimmed, and a name
 // given as a literal (between backquotes, with `` for one backquote) taken
 // out of its quotes.
-std::string RawName(std::string_view text) {
-  std::string_view t = TrimBlanks(text);
-  if (!IsBackquoted(t)) return std::string(t);
-  std::string_view inner = t.substr(1, t.size() - 2);
-  std::string out;
-  for (size_t i = 0; i < inner.size();) {
-    size_t len = CharLen(inner, i);
-    out.append(inner.substr(i, len));
-    if (len == 1 && inner[i] == '`' && i + 1 < inner.size() && inner[i + 1] == '`') ++i;
-    i += len;
-  }
-  return out;
-}
+std::string RawName(std::string_view text) { return RawLiteralText(TrimBlanks(text)); }
 
 // The lines of a value as a string list has them (a final line break adds
 // no empty line).

@@ -31,26 +31,12 @@ IWindowSystem& Windows(TfrmPino& frm) {
 
 bool IsQuoted(const std::string& text) { return !text.empty() && (text[0] == '"' || text[0] == '`'); }
 
-// An argument text taken as a name: a raw literal stands for its content.
-std::string RawName(const std::string& text) {
-  if (text.size() < 2 || text.front() != '`' || text.back() != '`') return text;
-  std::string inner;
-  const std::string_view body = std::string_view(text).substr(1, text.size() - 2);
-  for (size_t i = 0; i < body.size();) {
-    const size_t len = CharLen(body, i);
-    inner.append(body.substr(i, len));
-    if (len == 1 && body[i] == '`' && i + 1 < body.size() && body[i + 1] == '`') ++i;
-    i += len;
-  }
-  return inner;
-}
-
 // The record of a part named by an argument text: the name as written, then
 // (when `evaluate`) the text's value.
 TObjNode* FindRecord(TfrmPino& frm, const std::string& text, bool evaluate) {
   TPartLayer& layer = PartLayerOf(frm);
   layer.MainRecord();
-  const std::string name = RawName(text);
+  const std::string name = RawLiteralText(text);
   TObjNode* record = name.empty() ? nullptr : frm.base.parts.FindByName(name);
   if (!record && evaluate) {
     const std::string value = frm.EvalArgText(text);
@@ -61,7 +47,7 @@ TObjNode* FindRecord(TfrmPino& frm, const std::string& text, bool evaluate) {
 
 TObjNode& RecordOrNotCreated(TfrmPino& frm, const std::string& text, bool evaluate) {
   TObjNode* record = FindRecord(frm, text, evaluate);
-  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"は、作成されていません。", RawName(text)));
+  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"は、作成されていません。", RawLiteralText(text)));
   return *record;
 }
 
@@ -85,7 +71,7 @@ void SetSoTarget(TfrmPino& frm, const THashNode& word) {
 // 作成
 void CmdCreatePart(TfrmPino& frm) {
   const bool omitted = frm.base.omittedArgument;
-  const std::string kindText = RawName(frm.PopArgText());
+  const std::string kindText = RawLiteralText(frm.PopArgText());
   std::string name = frm.PopArgText();
   const std::string positionText = frm.PopArgText();
   if (IsQuoted(name)) name = frm.EvalArgText(name);
@@ -144,15 +130,15 @@ void CmdMakePartByName(TfrmPino& frm) {
 // 設定
 void CmdSetProperty(TfrmPino& frm) {
   const std::string value = frm.PopArgText();
-  const std::string property = RawName(frm.PopArgText());
+  const std::string property = RawLiteralText(frm.PopArgText());
   const std::string part = frm.PopArgText();
   Windows(frm).WritePartProperty(part, property, value);
 }
 
 // 得る
 void CmdGetProperty(TfrmPino& frm) {
-  const std::string target = RawName(frm.PopArgText());
-  const std::string property = RawName(frm.PopArgText());
+  const std::string target = RawLiteralText(frm.PopArgText());
+  const std::string property = RawLiteralText(frm.PopArgText());
   const std::string part = frm.PopArgText();
   PHashNode variable = frm.base.words.Find(target, false);
   if (!variable) {
@@ -170,14 +156,14 @@ void CmdGetProperty(TfrmPino& frm) {
 // オブジェクト破壊, 部品破壊
 void CmdDestroyPart(TfrmPino& frm) {
   const std::string text = frm.PopArgText();
-  PHashNode word = frm.base.words.Find(RawName(text), false);
+  PHashNode word = frm.base.words.Find(RawLiteralText(text), false);
   if (!word || word->kind != kWordPart) {
     // A variable may hold the part's name; any other word is refused.
     const std::string value = frm.EvalArgText(text);
     PHashNode named = value.empty() ? nullptr : frm.base.words.Find(value, false);
     if (named && (named->kind == kWordPart || !word)) word = named;
   }
-  if (!word) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawName(text)));
+  if (!word) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawLiteralText(text)));
   if (word->kind != kWordPart) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、部品ではありません。", word->name));
   PartLayerOf(frm).MainRecord();
   Windows(frm).DestroyPart(word->id);
@@ -239,7 +225,7 @@ void CmdSendPartMessage(TfrmPino& frm) {
   const std::string messageText = ConvTextToHalf(ConvToHalf(), frm.GetArgStr());
   const std::string nameText = frm.PopArgText();
   TObjNode* record = FindRecord(frm, nameText, false);
-  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawName(nameText)));
+  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"が特定できません。", RawLiteralText(nameText)));
   // "," is never a trail byte, so the fields split bytewise.
   std::string_view rest(messageText);
   auto field = [&rest] {
