@@ -748,7 +748,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           }
           return;
         }
-        case kPartEditor: return;  // the word keeps it until the editor part lands
+        case kPartEditor: case kPartBrowser: return;  // the word keeps it until those parts land
         default: throw Refusal();
       }
     }
