@@ -64,6 +64,23 @@ TEST_F(PartEventsTest, AClickRunsItsLabelWhileIdleAndLeavesTheGenericSlotUnbound
   EXPECT_EQ(frm.base.Held(HeldWord::EventObject)->kind, kWordPart);
 }
 
+TEST_F(PartEventsTest, AClickDuringAStatementIsSplicedIntoTheRunningCode) {
+  window.CreatePart("決定ボタン", "ボタン", TPartPosition{false, 0, 0});
+  Label("押下", "順=順&\"押\";");
+  window.WritePartProperty("決定ボタン", "クリックした時", "押下");
+  // As inside 待つ: the program counter stands in the text.
+  ProgText text = MakeProgText("順=順&\"後\";");
+  frm.base.pc = ProgPos(text, 0);
+  frm.base.words.Add(THashNode::CreateVariable("順", false, 0, ""));
+  qobject_cast<QPushButton*>(WidgetOf("決定ボタン"))->click();
+  EXPECT_EQ(Value("順"), "");  // nothing ran yet
+  EXPECT_NE(frm.base.pc.text, text);
+  // Rebinding the slot while its code is pending does not pull it away.
+  window.WritePartProperty("決定ボタン", "クリックした時", "別");
+  frm.RunProgram();
+  EXPECT_EQ(Value("順"), "押後");
+}
+
 TEST_F(PartEventsTest, GenericBindingFillsTheKindsNaturalSlot) {
   const std::map<std::string, int> natural = {{"ボタン", 1}, {"エディタ", 7}, {"イメージ", 3}, {"メモ", -1}};
   Label("何か", "結果=1;");
