@@ -423,7 +423,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       if (kind != kPartForm) return "0";
       return form->minimumSize() == form->maximumSize() ? "0" : "1";
     case pShortcut: case pSound: case pUrl: tag = "s"; return std::string();
-    case pIme: return In(kind, {1, 4, 6, 16, 21}) ? Num(IntOr(word->GetValue(), 0)) : "0";
+    case pIme: {
+      const int mode = w && In(kind, {1, 4, 6, 16, 21}) ? w->property("pinoIme").toInt() : 0;
+      return Num(mode >= 1 && mode <= 4 ? mode : 0);
+    }
     case pRepeat: return "0";
     case pSelText: case pSelStart: case pSelLength: {
       if (id == pSelText) tag = "s";
@@ -468,7 +471,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       switch (kind) {
         case kPartEdit: return static_cast<QLineEdit*>(w)->hasFrame() ? "1" : "0";
         case kPartMemo: return static_cast<QFrame*>(w)->frameShape() == QFrame::NoFrame ? "0" : "1";
-        case kPartForm: return Num(IntOr(word->GetValue().empty() ? "2" : word->GetValue(), 2));
+        case kPartForm: {
+          const QVariant style = form->property("pinoStyle");
+          return Num(style.isValid() ? style.toInt() : 2);
+        }
         case kPartPanel: {
           auto* f = static_cast<QFrame*>(w);
           if (f->frameShape() == QFrame::NoFrame) return f->property("pinoSpace").toBool() ? "3" : "0";
@@ -1003,6 +1009,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       word->SetValue(v);
       need({kPartEdit, kPartCombo, kPartMemo, kPartEditor, kPartRich});
       // Stored and read back: Linux input methods have no per-control mode.
+      w->setProperty("pinoIme", static_cast<int>(std::trunc(TfrmPino::TextToNumber(v))));
       return;
     }
     case pAddImage: case pRepeat: case pSound: case pButtons:
@@ -1076,7 +1083,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       switch (kind) {
         case kPartEdit: static_cast<QLineEdit*>(w)->setFrame(n != 0); break;
         case kPartMemo: static_cast<QFrame*>(w)->setFrameShape(n != 0 ? QFrame::StyledPanel : QFrame::NoFrame); break;
-        case kPartForm: word->SetValue(std::to_string(n)); break;
+        case kPartForm:
+          form->setProperty("pinoStyle", n);
+          if (record.id == 0) SetMainBorderStyle(n);
+          break;
         case kPartPanel: {
           auto* f = static_cast<QFrame*>(w);
           f->setProperty("pinoSpace", n == 3);
