@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -223,6 +224,45 @@ TEST_F(PartEventsTest, SetThenReadRoundTrips) {
     std::string tag;
     EXPECT_EQ(window.ReadPartProperty(name, c.property, tag), c.read) << c.kind << " " << c.property;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string FailureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no failure)";
+}
+
+bool EndsWithText(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(PartEventsTest, PropertyErrorsNameThePartItsKindAndTheWord) {
+  window.CreatePart("決定ボタン", "ボタン", TPartPosition{false, 0, 0});
+  std::string tag;
+  EXPECT_TRUE(EndsWithText(FailureOf([&] { window.ReadPartProperty("決定ボタン", "未知", tag); }),
+                           "部品\"決定ボタン\"(\"ボタン\")の設定項目\"未知\"は未定義です。"));
+  // A kind that has no such property answers the same way, with the word
+  // as normalised (向き is matched as 向).
+  const std::string refused = FailureOf([&] { window.ReadPartProperty("決定ボタン", "向き", tag); });
+  EXPECT_NE(refused.find("部品\"決定ボタン\"(\"ボタン\")の設定項目\""), std::string::npos) << refused;
+  EXPECT_TRUE(EndsWithText(refused, "\"は未定義です。"));
+  EXPECT_TRUE(EndsWithText(FailureOf([&] { window.WritePartProperty("無い部品", "X", "1"); }),
+                           "部品\"無い部品\"は、作成されていません。"));
+  EXPECT_TRUE(EndsWithText(FailureOf([&] { window.WritePartProperty("決定ボタン", "レイアウト", "\"斜め\""); }),
+                           "オブジェクト\"決定ボタン\"(ボタン)の項目,\"レイアウト\"の設定に失敗しました。レイアウトの設定に失敗"));
+  // Reading an event word warns and gives empty text; 幅 is a number.
+  EXPECT_EQ(window.ReadPartProperty("決定ボタン", "クリックした時", tag), "");
+  window.ReadPartProperty("決定ボタン", "幅", tag);
+  EXPECT_EQ(tag, "e");
+  window.ReadPartProperty("決定ボタン", "テキスト", tag);
+  EXPECT_EQ(tag, "s");
 }
 
 }  // namespace
