@@ -909,12 +909,16 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
   }
 }
 
-void TfrmPino::AssignPartValue(const PHashNode& node, const std::string&) {
-  throw EPino(FormatErrorMsg(base, "部品\"%s\"への代入は、まだ使えません。", node->name));
+void TfrmPino::AssignPartValue(const PHashNode& node, const std::string& value) {
+  if (!windows) throw EPino(FormatErrorMsg(base, "部品\"%s\"は、作成されていません。", node->name));
+  PHashNode keep = node;  // the assignment may replace the word
+  windows->AssignPartValue(keep->name, value);
 }
 
-void TfrmPino::SetPartProperty(const PHashNode& node, const std::string&, const std::string&) {
-  throw EPino(FormatErrorMsg(base, "部品\"%s\"の設定は、まだ使えません。", node->name));
+void TfrmPino::SetPartProperty(const PHashNode& node, const std::string& property, const std::string& valueText) {
+  if (!windows) throw EPino(FormatErrorMsg(base, "部品\"%s\"は、作成されていません。", node->name));
+  PHashNode keep = node;
+  windows->WritePartProperty(keep->name, property, valueText);
 }
 
 // ---------------------------------------------------------------------------

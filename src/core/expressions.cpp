@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
+#include "core/window_system.h"
 #include "core/source_conv.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
@@ -989,8 +990,13 @@ std::string TfrmPino::EvalTerm(std::string_view text, size_t& pos) {
       if (CharAt(text, pos) == '#') return GetTableElement(*node, text, pos);
       lastTag = node->typeTag;
       return node->GetValue();
-    case kWordPart:
-      throw EPino(FormatErrorMsg(base, "部品\"%s\"の値は、まだ使えません。", node->name));
+    case kWordPart: {
+      if (!windows) throw EPino(FormatErrorMsg(base, "部品\"%s\"は、作成されていません。", node->name));
+      std::string tag = "s";
+      std::string value = windows->PartValue(node->name, tag);
+      lastTag = tag;
+      return value;
+    }
     case kWordDllFunction:
       CallDllFunction(node);
       lastTag = sore.typeTag;
@@ -1075,7 +1081,21 @@ std::string TfrmPino::GetHashElement(PHashNode owner, std::string_view text, siz
         continue;
       }
       case kWordPart: {
-        throw EPino(FormatErrorMsg(base, "部品\"%s\"の値は、まだ使えません。", owner->name));
+        // The property is a name: not evaluated, only literals expanded.
+        std::string property;
+        if (!keyRead) {
+          SkipBlanks(text, pos);
+          if (CharAt(text, pos) == '(') property = GuardedReadParenthesized(base, text, pos);
+          else if (IsLiteralStart(text, pos)) property = ReadStringLiteral(GuardedReadQuoted(base, text, pos));
+          else property = ReadScriptWord(text, pos);
+        } else {
+          property = key;
+        }
+        if (!windows) throw EPino(FormatErrorMsg(base, "部品\"%s\"は、作成されていません。", owner->name));
+        std::string tag = "s";
+        std::string value = windows->ReadPartProperty(owner->name, property, tag);
+        lastTag = tag;
+        return value;
       }
       case kWordDictionary: {
         if (!keyRead) {

@@ -176,6 +176,10 @@ class TfrmPino {
   // The timer fired: runs its label now (idle) or redirects the running
   // executor to it.
   void ScriptTimerFired();
+  // Runs the code bound to an event slot (0 イベント, 1 click …) of the
+  // part of that id: to its end when the script is idle, else by
+  // redirecting the running statement to it.
+  void RunPartEvent(int id, int slot = 0);
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
   // Shows the warning and error window for the error log. 終了 stops the

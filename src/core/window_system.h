@@ -81,6 +81,17 @@ class IWindowSystem {
     (void)part, (void)property, (void)value;
     throw std::runtime_error("部品を使えません。");
   }
+  // A value assigned to the part's word itself (ボタン1は「OK」): sets the
+  // main property of its kind.
+  virtual void AssignPartValue(const std::string& part, const std::string& value) {
+    (void)part, (void)value;
+    throw std::runtime_error("部品を使えません。");
+  }
+  // The part's own value when its word is used as a term; sets `tag`.
+  virtual std::string PartValue(const std::string& part, std::string& tag) {
+    (void)part, (void)tag;
+    throw std::runtime_error("部品を使えません。");
+  }
 };
 
 }  // namespace pino

@@ -2,6 +2,7 @@
 // particle, so inside a run of characters the reader looks for particle
 // boundaries and prefers the longest piece that names a known word. The rules
 // and their examples are in docs/language.md.
+#include "core/part_properties.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "textdata/sjis_string.h"
@@ -50,7 +51,9 @@ void ForEachBoundary(std::string_view text, size_t start, size_t end, F&& f) {
 
 bool TfrmPino::NamesWord(std::string_view name) {
   if (name.empty()) return false;
-  return base.words.Find(name, true) != nullptr || base.words.HasNormalizedName(NormalizeWordName(name));
+  // A part's property word (クリックした時, 繰り返し回数) is read whole too.
+  return base.words.Find(name, true) != nullptr || base.words.HasNormalizedName(NormalizeWordName(name)) ||
+         PartPropertyId(name) >= 0;
 }
 
 std::string TfrmPino::ReadScriptWord(std::string_view text, size_t& pos) {

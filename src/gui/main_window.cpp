@@ -97,6 +97,12 @@ void TMainWindow::WritePartProperty(const std::string& part, const std::string& 
   parts_->WriteProperty(part, property, value);
 }
 
+void TMainWindow::AssignPartValue(const std::string& part, const std::string& value) {
+  parts_->AssignValue(part, value);
+}
+
+std::string TMainWindow::PartValue(const std::string& part, std::string& tag) { return parts_->PartValue(part, tag); }
+
 void TMainWindow::closeEvent(QCloseEvent* event) {
   bool allowed = true;
   try {

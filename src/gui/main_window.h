@@ -39,6 +39,8 @@ class TMainWindow : public QWidget, public IWindowSystem {
   bool PartAlive(int id) const override;
   std::string ReadPartProperty(const std::string& part, const std::string& property, std::string& tag) override;
   void WritePartProperty(const std::string& part, const std::string& property, const std::string& value) override;
+  void AssignPartValue(const std::string& part, const std::string& value) override;
+  std::string PartValue(const std::string& part, std::string& tag) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -101,6 +101,7 @@ TPartLayer::TPartLayer(QWidget* mainWindow) : main_(mainWindow) {
   WatchContainer(main_);
   tray_ = MakeQtTrayIcon();
   tray_->onClick = [this](ITrayIcon::Click click) { TrayClicked(click); };
+  partEvent = [this](int id, int slot) { FireEvent(id, slot); };
 }
 
 TPartLayer::~TPartLayer() = default;
@@ -337,6 +338,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   if (w) {
     control.widget = w;
     w->setProperty(kPartTagProperty, id);
+    ConnectBridges(w, kind, id);
     switch (kind) {
       case kPartButton: case kPartEdit: case kPartCombo: case kPartList: case kPartMemo: case kPartForm:
       case kPartGrid: case kPartLabel: case kPartCheck: case kPartRadio: case kPartRich: case kPartEditor:
@@ -668,120 +670,6 @@ long long TPartLayer::SendMessage(TObjNode& part, long long message, long long w
     default:
       return 0;
   }
-}
-
-// ---------------------------------------------------------------------------
-// Properties: the position, size, text, visibility, name, kind and layout of
-// a part. The rest of the property words are read and written by the
-// property layer.
-
-namespace {
-
-enum class Prop { X, Y, Width, Height, Position, Text, Visible, Name, Kind, Layout, Unknown };
-
-Prop PropertyOf(const std::string& word) {
-  const std::string n = NormalizeWordName(std::string(TrimBlanks(word)));
-  struct Entry {
-    const char* word;
-    Prop prop;
-  };
-  static const Entry entries[] = {
-      {"X", Prop::X},          {"Y", Prop::Y},          {"幅", Prop::Width},      {"W", Prop::Width},
-      {"高さ", Prop::Height},  {"H", Prop::Height},     {"位置", Prop::Position}, {"テキスト", Prop::Text},
-      {"タイトル", Prop::Text}, {"可視", Prop::Visible}, {"名前", Prop::Name},     {"種類", Prop::Kind},
-      {"レイアウト", Prop::Layout},
-  };
-  for (const Entry& e : entries)
-    if (NormalizeWordName(e.word) == n) return e.prop;
-  return Prop::Unknown;
-}
-
-const char* const kLayoutWords[] = {"なし", "上", "下", "左", "右", "全体"};
-
-}  // namespace
-
-std::string TPartLayer::ReadProperty(const std::string& part, const std::string& property, std::string& tag) {
-  TfrmPino& frm = Frm();
-  TObjNode& record = PartOfName(part);
-  QWidget* w = WidgetOf(&record);
-  const Prop prop = PropertyOf(property);
-  const bool geometric = prop == Prop::X || prop == Prop::Y || prop == Prop::Width || prop == Prop::Height ||
-                         prop == Prop::Position || prop == Prop::Layout;
-  if (prop == Prop::Unknown || (geometric && !w) || (prop == Prop::Visible && !w)) {
-    throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"の設定項目\"%s\"は、まだ使えません。", record.name, property));
-  }
-  tag = "e";
-  switch (prop) {
-    case Prop::X: return std::to_string(w->x());
-    case Prop::Y: return std::to_string(w->y());
-    case Prop::Width: return std::to_string(w->width());
-    case Prop::Height: return std::to_string(w->height());
-    case Prop::Position:
-      tag = "s";
-      return "(" + std::to_string(w->x()) + "," + std::to_string(w->y()) + ")";
-    case Prop::Visible: return w->isHidden() ? "0" : "1";
-    case Prop::Name:
-      tag = "s";
-      return record.name;
-    case Prop::Kind:
-      tag = "s";
-      return std::string(PartKindWord(record.kind));
-    case Prop::Layout:
-      tag = "s";
-      return kLayoutWords[static_cast<int>(AlignmentOf(w))];
-    case Prop::Text: {
-      tag = "s";
-      QString text;
-      if (w && ReadControlText(w, text)) return ScriptText(text);
-      PHashNode word;
-      PartOfName(part, &word);
-      return word->GetValue();
-    }
-    default:
-      return std::string();
-  }
-}
-
-void TPartLayer::WriteProperty(const std::string& part, const std::string& property, const std::string& valueText) {
-  TfrmPino& frm = Frm();
-  PHashNode word;
-  TObjNode& record = PartOfName(part, &word);
-  QWidget* w = WidgetOf(&record);
-  const Prop prop = PropertyOf(property);
-  if (prop == Prop::Unknown || prop == Prop::Name || prop == Prop::Kind || !w)
-    throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"の設定項目\"%s\"は、まだ使えません。", record.name, property));
-  const std::string value = frm.EvalArgText(valueText);
-  auto number = [&] {
-    const double d = std::trunc(TfrmPino::TextToNumber(value));
-    if (!(d >= -2147483648.0 && d <= 2147483647.0)) throw EPino(FormatErrorMsg(frm.base, "範囲チェックエラー"));
-    return static_cast<int>(d);
-  };
-  switch (prop) {
-    case Prop::X: w->move(number(), w->y()); break;
-    case Prop::Y: w->move(w->x(), number()); break;
-    case Prop::Width: w->resize(number(), w->height()); break;
-    case Prop::Height: w->resize(w->width(), number()); break;
-    case Prop::Position: {
-      const TPinoPoint p = frm.ParsePoint(value);
-      w->move(p.x, p.y);
-      break;
-    }
-    case Prop::Visible:
-      w->setVisible(number() > 0);
-      break;
-    case Prop::Layout: {
-      const std::string v(TrimBlanks(value));
-      for (int i = 0; i < 6; ++i)
-        if (v == kLayoutWords[i]) SetAlignment(w, static_cast<PartAlign>(i));
-      break;
-    }
-    case Prop::Text:
-      if (!WriteControlText(w, platform::ToQStringLines(value))) word->SetValue(value);
-      break;
-    default:
-      break;
-  }
-  if (QWidget* parent = w->parentWidget(); parent && !w->isWindow()) ApplyAlignment(parent);
 }
 
 // ---------------------------------------------------------------------------

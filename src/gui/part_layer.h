@@ -25,6 +25,7 @@ namespace pino {
 
 class TfrmPino;
 struct TObjNode;
+
 class THashNode;
 
 class TPartLayer : public QObject {
@@ -82,6 +83,22 @@ class TPartLayer : public QObject {
   // ---- properties (the part's name as the script gives it) ------------------
   std::string ReadProperty(const std::string& part, const std::string& property, std::string& tag);
   void WriteProperty(const std::string& part, const std::string& property, const std::string& valueText);
+  // A value assigned to the part's word, and the word's value as a term.
+  void AssignValue(const std::string& part, const std::string& value);
+  std::string PartValue(const std::string& part, std::string& tag);
+
+  // ---- events ----------------------------------------------------------------
+  // Connects the control's platform events to the bridges of its part.
+  void ConnectBridges(QWidget* w, int kind, int id);
+  // Runs the code bound to a slot of the part (a bridge's work): slot 0 is
+  // lent the slot's position for the run. Errors stay inside.
+  void FireEvent(int id, int slot);
+  bool SlotBound(int id, int slot);
+  // What the bridges record for the script before they run its code.
+  void SetMouseState(int x, int y, const std::string& shiftState);
+  void SetKeyState(int virtualKey, const std::string& shiftState);
+  void FilesDropped(int id, const std::vector<std::string>& names);
+  void TreeEventValue(int id, int slot);
 
   // ---- the main window and form parts -------------------------------------
   // The top-level widget of a フォーム part (the main window for 母艦).
@@ -105,6 +122,11 @@ class TPartLayer : public QObject {
   void TrayClicked(ITrayIcon::Click click);
   QString TrayTip() const;
   int PartSpacing() const;
+  TObjNode* FindPart(const std::string& partName, PHashNode* wordOut, bool forWrite);
+  void WriteKnownProperty(TObjNode& record, const PHashNode& word, int id, const std::string& valueText);
+  void BindEvent(TObjNode& record, int slot, const std::string& valueText, bool generic);
+  void AdjustInParent(QWidget* w);
+  long long HandleOf(const TObjNode& record) const;
 
   TfrmPino* frm_ = nullptr;
   QWidget* main_;

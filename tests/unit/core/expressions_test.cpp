@@ -358,7 +358,7 @@ TEST_F(Expr, CommandsAndLabelsAsTermsKeepSore) {
 
   PHashNode part = THashNode::Create("ボタン1", false, ProgPos(), kWordPart, 0, "", "", "");
   frm.base.words.Add(part);
-  EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.EvalArgText("ボタン1"); }), "部品\"ボタン1\"の値は、まだ使えません。"));
+  EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.EvalArgText("ボタン1"); }), "部品\"ボタン1\"は、作成されていません。"));
 }
 
 // Runs `f` on a thread of its own with a stack of `bytes`.

@@ -1,0 +1,58 @@
+// Entering the script from a part's event.
+#include "core/builtin_words.h"
+#include "core/errors.h"
+#include "core/pino.h"
+
+namespace pino {
+
+void TfrmPino::RunPartEvent(int id, int slot) {
+  TObjNode* record = base.parts.GetItem(id);
+  if (!record) throw EPino(FormatErrorMsg(base, "部品\"%s\"が特定できません。", std::to_string(id)));
+  if (base.quitRequested) return;
+  if (slot < 0 || slot >= kPartEventSlots) return;
+  // The position is copied: the code may rebind the slot while it runs, and
+  // the text it points into stays alive with the copy.
+  const ProgPos target = record->eventPositions[static_cast<size_t>(slot)];
+  if (target.IsNil()) return;
+
+  if (const PHashNode& object = base.Held(HeldWord::EventObject)) {
+    object->kind = kWordPart;
+    object->id = record->id;
+    object->part = record;
+  }
+  if (const PHashNode& so = base.Held(HeldWord::So)) {
+    if (PHashNode word = base.words.Find(record->name, false)) {
+      const std::string soName = so->name;
+      so->Assign(*word);
+      so->name = soName;
+    }
+  }
+
+  TRunControl control;
+  control.kind = kRcEvent;
+  control.first = base.pc;
+  control.second = target;
+  control.fileName = base.fileName;
+  const bool idle = base.pc.IsNil() || base.pc.AtEnd();
+  if (!idle) {
+    // A statement is in progress (a wait, a modal dialog): the running loop
+    // goes on at the event code, and the record brings it back.
+    base.words.PushScope();
+    base.runControl.Push(control);
+    base.pc = target;
+    return;
+  }
+  base.runControl.PushFrame();
+  base.words.PushScope();
+  base.runControl.Push(control);
+  base.pc = target;
+  try {
+    RunProgram();
+  } catch (...) {
+    base.runControl.PopFrame();
+    throw;
+  }
+  base.runControl.PopFrame();
+}
+
+}  // namespace pino

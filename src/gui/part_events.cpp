@@ -1,0 +1,272 @@
+// The bridges between the controls' platform events and the event slots of
+// their parts.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "core/builtin_words.h"
+#include "core/errors.h"
+#include "core/pino.h"
+#include "gui/part_kinds.h"
+#include "gui/part_layer.h"
+#include "platform/qt/qt_text.h"
+
+namespace pino {
+
+namespace {
+
+// The virtual-key code of a Qt key, as scripts know keys; 0 for keys
+// without one.
+int VirtualKeyOf(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_CapsLock: return 0x14;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Print: return 0x2C;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Asterisk: return 0x6A;
+    case Qt::Key_Plus: return 0xBB;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Period: return 0xBE;
+    case Qt::Key_Slash: return 0xBF;
+    case Qt::Key_NumLock: return 0x90;
+    case Qt::Key_ScrollLock: return 0x91;
+    default: return 0;
+  }
+}
+
+// The shift-state text: a line for each held key and button, in a fixed
+// order.
+std::string ShiftStateText(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool dbl) {
+  std::string out;
+  auto add = [&](bool on, const char* word) {
+    if (!on) return;
+    if (!out.empty()) out += "\r\n";
+    out += word;
+  };
+  add(mods & Qt::ShiftModifier, "Shift");
+  add(mods & Qt::AltModifier, "Alt");
+  add(mods & Qt::ControlModifier, "Ctrl");
+  add(buttons & Qt::LeftButton, "Left");
+  add(buttons & Qt::RightButton, "Right");
+  add(buttons & Qt::MiddleButton, "Middle");
+  add(dbl, "Double");
+  return out;
+}
+
+// Watches one part's control (and its viewport) for the events that have
+// no signal.
+class TPartBridge : public QObject {
+ public:
+  TPartBridge(QObject* parent, TPartLayer* layer, int id, int kind, bool clickOnRelease)
+      : QObject(parent), layer_(layer), id_(id), kind_(kind), clickOnRelease_(clickOnRelease) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* control = qobject_cast<QWidget*>(parent());
+        QPoint at = m->position().toPoint();
+        if (control && widget != control) at = widget->mapTo(control, at);
+        Qt::MouseButtons buttons = m->buttons();
+        if (event->type() != QEvent::MouseMove) buttons |= m->button();
+        layer_->SetMouseState(at.x(), at.y(), ShiftStateText(m->modifiers(), buttons,
+                                                             event->type() == QEvent::MouseButtonDblClick));
+        if (event->type() == QEvent::MouseButtonPress) layer_->FireEvent(id_, 3);
+        else if (event->type() == QEvent::MouseButtonRelease) {
+          layer_->FireEvent(id_, 4);
+          if (clickOnRelease_ && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
+        } else if (event->type() == QEvent::MouseMove) layer_->FireEvent(id_, 8);
+        else layer_->FireEvent(id_, 2);
+        return false;
+      }
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int slot = event->type() == QEvent::KeyPress ? 5 : 6;
+        if (layer_->SlotBound(id_, slot)) {
+          layer_->SetKeyState(VirtualKeyOf(k->key()), ShiftStateText(k->modifiers(), Qt::NoButton, false));
+          layer_->FireEvent(id_, slot);
+        }
+        return false;
+      }
+      case QEvent::DragEnter: {
+        auto* d = static_cast<QDragEnterEvent*>(event);
+        if (d->mimeData()->hasUrls()) {
+          d->acceptProposedAction();
+          return true;
+        }
+        return false;
+      }
+      case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(event);
+        if (!d->mimeData()->hasUrls()) return false;
+        std::vector<std::string> names;
+        for (const QUrl& url : d->mimeData()->urls()) names.push_back(platform::FromQString(url.toLocalFile()));
+        d->acceptProposedAction();
+        layer_->FilesDropped(id_, names);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  TPartLayer* layer_;
+  int id_;
+  int kind_;
+  bool clickOnRelease_;
+};
+
+}  // namespace
+
+void TPartLayer::SetMouseState(int x, int y, const std::string& shiftState) {
+  if (!frm_) return;
+  TPinoBase& base = frm_->base;
+  if (const PHashNode& mx = base.Held(HeldWord::MouseX)) mx->SetValue(std::to_string(x));
+  if (const PHashNode& my = base.Held(HeldWord::MouseY)) my->SetValue(std::to_string(y));
+  if (const PHashNode& s = base.Held(HeldWord::PressedShiftKeys)) s->SetValue(shiftState);
+}
+
+void TPartLayer::SetKeyState(int virtualKey, const std::string& shiftState) {
+  if (!frm_) return;
+  TPinoBase& base = frm_->base;
+  if (const PHashNode& k = base.Held(HeldWord::PressedKey)) k->SetValue(std::to_string(virtualKey));
+  if (const PHashNode& s = base.Held(HeldWord::PressedShiftKeys)) s->SetValue(shiftState);
+}
+
+bool TPartLayer::SlotBound(int id, int slot) {
+  TObjNode* record = Record(id);
+  return record && slot >= 0 && slot < kPartEventSlots && !record->eventPositions[static_cast<size_t>(slot)].IsNil();
+}
+
+void TPartLayer::FilesDropped(int id, const std::vector<std::string>& names) {
+  TObjNode* record = Record(id);
+  if (!record || !frm_) return;
+  std::string lines;
+  for (const std::string& n : names) lines += (lines.empty() ? "" : "\r\n") + n;
+  if (const PHashNode& v = frm_->base.Held(HeldWord::EventValue)) v->SetValue(lines);
+  if (SlotBound(id, 9) || !record->eventLabels[9].empty()) {
+    FireEvent(id, 9);
+    return;
+  }
+  QWidget* w = WidgetOf(record);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(platform::ToQStringLines(lines));
+  else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    for (const std::string& n : names) l->addItem(platform::ToQString(n));
+  } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    for (const std::string& n : names) m->appendPlainText(platform::ToQString(n));
+  }
+}
+
+void TPartLayer::TreeEventValue(int id, int slot) {
+  TObjNode* record = Record(id);
+  if (!record || record->kind != kPartTree || !SlotBound(id, slot) || !frm_) return;
+  auto* t = qobject_cast<QTreeWidget*>(WidgetOf(record));
+  QStringList parts;
+  for (QTreeWidgetItem* item = t ? t->currentItem() : nullptr; item; item = item->parent()) parts.prepend(item->text(0));
+  if (const PHashNode& v = frm_->base.Held(HeldWord::EventValue))
+    v->SetValue(platform::FromQString(parts.join(QLatin1Char('\\'))));
+}
+
+void TPartLayer::FireEvent(int id, int slot) {
+  if (!frm_ || !SlotBound(id, slot)) return;
+  try {
+    frm_->RunPartEvent(id, slot);
+  } catch (const std::exception& e) {
+    // Nothing may leave a platform event: an error that escaped the run
+    // loop is shown like any other.
+    ErrorLog().AppendLine(e.what());
+    frm_->ShowErrorWindow();
+  }
+}
+
+void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
+  // Controls with a click of their own report it by signal; the others
+  // click when the left button comes up.
+  const bool ownClick = qobject_cast<QAbstractButton*>(w) || kind == kPartList || kind == kPartCombo ||
+                        kind == kPartRadio || kind == kPartTree;
+  auto* bridge = new TPartBridge(w, this, id, kind, !ownClick);
+  w->installEventFilter(bridge);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(bridge);
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+    combo->lineEdit()->installEventFilter(bridge);
+  if (kind == kPartForm || kind == kPartMenu || kind == kPartPopup) {
+    // A form's own drawing surface carries its mouse.
+    if (TImageView* img = FormImageOf(w)) img->installEventFilter(bridge);
+  }
+  auto fire = [this, id](int slot) { return [this, id, slot] { FireEvent(id, slot); }; };
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    connect(b, &QAbstractButton::clicked, this, fire(1));
+    if (qobject_cast<QCheckBox*>(w)) connect(b, &QAbstractButton::toggled, this, fire(7));
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    connect(e, &QLineEdit::textChanged, this, fire(7));
+  } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    connect(m, &QPlainTextEdit::textChanged, this, fire(7));
+  } else if (auto* r = qobject_cast<QTextEdit*>(w)) {
+    connect(r, &QTextEdit::textChanged, this, fire(7));
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    connect(c, &QComboBox::activated, this, fire(1));
+    connect(c, &QComboBox::editTextChanged, this, fire(7));
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    connect(l, &QListWidget::itemClicked, this, fire(1));
+    connect(l, &QListWidget::currentRowChanged, this, fire(7));
+  } else if (auto* s = qobject_cast<QScrollBar*>(w)) {
+    connect(s, &QScrollBar::valueChanged, this, fire(7));
+  } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+    connect(t, &QTabWidget::currentChanged, this, fire(7));
+  } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+    connect(tree, &QTreeWidget::itemClicked, this, [this, id] {
+      TreeEventValue(id, 1);
+      FireEvent(id, 1);
+    });
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this, id] {
+      TreeEventValue(id, 7);
+      FireEvent(id, 7);
+    });
+  } else if (kind == kPartRadio) {
+    if (QButtonGroup* g = w->findChild<QButtonGroup*>("radio"))
+      connect(g, &QButtonGroup::buttonClicked, this, fire(1));
+  }
+}
+
+}  // namespace pino
