@@ -1,13 +1,18 @@
 # make run   - install what is missing, build, run examples/hello.pnt
-# make test  - the same set-up, then every test (also the Qt-free libraries
-#              under AddressSanitizer and UndefinedBehaviorSanitizer)
+# make test  - the same set-up, then every test, in the normal build and in
+#              the sanitizer build of the whole runtime (AddressSanitizer and
+#              UndefinedBehaviorSanitizer, Qt included, offscreen), which also
+#              runs the fuzzer's short fixed-seed pass
+# make fuzz  - the fuzzer on every target for FUZZ_SECONDS each (tests/fuzz)
 # make bench - benchmarks against peers (not part of CI)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 SCRIPT     ?= examples/hello.pnt
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS    ?= $(JOBS)
 
-.PHONY: all deps build build-asan run test bench clean
+.PHONY: all deps build build-asan run test fuzz bench clean
 
 all: build
 
@@ -20,10 +25,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPINO_WITH_QT=OFF -DPINO_SANITIZE=ON
-
-build-asan: deps $(ASAN_BUILD)/build.ninja
+# Configured every time, so that an older Qt-free sanitizer folder becomes the
+# whole-runtime one.
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPINO_WITH_QT=ON -DPINO_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build
@@ -32,6 +37,10 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: build-asan
+	python3 tests/fuzz/fuzz.py --exe $(ASAN_BUILD)/pinotaru --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) \
+	  --out $(ASAN_BUILD)/fuzz-findings
 
 bench: build
 	@bench/run

@@ -235,13 +235,20 @@ void TfrmPino::RunNestedWith(const std::function<void()>& start) {
 // ---------------------------------------------------------------------------
 // Statements
 
+namespace {
+// No script has this many lines; a larger mark is clamped below it.
+constexpr int kMaxLineMark = 1000000000;
+}  // namespace
+
 void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
   ++runCache.lineMarks;
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == ' ')) ++pos;
   if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+    // Marks are written by the conversion, but the digits are read whole
+    // and the number kept in range whatever stands there.
     int line = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-      line = line * 10 + (text[pos] - '0');
+      if (line < kMaxLineMark / 10) line = line * 10 + (text[pos] - '0');
       ++pos;
     }
     if (pos < text.size() && text[pos] == ':') ++pos;

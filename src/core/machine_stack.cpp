@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace pino {
 
 namespace {
@@ -27,6 +31,8 @@ constexpr size_t kThreadStackBytes = size_t{8} << 20;
 // The lowest address the running thread may use before the stack counts as
 // full; found once per thread.
 thread_local uintptr_t stackLimit = 0;
+// The highest address of the running thread's stack (0: unknown).
+thread_local uintptr_t stackTop = 0;
 
 uintptr_t FindStackLimit() {
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -42,6 +48,8 @@ uintptr_t FindStackLimit() {
     // Bounds unknown: assume the usual 8 MB below the first frame seen.
     size = size_t{8} << 20;
     low = here > size ? here - size : 0;
+  } else {
+    stackTop = low + size;
   }
   return low + std::min(kReserveBytes, size / 4);
 }
@@ -82,3 +90,20 @@ bool StackNearlyFull() {
 }
 
 }  // namespace pino
+
+#if defined(__SANITIZE_ADDRESS__)
+// Before every throw AddressSanitizer clears the poison of the frames the
+// exception will skip, but only on stacks of up to 64 MB; on the large stack
+// the skipped frames' poison stays behind and later frames at those
+// addresses are reported falsely. This takes the sanitizer's place and
+// clears the stack above the throw (and the dead part just below it)
+// whatever its size.
+extern "C" void __asan_handle_no_return() {
+  using pino::stackTop;
+  if (stackTop == 0) pino::FindStackLimit();
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (stackTop == 0 || here >= stackTop) return;
+  const uintptr_t from = (here - std::min<uintptr_t>(here, uintptr_t{64} << 10)) & ~uintptr_t{4095};
+  __asan_unpoison_memory_region(reinterpret_cast<void*>(from), stackTop - from);
+}
+#endif

@@ -130,7 +130,14 @@ void PreprocessSource(TPinoBase& base, std::string& text) {
   } braceOpen, strOpen, bqOpen, hereOpen;
   int line = 1;
 
-  auto charAt = [&](size_t k) { return src.substr(k, CharLen(src, k)); };
+  // A line break ends its line whatever stands before it: a lead byte
+  // followed by CR or LF is a byte of its own, never the start of a
+  // double-byte character that would swallow the break.
+  auto charAt = [&](size_t k) {
+    size_t len = CharLen(src, k);
+    if (len == 2 && (src[k + 1] == '\r' || src[k + 1] == '\n')) len = 1;
+    return src.substr(k, len);
+  };
   auto replAt = [&](size_t k) { return k < n ? conv.Conv(charAt(k)) : std::string_view(); };
 
   size_t i = 0;

@@ -53,6 +53,11 @@ TEST(PreprocessSource, ConvertsCharactersCommentsAndLineMarks) {
       {"『』A", "``A"},
       {"『a``b』", "`a``b`"},
       {"A\0「", "A"},  // the text ends at a zero byte
+      // A lone lead byte before a line break is a byte of its own: the break
+      // still ends its line, outside and inside literals.
+      {"X=\x8B\r\n99\r\n", "X=\x8B\r\n1:99\r\n2:"},
+      {"「a\x8B\r\nb」\r\nC", "\"a\x8B\r\nb\"\r\n2:C"},
+      {"'\x81\r\nA", "\r\n1:A"},
   };
   for (const auto& c : cases) {
     std::string source = c.source;

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Mutation fuzzer for the runtime.
+
+Runs the (sanitizer) build of pinotaru on mutated inputs made from seed
+corpora, classifies every run and keeps what it finds:
+
+  normal     exit code 0
+  error      a non-zero exit without a sanitizer report (the runtime's own
+             error: a clean failure)
+  sanitizer  AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer
+             reported something
+  signal     the runtime died of a signal
+  hang       still running after --timeout seconds (killed)
+
+A finding (sanitizer, signal, hang) is written to the findings folder with a
+minimised copy beside it. Every run happens in a fresh temporary folder of its
+own, which is also its HOME, XDG and TMPDIR, with "-security high", and, when
+the system allows it, in a network namespace of its own that has only the
+loopback device. Nothing outside the temporary folders and the findings
+folder is written.
+
+Usage:
+  fuzz.py --exe build-asan/pinotaru --seconds 300      # every target, timed
+  fuzz.py --exe build-asan/pinotaru --runs 25 --seed 1 # fixed-seed pass
+Exit status: 1 when a run ended with a sanitizer report or a signal (and,
+with --fail-on-hang, a hang), else 0.
+"""
+
+import argparse
+import concurrent.futures
+import hashlib
+import os
+import random
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+MAX_INPUT = 64 * 1024
+OUTCOMES = ("normal", "error", "sanitizer", "signal", "hang")
+
+# ---------------------------------------------------------------------------
+# Dictionary: pieces of the language and of Shift_JIS that reach the
+# interesting paths sooner than random bytes do.
+
+
+def _sj(text):
+    return text.encode("cp932")
+
+
+DICTIONARY = [
+    # brackets and literal delimiters
+    *map(_sj, ["「", "」", "『", "』", "（", "）", "｛", "｝", "［", "］", "【", "】"]),
+    b'"', b"`", b"(", b")", b"{", b"}", b"[", b"]", b"@@", b"@@#", b"/*", b"*/", b"//", b"'",
+    b"\\", _sj("￥"), b"\r\n", b"\n", b"\r", b"*", b":", b"=", b",", b";", b"\t", b"\x00",
+    # particles
+    *map(_sj, ["を", "に", "で", "と", "から", "まで", "は", "が", "の", "へ", "より", "ずつ", "して", "、", "。"]),
+    # command words and control words
+    *map(_sj, [
+        "言う", "表示", "もし", "ならば", "違えば", "ここまで", "回", "繰り返す", "反復", "間",
+        "抜ける", "続ける", "戻る", "ローカル変数", "ぴのたるする", "取り込む", "表条件抽出",
+        "置換", "文字列分解", "文字数", "それ", "終わる", "待機", "秒待つ", "変数", "配列",
+        "CSV取得", "ランダム", "条件分岐", "エラー監視", "エラーならば", "作成", "関数",
+    ]),
+    b"AND", b"OR", b"NOT", b">=", b"<>", b"==", b"#",
+    # extreme numbers
+    b"0", b"-1", b"9999999999", b"2147483647", b"2147483648", b"-2147483648", b"4294967296",
+    b"1e308", b"-1e308", b"1E999", b"0.0000000001", b"$FFFFFFFF", b"$7FFFFFFFFFFFFFFF", b"NaN",
+    b"99999999999999999999999",
+    # lone lead bytes
+    b"\x81", b"\x9f", b"\xe0", b"\xfc", b"\x8b",
+    # characters whose trail byte is 0x5C or 0x60, and one ending in 0x41
+    *map(_sj, ["表", "ソ", "能", "予", "十", "チ", "形", "義", "ア"]),
+]
+
+# ---------------------------------------------------------------------------
+# Mutations
+
+
+def mutate(rng, data, other):
+    """One to four mutations of data; other is a second seed for splicing."""
+    data = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        op = rng.randrange(9)
+        n = len(data)
+        if op == 0 and n:  # bit flip
+            i = rng.randrange(n)
+            data[i] ^= 1 << rng.randrange(8)
+        elif op == 1 and n:  # byte replaced
+            data[rng.randrange(n)] = rng.randrange(256)
+        elif op == 2 and n:  # span deleted
+            i = rng.randrange(n)
+            del data[i:i + rng.randint(1, min(64, n - i))]
+        elif op == 3 and n:  # span duplicated
+            i = rng.randrange(n)
+            span = data[i:i + rng.randint(1, min(64, n - i))]
+            j = rng.randrange(n + 1)
+            data[j:j] = span * rng.randint(1, 4)
+        elif op == 4 and other:  # splice with another seed
+            i = rng.randrange(n + 1)
+            j = rng.randrange(len(other) + 1)
+            data = data[:i] + bytearray(other[j:])
+        elif op in (5, 6, 7):  # dictionary word inserted or written over
+            word = rng.choice(DICTIONARY)
+            i = rng.randrange(n + 1)
+            if op == 7 and n:
+                data[i:i + len(word)] = word
+            else:
+                data[i:i] = word
+        elif n >= 4:  # a 32-bit field set to an edge value
+            i = rng.randrange(n - 3)
+            value = rng.choice([0, 1, 0x7F, 0xFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, n, n * 4])
+            data[i:i + 4] = struct.pack("<I", value & 0xFFFFFFFF)
+    return bytes(data[:MAX_INPUT])
+
+
+# ---------------------------------------------------------------------------
+# Targets. Each has seeds and a way to lay an input out in a run folder; the
+# runtime then runs the command line that prepare() returns.
+
+
+def as_cp932(data):
+    """A UTF-8 seed script re-encoded as Shift_JIS, so that the dictionary's
+    Shift_JIS words mix with it; other seeds are kept as they are."""
+    try:
+        return data.decode("utf-8").encode("cp932")
+    except UnicodeError:
+        return data
+
+
+class ScriptTarget:
+    """A mutated script run as the main script."""
+
+    name = "script"
+
+    def seeds(self):
+        files = sorted((ROOT / "tests" / "scripts").glob("*.pnt")) + sorted((ROOT / "examples").glob("*.pnt"))
+        files += sorted((HERE / "seeds" / "script").glob("*"))
+        return [as_cp932(f.read_bytes()) for f in files]
+
+    def prepare(self, folder, data):
+        (folder / "fuzz.pnt").write_bytes(data)
+        return ["fuzz.pnt"]
+
+
+def _container(entries):
+    """A container: header, 265-byte directory entries, payloads."""
+    header_size, entry_size = 11, 265
+    offset = header_size + entry_size * len(entries)
+    directory, payloads = b"", b""
+    for name, payload in entries:
+        raw = name.encode("cp932").upper()
+        directory += raw.ljust(256, b"\0") + struct.pack("<IIB", offset, len(payload), 0)
+        payloads += payload
+        offset += len(payload)
+    body = directory + payloads
+    return b"fMix" + struct.pack("<BHI", 1, len(entries), header_size + len(body)) + body
+
+
+def packed_program(entries):
+    """A stand-alone program: a stub, the container and the trailer that finds it."""
+    stub = b"PINOSTUB" * 8
+    return stub + _container(entries) + b"fMixTail" + struct.pack("<Q", len(stub))
+
+
+class PackedTarget:
+    """A stand-alone program (container behind a stub) run with -runtime."""
+
+    name = "packed"
+
+    def seeds(self):
+        seeds = [
+            packed_program([
+                ("pinotaru.pnt", _sj("「パック開始」と言う。\r\n『data\\lib.pnt』を取り込む。\r\n挨拶\r\n")),
+                ("DATA\\LIB.PNT", _sj("「データ読込」と言う。\r\n戻る\r\n*挨拶\r\n「データの挨拶」と言う。\r\n戻る\r\n")),
+            ]),
+            packed_program([("pinotaru.pnt", _sj("「表」と言う。\r\n"))]),
+            packed_program([]),
+        ]
+        scripts = sorted((ROOT / "tests" / "scripts").glob("*.pnt"))
+        for f in scripts[:: max(1, len(scripts) // 8)]:
+            seeds.append(packed_program([("pinotaru.pnt", as_cp932(f.read_bytes()))]))
+        seeds += [f.read_bytes() for f in sorted((HERE / "seeds" / "packed").glob("*"))]
+        return seeds
+
+    def prepare(self, folder, data):
+        (folder / "prog.exe").write_bytes(data)
+        return ["-runtime", "prog.exe"]
+
+
+TABLE_DRIVER = _sj(
+    "Tに「table.csv」を読む。\r\n"
+    "Cに「cond.txt」を読む。\r\n"
+    "TをCで表条件抽出\r\n"
+    "「{それ}」と言う。\r\n"
+)
+
+
+class TableTarget:
+    """A table (CSV) and a condition through the table filter. The input is
+    the table, a zero byte and the condition."""
+
+    name = "table"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "table").glob("*"))]
+
+    def prepare(self, folder, data):
+        table, _, cond = data.partition(b"\0")
+        (folder / "table.csv").write_bytes(table)
+        (folder / "cond.txt").write_bytes(cond)
+        (folder / "driver.pnt").write_bytes(TABLE_DRIVER)
+        return ["driver.pnt"]
+
+
+TARGETS = {t.name: t for t in (ScriptTarget(), PackedTarget(), TableTarget())}
+
+# ---------------------------------------------------------------------------
+# Running
+
+
+SANITIZER_RE = re.compile(
+    rb"ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)|runtime error: |SUMMARY: (Address|Undefined|Leak)Sanitizer")
+
+
+def _loopback_only_works():
+    try:
+        r = subprocess.run(["unshare", "-rn", "sh", "-c", "ip link set lo up"], capture_output=True, timeout=10)
+        return r.returncode == 0
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
+class Runner:
+    def __init__(self, exe, timeout, tmp_root):
+        self.exe = str(Path(exe).resolve())
+        self.timeout = timeout
+        self.tmp_root = tmp_root
+        self.isolate = _loopback_only_works()
+        supp = HERE.parent / "lsan.supp"
+        self.san_env = {
+            "ASAN_OPTIONS": "detect_leaks=1:exitcode=99",
+            "LSAN_OPTIONS": f"suppressions={supp}:print_suppressions=0",
+            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:exitcode=99",
+        }
+
+    def run(self, target, data):
+        """(outcome, stderr bytes) of one run."""
+        folder = Path(tempfile.mkdtemp(prefix="run-", dir=self.tmp_root))
+        try:
+            for sub in ("home", "config", "data", "cache", "tmp"):
+                (folder / sub).mkdir()
+            runtime_dir = folder / "runtime"
+            runtime_dir.mkdir(mode=0o700)
+            work = folder / "work"
+            work.mkdir()
+            args = target.prepare(work, data)
+            env = {
+                "PATH": "/usr/bin:/bin",
+                "HOME": str(folder / "home"),
+                "XDG_CONFIG_HOME": str(folder / "config"),
+                "XDG_DATA_HOME": str(folder / "data"),
+                "XDG_CACHE_HOME": str(folder / "cache"),
+                "XDG_RUNTIME_DIR": str(runtime_dir),
+                "TMPDIR": str(folder / "tmp"),
+                "PINOTARU_HEADLESS": "1",
+                "QT_QPA_PLATFORM": "offscreen",
+                "LANG": "C.UTF-8",
+                **self.san_env,
+            }
+            # A target may run a driver program of its own (an absolute path
+            # first); else the runtime runs with the arguments.
+            if args and args[0].startswith("/"):
+                cmd = list(args)
+            else:
+                cmd = [self.exe, *args, "-security", "high"]
+            if self.isolate:
+                cmd = ["unshare", "-rn", "sh", "-c", 'ip link set lo up 2>/dev/null; exec "$@"', "sh", *cmd]
+            proc = subprocess.Popen(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, start_new_session=True)
+            try:
+                _, err = proc.communicate(timeout=self.timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                _, err = proc.communicate()
+                return "hang", err
+            if SANITIZER_RE.search(err):
+                return "sanitizer", err
+            if proc.returncode < 0:
+                return "signal", err
+            return ("normal" if proc.returncode == 0 else "error"), err
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def minimise(runner, target, data, outcome, budget_seconds):
+    """Removes spans while the run keeps the same outcome (bounded in time)."""
+    deadline = time.monotonic() + budget_seconds
+    chunk = max(1, len(data) // 2)
+    while chunk >= 1 and time.monotonic() < deadline:
+        i, changed = 0, False
+        while i < len(data) and time.monotonic() < deadline:
+            candidate = data[:i] + data[i + chunk:]
+            if candidate and runner.run(target, candidate)[0] == outcome:
+                data, changed = candidate, True
+            else:
+                i += chunk
+        if not changed:
+            chunk //= 2
+    return data
+
+
+def keep_finding(out_dir, runner, target, data, outcome, err, minimise_seconds):
+    digest = hashlib.sha1(data).hexdigest()[:12]
+    folder = out_dir / target.name
+    folder.mkdir(parents=True, exist_ok=True)
+    base = folder / f"{outcome}-{digest}"
+    base.with_suffix(".bin").write_bytes(data)
+    base.with_suffix(".stderr").write_bytes(err[-20000:])
+    # Every try on a hang waits the whole timeout: give those fewer tries.
+    if outcome == "hang":
+        minimise_seconds = min(minimise_seconds, 4 * runner.timeout)
+    small = minimise(runner, target, data, outcome, minimise_seconds)
+    base.with_suffix(".min.bin").write_bytes(small)
+    return base.with_suffix(".bin")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--exe", required=True, help="the pinotaru executable (the sanitizer build)")
+    ap.add_argument("--targets", default=",".join(TARGETS), help="comma-separated: " + ", ".join(TARGETS))
+    ap.add_argument("--seconds", type=float, help="time per target")
+    ap.add_argument("--runs", type=int, help="runs per target (a fixed-seed pass)")
+    ap.add_argument("--seed", type=int, default=None, help="random seed (default: from the clock)")
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--timeout", type=float, default=10.0, help="seconds before a run counts as a hang")
+    ap.add_argument("--out", default=None, help="findings folder (default: fuzz-findings beside the executable)")
+    ap.add_argument("--minimise-seconds", type=float, default=60.0)
+    ap.add_argument("--fail-on-hang", action="store_true")
+    opts = ap.parse_args()
+    if opts.seconds is None and opts.runs is None:
+        opts.seconds = 300.0
+    seed = opts.seed if opts.seed is not None else int(time.time())
+    out_dir = Path(opts.out) if opts.out else Path(opts.exe).resolve().parent / "fuzz-findings"
+
+    tmp_root = tempfile.mkdtemp(prefix="pino-fuzz-")
+    runner = Runner(opts.exe, opts.timeout, tmp_root)
+    if not runner.isolate:
+        print("fuzz: no network namespace available; runs share the host network", file=sys.stderr)
+    print(f"fuzz: seed {seed}, {opts.jobs} jobs, timeout {opts.timeout:g} s", flush=True)
+
+    rows, found, bad = [], [], False
+    try:
+        for name in [t for t in opts.targets.split(",") if t]:
+            target = TARGETS[name]
+            seeds = [s for s in target.seeds() if s]
+            if not seeds:
+                continue
+            counts = dict.fromkeys(OUTCOMES, 0)
+            start = time.monotonic()
+
+            def one(index, target=target, seeds=seeds):
+                rng = random.Random(f"{seed}:{target.name}:{index}")
+                data = mutate(rng, rng.choice(seeds), rng.choice(seeds))
+                outcome, err = runner.run(target, data)
+                return data, outcome, err
+
+            with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
+                index, pending = 0, set()
+
+                def more():
+                    if opts.runs is not None:
+                        return index < opts.runs
+                    return time.monotonic() - start < opts.seconds
+
+                while True:
+                    while len(pending) < opts.jobs * 2 and more():
+                        pending.add(pool.submit(one, index))
+                        index += 1
+                    if not pending:
+                        break
+                    done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                    for f in done:
+                        data, outcome, err = f.result()
+                        counts[outcome] += 1
+                        if outcome in ("sanitizer", "signal", "hang"):
+                            path = keep_finding(out_dir, runner, target, data, outcome, err, opts.minimise_seconds)
+                            found.append((target.name, outcome, path))
+                            if outcome != "hang" or opts.fail_on_hang:
+                                bad = True
+            rows.append((name, sum(counts.values()), counts, time.monotonic() - start))
+    finally:
+        shutil.rmtree(tmp_root, ignore_errors=True)
+
+    print(f"{'target':8} {'runs':>6} " + " ".join(f"{o:>9}" for o in OUTCOMES) + f" {'seconds':>8}")
+    for name, runs, counts, secs in rows:
+        print(f"{name:8} {runs:6} " + " ".join(f"{counts[o]:9}" for o in OUTCOMES) + f" {secs:8.0f}")
+    for name, outcome, path in found:
+        print(f"found: {name} {outcome}: {path}")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
