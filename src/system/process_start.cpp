@@ -124,7 +124,7 @@ std::string FindExecutableInPath(std::string_view name) {
   while (true) {
     const size_t colon = dirs.find(':');
     std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.assign(1, '.');
     const std::string candidate = dir + "/" + os;
     if (IsExecutableFile(candidate)) return candidate;
     if (colon == std::string_view::npos) break;

@@ -43,7 +43,12 @@ struct MmlError {
   std::string reason;
 };
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  std::string out(1, '"');
+  out.append(s);
+  out += '"';
+  return out;
+}
 
 // ---- Reading characters --------------------------------------------------
 
@@ -603,7 +608,7 @@ class Player {
     const uint32_t delta = static_cast<uint32_t>(tick - lastTick_);
     if (!Grow(VlqSize(delta) + data.size(), e, err)) return false;
     PutVlq(*track_, delta);
-    track_->append(data.begin(), data.end());
+    for (const char c : data) track_->push_back(c);
     lastTick_ = tick;
     return true;
   }

@@ -21,7 +21,7 @@ constexpr int kSplitLimit = 1000;
 void SetMatchCount(TfrmPino& frm, int count) {
   if (const PHashNode& node = frm.base.Held(HeldWord::MatchCount)) {
     node->SetValue(std::to_string(count));
-    node->typeTag = "e";
+    node->typeTag.assign(1, 'e');
   }
 }
 

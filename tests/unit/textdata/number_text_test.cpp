@@ -49,8 +49,9 @@ TEST(NumberText, ExtendedFormatsAndReads) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pino::FormatExtended(c.value), c.text);
-    if (std::string_view(c.text).find('.') != std::string_view::npos || std::string_view(c.text).find('E') == std::string_view::npos)
+    if (std::string_view(c.text).find('.') != std::string_view::npos || std::string_view(c.text).find('E') == std::string_view::npos) {
       EXPECT_EQ(pino::FormatExtended(pino::StrToExtended(c.text)), c.text);
+    }
   }
   EXPECT_EQ(pino::FormatExtended(pino::StrToExtended("1.0E400")), "1E400");
   EXPECT_EQ(pino::StrToExtended("9223372036854775807"), 9223372036854775807.0L);
