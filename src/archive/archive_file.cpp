@@ -153,34 +153,12 @@ int TArchiveFile::Extract(uintptr_t window, const TArchiverOptions* options, con
                           const TFileNameArgs& files) {
   Guard();
   const TArchiverOptions& opts = options ? *options : options_;
-  BeginProgress();
-  int result;
-  try {
-    result = archiver_->Extract(window, fileName_, opts, folder, files, opts.UsesResFile(ruOnUnpack), output_);
-  } catch (...) {
-    lastCommandLine_ = archiver_->CommandLine;
-    EndProgress();
-    throw;
-  }
-  lastCommandLine_ = archiver_->CommandLine;
-  EndProgress();
-  return result;
+  return RunStep([&] { return archiver_->Extract(window, fileName_, opts, folder, files, opts.UsesResFile(ruOnUnpack), output_); });
 }
 
 int TArchiveFile::PackStep(uintptr_t window, const TArchiverOptions& options, const TFileNameArgs& files,
                            const std::string& baseFolder) {
-  BeginProgress();
-  int result;
-  try {
-    result = archiver_->Pack(window, fileName_, options, baseFolder, files, options.UsesResFile(ruOnPack), output_);
-  } catch (...) {
-    lastCommandLine_ = archiver_->CommandLine;
-    EndProgress();
-    throw;
-  }
-  lastCommandLine_ = archiver_->CommandLine;
-  EndProgress();
-  return result;
+  return RunStep([&] { return archiver_->Pack(window, fileName_, options, baseFolder, files, options.UsesResFile(ruOnPack), output_); });
 }
 
 int TArchiveFile::Compress(uintptr_t window, const TArchiverOptions* options, const TFileNameArgs& files,
@@ -207,18 +185,7 @@ int TArchiveFile::Compress(uintptr_t window, const TArchiverOptions* options, co
 int TArchiveFile::MakeSfx(uintptr_t window, const TArchiverOptions* options, const std::string& folder) {
   Guard();
   const TArchiverOptions& opts = options ? *options : options_;
-  BeginProgress();
-  int result;
-  try {
-    result = archiver_->MakeSfx(window, fileName_, output_, folder, opts);
-  } catch (...) {
-    lastCommandLine_ = archiver_->CommandLine;
-    EndProgress();
-    throw;
-  }
-  lastCommandLine_ = archiver_->CommandLine;
-  EndProgress();
-  return result;
+  return RunStep([&] { return archiver_->MakeSfx(window, fileName_, output_, folder, opts); });
 }
 
 }  // namespace pino

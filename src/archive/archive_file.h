@@ -82,6 +82,20 @@ class TArchiveFile {
   void Guard() const;
   void BeginProgress();
   void EndProgress();
+  // One library call with the progress window around it; the command line
+  // it built is kept whether it succeeds or throws.
+  template <class Call>
+  int RunStep(Call call) {
+    BeginProgress();
+    struct Finish {
+      TArchiveFile& self;
+      ~Finish() {
+        self.lastCommandLine_ = self.archiver_->CommandLine;
+        self.EndProgress();
+      }
+    } finish{*this};
+    return call();
+  }
   int PackStep(uintptr_t window, const TArchiverOptions& options, const TFileNameArgs& files,
                const std::string& baseFolder);
 

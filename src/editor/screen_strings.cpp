@@ -617,19 +617,24 @@ void TEditorScreenStrings::ResetUnparsed(int row) {
   r.RowDataStr.clear();
 }
 
+int TEditorScreenStrings::StateBefore(int row, TFountainParser& parser, TRowParseState& state) {
+  // The last parsed row above: its stored state parsed once more gives the
+  // state the next row starts in.
+  for (int r = std::min(row, parsedEnd_) - 1; r >= 0; --r) {
+    if (BracketIndex(r) == -2) continue;
+    state = GetRowParseState(r);
+    parser.ParseRowState(r, *this, state);
+    state.PrevRowKind = static_cast<uint8_t>(RowKind(r));
+    return r + 1;
+  }
+  return 0;
+}
+
 int TEditorScreenStrings::UpdateBrackets(int row, bool invalidate) {
   if (row < 0 || row >= Count()) return 0;
   std::unique_ptr<TFountainParser> parser = ParseFountain().CreateParser();
   TRowParseState state;
-  int start = 0;
-  for (int r = std::min(row, parsedEnd_) - 1; r >= 0; --r) {
-    if (BracketIndex(r) == -2) continue;
-    state = GetRowParseState(r);
-    parser->ParseRowState(r, *this, state);
-    state.PrevRowKind = static_cast<uint8_t>(RowKind(r));
-    start = r + 1;
-    break;
-  }
+  const int start = StateBefore(row, *parser, state);
   const int limit = std::min(Count() - 1, row + ReparseWindow());
   int changed = 0;
   bool stopped = false;
@@ -676,15 +681,7 @@ void TEditorScreenStrings::EnsureParsed(int row) {
   if (row < 0 || row < parsedEnd_) return;
   std::unique_ptr<TFountainParser> parser = ParseFountain().CreateParser();
   TRowParseState state;
-  int start = 0;
-  for (int r = std::min(row, parsedEnd_) - 1; r >= 0; --r) {
-    if (BracketIndex(r) == -2) continue;
-    state = GetRowParseState(r);
-    parser->ParseRowState(r, *this, state);
-    state.PrevRowKind = static_cast<uint8_t>(RowKind(r));
-    start = r + 1;
-    break;
-  }
+  const int start = StateBefore(row, *parser, state);
   for (int r = start; r <= row; ++r) {
     StoreState(r, state);
     parser->ParseRowState(r, *this, state);

@@ -207,6 +207,9 @@ class TEditorScreenStrings : public TEditorStringList {
 
  private:
   friend class TEditorUndoObj;
+  // Fills state with the state row starts in, from the nearest parsed row
+  // above; returns the first row that state belongs to.
+  int StateBefore(int row, TFountainParser& parser, TRowParseState& state);
   void NotifyEditors();
   void WrapOptionChanged();
   void AdjustEditorRows();

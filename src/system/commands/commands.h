@@ -36,6 +36,11 @@ std::string Quoted(std::string_view name);
 // EPino with "ファイル"NAME"の、読み込みか書き込みに、失敗しました。" as an
 // error line.
 [[noreturn]] void FailReadWrite(TfrmPino& frm, std::string_view name);
+// Replaces the file name (a link: its target) with bytes, written under a
+// temporary name and renamed over it, so a failed write never leaves a
+// half-written file; the file keeps its permissions. Failing raises
+// FailReadWrite.
+void ReplaceFileContents(TfrmPino& frm, const std::string& name, std::string_view bytes);
 // The running command's name.
 std::string RunningCommandName(TfrmPino& frm);
 // EPino with ""NAME"命令の引数に誤りがあります。" and detail as an error line.

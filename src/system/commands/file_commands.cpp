@@ -38,6 +38,30 @@ void FailReadWrite(TfrmPino& frm, std::string_view name) {
   throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。", name));
 }
 
+namespace {
+
+// Where writing name lands: a link's target, so the link stays.
+std::string WriteTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path os(OsPath(path));
+  if (fs::is_symlink(fs::symlink_status(os, ec))) {
+    const fs::path real = fs::weakly_canonical(os, ec);
+    if (!ec) return real.string();
+  }
+  return os.string();
+}
+
+}  // namespace
+
+void ReplaceFileContents(TfrmPino& frm, const std::string& name, std::string_view bytes) {
+  const std::string target = WriteTarget(name);
+  mixio::ReplacingFile out(target);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) out.SetMode(st.st_mode & 07777);
+  if (name.empty() || !out.Write(bytes) || !out.Commit()) FailReadWrite(frm, name);
+}
+
 }  // namespace syscmd
 
 namespace {
@@ -67,16 +91,6 @@ bool Lstat(std::string_view path, struct stat& st) { return !path.empty() && ::l
 bool Stat(std::string_view path, struct stat& st) { return !path.empty() && ::stat(OsPath(path).c_str(), &st) == 0; }
 
 // The file a write goes to: a link's target, so the link stays a link.
-std::string WriteTarget(const std::string& path) {
-  std::error_code ec;
-  const fs::path os(OsPath(path));
-  if (fs::is_symlink(fs::symlink_status(os, ec))) {
-    const fs::path real = fs::weakly_canonical(os, ec);
-    if (!ec) return real.string();
-  }
-  return os.string();
-}
-
 void SetVariableText(TfrmPino& frm, const PHashNode& node, std::string text) {
   node->SetValue(std::move(text));
   node->typeTag = "s";
@@ -110,13 +124,7 @@ void CmdWriteFile(TfrmPino& frm) {
   }
   const std::string name = frm.EvalArgText(raw);
   if (Refused(frm, name, Quoted(name) + "へ書き込みます。")) return;
-  // Written under a temporary name and renamed over the file, so a failed
-  // write never leaves a half-written file; the file keeps its permissions.
-  const std::string target = WriteTarget(name);
-  mixio::ReplacingFile out(target);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) out.SetMode(st.st_mode & 07777);
-  if (name.empty() || !out.Write(text) || !out.Commit()) FailReadWrite(frm, name);
+  ReplaceFileContents(frm, name, text);
 }
 
 // 追加保存: a text appended to an existing file (or the clipboard).

@@ -108,17 +108,6 @@ void CmdMakeProgram(TfrmPino& frm) {
   if (!JoinExeAndContainer(out, kRunningExeFileName, container)) FailReadWrite(frm, out);
 }
 
-// The file a write goes to: a link's target, so the link stays a link.
-std::string WriteTarget(const std::string& path) {
-  std::error_code ec;
-  const fs::path os(OsPath(path));
-  if (fs::is_symlink(fs::symlink_status(os, ec))) {
-    const fs::path real = fs::weakly_canonical(os, ec);
-    if (!ec) return real.string();
-  }
-  return os.string();
-}
-
 // 暗号化して保存
 void CmdSaveEncrypted(TfrmPino& frm) {
   const std::string name = frm.GetArgStr();
@@ -126,13 +115,7 @@ void CmdSaveEncrypted(TfrmPino& frm) {
   if (Refused(frm, name, Quoted(name) + "へ保存しますか？")) return;
   std::string bytes;
   if (!EncryptText(text, bytes)) throw EPino(FormatErrorMsg(frm.base, "\"%s\"で、暗号化に失敗", CommandName(frm)));
-  // Written under a temporary name and renamed over the file, so a failed
-  // write never leaves a half-written file; the file keeps its permissions.
-  const std::string target = WriteTarget(name);
-  mixio::ReplacingFile file(target);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) file.SetMode(st.st_mode & 07777);
-  if (name.empty() || !file.Write(bytes) || !file.Commit()) FailReadWrite(frm, name);
+  ReplaceFileContents(frm, name, bytes);
 }
 
 // 暗号解除して読込: into the variable given, else into それ.
