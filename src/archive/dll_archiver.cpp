@@ -163,24 +163,18 @@ std::string SfxOutputName(const std::string& archive, const std::string& folder,
 
 void JoinSfxProgram(const std::string& moduleOsPath, const std::string& archive, const std::string& output) {
   const std::string target = OsPath(output);
-  std::string temp = target + ".XXXXXX";
+  const Fd archiveIn{::open(OsPath(archive).c_str(), O_RDONLY | O_CLOEXEC)};
+  const Fd moduleIn{::open(moduleOsPath.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat module {};
   bool done = false;
-  Fd out;
-  {
-    Fd archiveIn{::open(OsPath(archive).c_str(), O_RDONLY | O_CLOEXEC)};
-    Fd moduleIn{::open(moduleOsPath.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat st {};
-    if (archiveIn.fd >= 0 && moduleIn.fd >= 0 && ::fstat(moduleIn.fd, &st) == 0) {
-      out.fd = ::mkstemp(temp.data());
-      if (out.fd >= 0) {
-        done = ::fchmod(out.fd, st.st_mode & 0777) == 0 && CopyAll(moduleIn.fd, out.fd) &&
-               CopyAll(archiveIn.fd, out.fd);
-        const int fd = out.fd;
-        out.fd = -1;
-        if (::close(fd) != 0) done = false;
-        if (done && ::rename(temp.c_str(), target.c_str()) != 0) done = false;
-        if (!done) ::unlink(temp.c_str());
-      }
+  if (archiveIn.fd >= 0 && moduleIn.fd >= 0 && ::fstat(moduleIn.fd, &module) == 0) {
+    std::string temp = target + ".XXXXXX";
+    const int out = ::mkstemp(temp.data());
+    if (out >= 0) {
+      done = ::fchmod(out, module.st_mode & 0777) == 0 && CopyAll(moduleIn.fd, out) && CopyAll(archiveIn.fd, out);
+      done = ::close(out) == 0 && done;
+      done = done && ::rename(temp.c_str(), target.c_str()) == 0;
+      if (!done) ::unlink(temp.c_str());
     }
   }
   if (!done) throw EArchiver("ファイル\"" + output + "\"の、読み込みか書き込みに、失敗しました。");

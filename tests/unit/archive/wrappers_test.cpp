@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "archive/archive_file.h"
 #include "archive/file_list.h"
 #include "recording_library.h"
 
@@ -447,6 +448,39 @@ TEST_F(WrapperTest, ClassLevelChecks) {
   test::FreeAllWrapperLibraries();
   arclib::ScopedArcRegistry empty;
   noneAccepts();
+}
+
+// The component makes these wrappers by type and probes with their checks.
+TEST_F(WrapperTest, BuiltinTable) {
+  const std::pair<const char*, std::function<bool(TArchiver*)>> types[] = {
+      {"a.lzh", [](TArchiver* w) { return dynamic_cast<TLha32*>(w) && !dynamic_cast<TArj32*>(w); }},
+      {"a.arj", [](TArchiver* w) { return dynamic_cast<TArj32*>(w) != nullptr; }},
+      {"a.cab", [](TArchiver* w) { return dynamic_cast<TCab32*>(w) != nullptr; }},
+      {"a.tar", [](TArchiver* w) { return typeid(*w) == typeid(TTar32); }},
+      {"a.tgz", [](TArchiver* w) { return typeid(*w) == typeid(TTgz32); }},
+      {"a.bz2", [](TArchiver* w) { return typeid(*w) == typeid(TBZ232); }},
+      {"a.rar", [](TArchiver* w) { return dynamic_cast<TRar32*>(w) != nullptr; }},
+      {"a.gza", [](TArchiver* w) { return dynamic_cast<TBGA32*>(w) != nullptr; }},
+      {"a.7z", [](TArchiver* w) { return dynamic_cast<TSevenZip32*>(w) != nullptr; }},
+      {"a.zip", [](TArchiver* w) { return dynamic_cast<TZip32*>(w) != nullptr; }},
+  };
+  for (const auto& [file, prefix] : std::vector<std::pair<std::string, std::string>>{
+           {"UNLHA32.DLL", "Unlha"}, {"UNARJ32J.DLL", "Unarj"}, {"CAB32.DLL", "Cab"}, {"TAR32.DLL", "Tar"},
+           {"UNRAR32.DLL", "Unrar"}, {"BGA32.DLL", "Bga"}, {"7-zip32.dll", "SevenZip"}}) {
+    Library(file, prefix)->checkAnswer = false;
+  }
+  for (const auto& [name, is] : types) {
+    TArchiveFile archive;
+    archive.SetFileName(name);
+    EXPECT_TRUE(is(archive.Archiver())) << name;
+  }
+  // A program is probed with every check: the open-only ones accept it,
+  // and LHA, asked last, accepts it too now that its CheckArchive says yes.
+  auto lha = Library("UNLHA32.DLL", "Unlha");
+  test::FreeAllWrapperLibraries();
+  TempFolder tmp;
+  std::ofstream(tmp.path() + "/a.exe") << "MZ";
+  EXPECT_EQ(DetectArchiverType(tmp.path() + "/a.exe", true), TArchiverType::atLha);
 }
 
 // The self-extracting programs made by joining the self-extractor and the

@@ -204,6 +204,8 @@ TEST_F(ZipTest, OnlyLmzip) {
   zip->Pack(0, archive, o, "base", TFileNameArgs{kOddName}, false, out);
   EXPECT_EQ(log_->Last(), "LMZIP32.DLL Zip -ru -o -j  \"" + archive + "\" \"" + kOddName + "\" ");
   EXPECT_FALSE(fs::exists(archive));
+  zip->Pack(0, archive, TArchiverOptions{}, "", TFileNameArgs{std::string("f.txt")}, false, out);
+  EXPECT_EQ(log_->Last(), "LMZIP32.DLL Zip -ru  \"" + archive + "\" \"f.txt\" ");
 }
 
 TEST_F(ZipTest, Zip32jBeforeLmzip) {
