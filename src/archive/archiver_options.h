@@ -89,6 +89,11 @@ class ENoArchiverDLL : public EArchiver {
 class EEntryNotFound : public EArchiver {
  public:
   EEntryNotFound(std::string_view moduleFileName, std::string_view entryName);
+  // The ZIP binding's message, which names the entry alone.
+  static EEntryNotFound InAnyLibrary(std::string_view entryName);
+
+ private:
+  explicit EEntryNotFound(const std::string& message) : EArchiver(message) {}
 };
 
 // A file the self-extractor of a format needs is missing.

@@ -299,4 +299,14 @@ std::vector<std::string> BuildArchiveFileList(TArchiverOptions& options, const s
   return std::vector<std::string>(found.begin(), found.end());
 }
 
+std::string filelist::FullPathName(std::string_view path) {
+  std::string slashed = SlashPath(path);
+  if (!IsAbsolutePath(path)) slashed = WithTrailingSlash(CurrentFolder()) + slashed;
+  std::string out;
+  for (const std::string& segment : Segments(slashed)) out += "/" + segment;
+  if (out.empty()) out = "/";
+  else if (HasTrailingSeparator(path)) out += '/';
+  return out;
+}
+
 }  // namespace pino

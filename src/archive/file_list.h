@@ -58,6 +58,9 @@ std::string ExtractMaskPart(std::string_view path);
 // folder + name, with "\" between them unless the folder is empty or ends
 // with "\" or "/".
 std::string JoinPath(std::string_view folder, std::string_view name);
+// The path made absolute against the current folder, "/"-separated, with
+// "." and ".." resolved (what GetFullPathName gives the libraries).
+std::string FullPathName(std::string_view path);
 // A FILETIME as a local date-time; 0 for 0.
 TDateTime FileTimeToLocalDateTime(uint64_t fileTime);
 // Seconds since 1970 as a local date-time (whole seconds).
