@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/exe_image.h"
 #include "textdata/paths.h"
 #include "system/file_mix.h"
 #include "system/mix_io.h"
@@ -61,86 +62,13 @@ std::optional<uint64_t> TrailerStart(const FileView& f) {
   return offset;
 }
 
-// The end of an ELF image: the largest of the section-header table's end and
-// every segment's end. Nothing when the headers point outside the file.
-std::optional<uint64_t> ElfImageEnd(const FileView& f) {
-  auto ident = f.Bytes(0, 16);
-  if (!ident || ident->compare(0, 4, "\x7F" "ELF") != 0) return std::nullopt;
-  const int cls = (*ident)[4];
-  const int data = (*ident)[5];
-  if ((cls != 1 && cls != 2) || (data != 1 && data != 2)) return std::nullopt;
-  const bool is64 = cls == 2;
-  const bool be = data == 2;
-  const int word = is64 ? 8 : 4;
-
-  auto phoff = f.Uint(is64 ? 0x20 : 0x1C, word, be);
-  auto shoff = f.Uint(is64 ? 0x28 : 0x20, word, be);
-  auto phentsize = f.Uint(is64 ? 0x36 : 0x2A, 2, be);
-  auto phnum = f.Uint(is64 ? 0x38 : 0x2C, 2, be);
-  auto shentsize = f.Uint(is64 ? 0x3A : 0x2E, 2, be);
-  auto shnum = f.Uint(is64 ? 0x3C : 0x30, 2, be);
-  if (!phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum) return std::nullopt;
-
-  uint64_t end = is64 ? 64 : 52;
-  uint64_t sectionCount = *shnum;
-  uint64_t segmentCount = *phnum;
-  if (*shoff != 0) {
-    if (*shoff > f.size()) return std::nullopt;
-    // Extended numbering: the real counts sit in the first section header.
-    if (sectionCount == 0 || segmentCount == 0xFFFF) {
-      if (*shentsize < (is64 ? 64u : 40u)) return std::nullopt;
-      if (sectionCount == 0) {
-        auto n = f.Uint(*shoff + (is64 ? 0x20 : 0x14), word, be);
-        if (!n) return std::nullopt;
-        sectionCount = *n;
-      }
-      if (segmentCount == 0xFFFF) {
-        auto n = f.Uint(*shoff + (is64 ? 0x2C : 0x1C), 4, be);
-        if (!n) return std::nullopt;
-        segmentCount = *n;
-      }
-    }
-    if (sectionCount > f.size() || *shentsize * sectionCount > f.size() - *shoff) return std::nullopt;
-    end = std::max(end, *shoff + *shentsize * sectionCount);
-  }
-  if (segmentCount != 0) {
-    if (*phentsize < (is64 ? 56u : 32u) || *phoff > f.size() || segmentCount > f.size() ||
-        *phentsize * segmentCount > f.size() - *phoff) {
-      return std::nullopt;
-    }
-    for (uint64_t i = 0; i < segmentCount; ++i) {
-      const uint64_t ph = *phoff + *phentsize * i;
-      auto offset = f.Uint(ph + (is64 ? 0x08 : 0x04), word, be);
-      auto filesz = f.Uint(ph + (is64 ? 0x20 : 0x10), word, be);
-      if (!offset || !filesz || *offset > f.size() || *filesz > f.size() - *offset) return std::nullopt;
-      end = std::max(end, *offset + *filesz);
-    }
-  }
-  return end;
+// The image-end readers over an open file.
+platform::ReadAtFn Reader(const FileView& f) {
+  return [&f](uint64_t offset, uint64_t count) { return f.Bytes(offset, count); };
 }
 
-// The end of a Windows executable's image: the largest end of a section's raw
-// data. The section table follows the optional header, whose size the file
-// header gives.
-std::optional<uint64_t> PeImageEnd(const FileView& f) {
-  auto first = f.Bytes(0, 1);
-  if (!first || ((*first)[0] != 'M' && (*first)[0] != 'm')) return std::nullopt;
-  auto h = f.Uint(0x3C, 4);
-  if (!h) return std::nullopt;
-  auto sectionCount = f.Uint(*h + 6, 2);
-  auto optionalSize = f.Uint(*h + 20, 2);
-  if (!sectionCount || !optionalSize) return std::nullopt;
-  const uint64_t table = *h + 24 + *optionalSize;
-  uint64_t end = 0;
-  for (uint64_t i = 0; i < *sectionCount; ++i) {
-    auto rawSize = f.Uint(table + 40 * i + 16, 4);
-    auto rawPointer = f.Uint(table + 40 * i + 20, 4);
-    if (!rawSize || !rawPointer) return std::nullopt;
-    if (*rawSize != 0) end = std::max(end, *rawPointer + *rawSize);
-  }
-  if (end == 0) return std::nullopt;
-  return end;
-}
+std::optional<uint64_t> ElfImageEnd(const FileView& f) { return platform::ElfImageEnd(f.size(), Reader(f)); }
+std::optional<uint64_t> PeImageEnd(const FileView& f) { return platform::PeImageEnd(f.size(), Reader(f)); }
 
 bool CopyFileInto(mixio::ReplacingFile& out, const std::string& osPath) {
   mixio::Fd in = mixio::OpenForRead(osPath);
