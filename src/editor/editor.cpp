@@ -56,6 +56,8 @@ TEditor::TEditor(IEditorView* view) {
            view_.get(), caret_.get(), marks_.get(), margin_.get(), imagebar_.get(), leftbar_.get(), ruler_.get()})
     o->OnChange = changed;
   speed_ = std::make_unique<TEditorSpeed>();
+  ownClipboard_ = std::make_unique<TMemoryClipboard>();
+  clipboard_ = ownClipboard_.get();
   lastTabSpaceCount_ = caret_->TabSpaceCount();
   InitDrawInfo();
   UpdateScrollBars();
@@ -916,7 +918,9 @@ void TEditor::RowsWithoutSelection(TEditorStringList& list) const {
 }
 
 void TEditor::DeleteSelection() {
-  if (!Selected()) return;
+  // However it is reached (keys, menu, protocol, script), a read-only
+  // text keeps its selected part.
+  if (!Selected() || readOnly_) return;
   const TSelStr sel = selStr_;
   const int lastRow = std::min(sel.EndRow, RowCount() - 1);
   const bool empty = selectionMode_ == smBox ? selDraw_.StartCol == selDraw_.EndCol

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_strings.h"
@@ -22,10 +23,71 @@
 #include "editor/fountain.h"
 #include "editor/options.h"
 #include "editor/screen_strings.h"
+#include "editor/search.h"
 
 namespace pino {
 
 class TEditor;
+
+// The clipboard as the editor sees it: CP932 text, marked as a box (a
+// rectangular block) or as a stream.
+class IEditorClipboard {
+ public:
+  virtual ~IEditorClipboard() = default;
+  virtual bool HasText() const = 0;
+  virtual std::string Text() const = 0;
+  virtual bool IsBox() const = 0;
+  virtual void SetText(const std::string& text, bool box) = 0;
+};
+
+// A clipboard in memory, for an editor without a window system.
+class TMemoryClipboard : public IEditorClipboard {
+ public:
+  bool HasText() const override { return has_; }
+  std::string Text() const override { return text_; }
+  bool IsBox() const override { return box_; }
+  void SetText(const std::string& text, bool box) override {
+    text_ = text;
+    box_ = box;
+    has_ = true;
+  }
+
+ private:
+  std::string text_;
+  bool box_ = false;
+  bool has_ = false;
+};
+
+// Key codes as the keyboard handlers take them.
+enum : int {
+  VK_BACK = 8,
+  VK_TAB = 9,
+  VK_RETURN = 13,
+  VK_CONTROL = 17,
+  VK_ESCAPE = 27,
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_DELETE = 46,
+};
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
+// Scroll-bar actions.
+enum TScrollCode : int {
+  SB_LINEUP = 0,
+  SB_LINEDOWN = 1,
+  SB_PAGEUP = 2,
+  SB_PAGEDOWN = 3,
+  SB_THUMBPOSITION = 4,
+  SB_THUMBTRACK = 5,
+  SB_TOP = 6,
+  SB_BOTTOM = 7,
+};
 
 // Turns the store's record of its last change into the smallest repaint.
 class TEditorScreen {
@@ -269,6 +331,93 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   bool WantReturns = true;
   bool WantTabs = true;
 
+  // --- Edit operations ---
+  // Replaces the selection with s, or inserts s at the caret (a caret
+  // right of the row's end pads the row with blanks). Refused when read-only.
+  void InsertText(std::string_view s);
+  // The same for typed input (the caller tests ReadOnly).
+  void InsertChars(std::string_view s);
+  // The lines of s as a block at the selection's start or at the caret.
+  void PasteBox(std::string_view s);
+  void DeleteRow(int index);
+  void Clear();
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return store_->UndoObj().CanUndo(); }
+  bool CanRedo() const { return store_->UndoObj().CanRedo(); }
+  uint16_t RowMarks(int index) const;
+  void SetRowMarks(int index, uint16_t marks);
+  void PutRowMark(int index, int mark);
+  void DeleteRowMark(int index, int mark);
+  void GotoRowMark(int mark);
+  bool Search(std::string_view value, TSearchOptions options);
+  // Client point to row and string index.
+  bool PosToRowCol(int x, int y, int& row, int& index) const;
+  bool TokenFromPos(int x, int y, bool useFountain, bool keepState, std::string& token, int& kind);
+  void SelectTokenFromPos(int x, int y, bool useFountain, bool keepState);
+  int GetTextLen() const;
+  static std::string RowsToText(const TEditorStringList& list);
+  int LineOfRow(int row) const;
+
+  // --- Keyboard, mouse, scroll bars ---
+  // Hooks that run first; setting the key or the character to 0 or empty
+  // suppresses it.
+  std::function<void(TEditor&, int& key, TShiftState shift)> OnKeyDown;
+  std::function<void(TEditor&, std::string& ch)> OnKeyPress;
+  void KeyDown(int key, TShiftState shift, bool repeating = false);
+  void KeyUp(int key);
+  // A typed character (one byte, or both bytes of a double-byte one), or
+  // the control characters 8, 9 and 13.
+  void KeyPress(std::string ch, TShiftState shift = 0);
+  // The result of an input method, inserted as typed text.
+  void ImeResult(std::string_view text);
+  void HScroll(int code, int pos = 0);
+  void VScroll(int code, int pos = 0);
+  void MouseDown(int x, int y, TShiftState shift);
+  void MouseMove(int x, int y, TShiftState shift, bool leftDown);
+  void MouseUp(int x, int y, TShiftState shift);
+  void FocusIn();
+  void FocusOut();
+
+  // --- Edit-control protocol ---
+  void EmSetSel(int start, int end);
+  // (start, end) of the selection as offsets.
+  std::pair<int, int> EmGetSel() const;
+  int EmLineIndex(int row) const;
+  int EmLineFromChar(int offset) const;
+  int EmLineLength(int offset) const;
+  // Offset and row of the character under a point; -1 outside the client.
+  bool EmCharFromPos(int x, int y, int& offset, int& row) const;
+  TPoint EmPosFromChar(int offset) const;
+  // Up to maxBytes of a row; empty for a row at or beyond RowCount.
+  std::string EmGetLine(int row, int maxBytes) const;
+  void EmReplaceSel(std::string_view text);
+  bool EmUndo();
+  bool EmCanUndo() const { return !readOnly_ && CanUndo(); }
+  void EmEmptyUndoBuffer();
+  bool EmGetModify() const { return Modified; }
+  void EmSetModify(bool value);
+  void EmScrollCaret();
+  std::string GetText() const { return store_->Text(); }
+  int GetTextLength() const { return GetTextLen(); }
+  void SetText(std::string_view text);
+
+  // --- Clipboard and dragging ---
+  void SetClipboard(IEditorClipboard* clipboard) { clipboard_ = clipboard ? clipboard : ownClipboard_.get(); }
+  IEditorClipboard& Clipboard() const { return *clipboard_; }
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  void SelectAll();
+  bool CanSelMove() const;
+  bool IsInSelection(int row, int col) const;
+  void CopySelection(int row, int col);
+  void MoveSelection(int row, int col);
+  void BeginSelDrag();
+  void CheckSelDrag(bool ctrl);
+  void EndSelDrag(int x, int y, bool ctrl);
+  void CancelSelDrag();
+
   // --- Underline suppression (painting reads it) ---
   void HideUnderline() { ++underlineHidden_; }
   void ShowUnderline() {
@@ -303,8 +452,18 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetSelDrawFromAnchor();
   // The selected columns of one row in a selection area (empty: none).
   std::pair<int, int> RowSelCols(const TSelDraw& d, int row) const;
-  void AttachStore(std::shared_ptr<TEditorScreenStrings> store);
   void FinishChange();
+  void InsertTextCore(std::string_view s, bool typed);
+  // Replaces rows first..last (none when first is beyond the rows) by a
+  // text, then puts the caret at an offset from a row.
+  void ReplaceRows(int first, int last, const std::string& text, int caretRow, int caretOffset);
+  void DeleteKey();
+  void BackspaceKey();
+  void EnterKey(bool shift);
+  void TabKey(TShiftState shift);
+  std::unique_ptr<TMemoryClipboard> ownClipboard_;
+  IEditorClipboard* clipboard_ = nullptr;
+  TPoint pressPoint_;
 
   std::unique_ptr<NullEditorView> ownWindow_;
   IEditorView* window_;
