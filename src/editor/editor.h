@@ -398,6 +398,13 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   bool EmGetModify() const { return Modified; }
   void EmSetModify(bool value);
   void EmScrollCaret();
+  // Copy, cut, clear and paste as the protocol has them: copying or
+  // cutting without a selection (or cutting a read-only text) leaves an
+  // empty text on the clipboard.
+  void EmCopy();
+  void EmCut();
+  void EmClear() { DeleteSelection(); }
+  void EmPaste() { PasteFromClipboard(); }
   std::string GetText() const { return store_->Text(); }
   int GetTextLength() const { return GetTextLen(); }
   void SetText(std::string_view text);

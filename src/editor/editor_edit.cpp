@@ -959,6 +959,20 @@ void TEditor::EmScrollCaret() {
   if (col_ < topCol_ || col_ > topCol_ + visibleCols_ - 1) SetTopCol(col_ - visibleCols_ / 3);
 }
 
+void TEditor::EmCopy() {
+  if (Selected())
+    CopyToClipboard();
+  else
+    clipboard_->SetText("", false);
+}
+
+void TEditor::EmCut() {
+  if (Selected() && !readOnly_)
+    CutToClipboard();
+  else
+    clipboard_->SetText("", false);
+}
+
 void TEditor::SetText(std::string_view text) {
   if (readOnly_) return;
   SetLinesText(text);

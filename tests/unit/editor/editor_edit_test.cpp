@@ -246,10 +246,24 @@ TEST(EditorProtocolTest, ReplaceUndoModify) {
   EXPECT_EQ(f.Text(), "abc");
   e.EmSetModify(false);
   EXPECT_FALSE(e.EmGetModify());
+  e.EmSetSel(0, 1);
+  e.EmCopy();
+  EXPECT_EQ(e.Clipboard().Text(), "a");
   e.SetReadOnly(true);
   e.EmSetModify(true);
   EXPECT_FALSE(e.EmGetModify());
   EXPECT_FALSE(e.EmUndo());
+  e.EmCut();
+  e.EmClear();
+  EXPECT_EQ(f.Text(), "abc");
+  EXPECT_EQ(e.Clipboard().Text(), "");
+  e.SetReadOnly(false);
+  e.EmSetSel(1, 2);
+  e.EmCut();
+  EXPECT_EQ(f.Text(), "ac");
+  EXPECT_EQ(e.Clipboard().Text(), "b");
+  e.EmPaste();
+  EXPECT_EQ(f.Text(), "abc");
 }
 
 TEST(EditorProtocolTest, ScrollCaretAndScrollCodes) {
