@@ -421,9 +421,11 @@ void TEditor::SelectTokenFromPos(int x, int y, bool useFountain, bool keepState)
 void TEditor::KeyDown(int key, TShiftState shift, bool repeating) {
   if (OnKeyDown) OnKeyDown(*this, key, shift);
   if (key == 0) return;
-  if (SelDragging()) {
-    if (key == VK_CONTROL) SetCursorState(5);
-    if (key == VK_ESCAPE) CancelSelDrag();
+  // While the mouse selects or drags, keys do not edit: Ctrl switches a
+  // drag between moving and copying, Escape cancels it.
+  if (selDragState_ != sdNone || LeftButtonDown) {
+    if (SelDragging() && key == VK_CONTROL) SetCursorState(5);
+    if (SelDragging() && key == VK_ESCAPE) CancelSelDrag();
     return;
   }
   KeyRepeating = repeating;
@@ -512,7 +514,7 @@ void TEditor::KeyUp(int key) {
 
 void TEditor::KeyPress(std::string ch, TShiftState shift) {
   if (OnKeyPress) OnKeyPress(*this, ch);
-  if (ch.empty() || ch[0] == '\0' || SelDragging()) return;
+  if (ch.empty() || ch[0] == '\0' || selDragState_ != sdNone || LeftButtonDown) return;
   const unsigned char c = static_cast<unsigned char>(ch[0]);
   if (ch.size() == 1) {
     if (c == VK_BACK) {

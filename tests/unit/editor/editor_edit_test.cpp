@@ -491,6 +491,24 @@ TEST(EditorDragTest, MoveAndCopy) {
   }
 }
 
+TEST(EditorDragTest, EscapeCancelsAndKeysWaitForTheMouse) {
+  Fixture f("abc def\r\nxy");
+  TEditor& e = f.editor;
+  e.SetRowCol(0, 4);
+  e.SetSelLength(3);
+  const int x = e.TextLeft() + 5 * 8 + 1, y = e.TextTop() + 1;
+  e.MouseDown(x, y, 0);
+  e.MouseMove(x + 20, y + 16, 0, false);
+  ASSERT_TRUE(e.SelDragging());
+  e.KeyDown(VK_CONTROL, ssCtrl);
+  EXPECT_EQ(e.CursorState(), 5);
+  e.KeyPress("z");
+  e.KeyDown(VK_ESCAPE, 0);
+  EXPECT_EQ(e.SelDragState(), sdNone);
+  EXPECT_FALSE(e.Selected());
+  EXPECT_EQ(f.Text(), "abc def\r\nxy");
+}
+
 TEST(EditorDragTest, CasesThatOnlyRemoveTheSelection) {
   struct Case {
     const char* name;
