@@ -104,6 +104,7 @@ std::string TEditorStrings::Get(int i) const {
 
 void TEditorStrings::Put(int i, std::string_view s) {
   CheckLine(i);
+  TStoreEdit edit(*store_);
   const int row = LineToRow(i);
   const int rows = LineRows(row);
   std::string text(s);
@@ -117,6 +118,7 @@ void TEditorStrings::Put(int i, std::string_view s) {
 }
 
 int TEditorStrings::Add(std::string_view s) {
+  TStoreEdit edit(*store_);
   const int result = Count();
   TEditorScreenStrings& st = *store_;
   if (editor_) {
@@ -156,6 +158,7 @@ void TEditorStrings::Insert(int i, std::string_view s) {
     return;
   }
   CheckLine(i);
+  TStoreEdit edit(*store_);
   const int row = LineToRow(i);
   std::string text(s);
   text += "\r\n";
@@ -172,6 +175,7 @@ void TEditorStrings::Insert(int i, std::string_view s) {
 
 void TEditorStrings::Delete(int i) {
   CheckLine(i);
+  TStoreEdit edit(*store_);
   const int row = LineToRow(i);
   store_->UpdateList(row, LineRows(row), "");
   if (editor_) {
@@ -183,17 +187,22 @@ void TEditorStrings::Delete(int i) {
 void TEditorStrings::Clear() { store_->Clear(); }
 
 void TEditorStrings::SetTextStr(std::string_view s) {
+  TStoreEdit edit(*store_);
   BeginUpdate();
+  const int oldRows = store_->Count();
   Clear();
   store_->SetTextStr(s);
   if (!s.empty() && s.back() != '\n' && s.back() != '\r' && store_->Count() > 0)
     store_->SetRowKind(store_->Count() - 1, rkEof);
   if (store_->WordWrap()) store_->WrapAll();
   store_->InitBrackets();
+  // One change of the whole text: its editors repaint and report it.
+  store_->RecordChange(0, oldRows, 0, store_->Count());
   EndUpdate();
 }
 
 void TEditorStrings::Assign(std::string_view text) {
+  TStoreEdit edit(*store_);
   SetTextStr(text);
   if (editor_) editor_->SetCaret(store_->Count(), 0);
 }
@@ -208,7 +217,9 @@ void TEditorStrings::LoadFromFile(const std::string& fileName) {
   int lines = 0;
   ScanLines(f.get(), false, [&lines](const std::string&) { ++lines; });
   if (std::ferror(f.get())) throw EEditorError("ファイル「" + fileName + "」が読めません。");
+  TStoreEdit edit(*store_);
   BeginUpdate();
+  const int oldRows = store_->Count();
   try {
     Clear();
     TEditorScreenStrings& st = *store_;
@@ -227,6 +238,7 @@ void TEditorStrings::LoadFromFile(const std::string& fileName) {
     if (!endedWithBreak && st.Count() > 0) st.SetRowKind(st.Count() - 1, rkEof);
     if (st.WordWrap()) st.WrapAll();
     st.InitBrackets();
+    st.RecordChange(0, oldRows, 0, st.Count());
     if (editor_) editor_->Refresh();
   } catch (...) {
     EndUpdate();
@@ -245,12 +257,17 @@ void TEditorStrings::EndUpdate() {
 }
 
 void TEditorStrings::SetUpdateState(bool updating) {
+  // The whole update is one edit: its change is reported once, when it
+  // ends.
   if (updating) {
+    store_->BeginEdit();
     store_->BeginUpdate();
     if (editor_) editor_->LinesUpdateState(true);
   } else {
-    store_->EndUpdate();
+    TEditorScreenStrings* store = store_;
+    store->EndUpdate();
     if (editor_) editor_->LinesUpdateState(false);
+    store->EndEdit();
   }
 }
 

@@ -151,7 +151,21 @@ TFountain::TFountain(std::unique_ptr<TFountainBracketCollection> brackets)
   reserve_->OnChange = Broadcast();
 }
 
-TFountain::~TFountain() = default;
+TFountain::~TFountain() {
+  // Taken out first: a user may remove other notices while it is told.
+  auto notices = std::move(freeNotifications_);
+  freeNotifications_.clear();
+  for (auto& n : notices) n.second();
+}
+
+int TFountain::AddFreeNotification(std::function<void()> fn) {
+  freeNotifications_.emplace_back(nextFreeHandle_, std::move(fn));
+  return nextFreeHandle_++;
+}
+
+void TFountain::RemoveFreeNotification(int handle) {
+  std::erase_if(freeNotifications_, [handle](const auto& n) { return n.first == handle; });
+}
 
 const TPropTable& TFountain::StaticProperties() {
   using C = TFountain;

@@ -7,9 +7,11 @@
 // which then re-parse and repaint.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_types.h"
@@ -124,6 +126,9 @@ class TFountain : public TFileExtComponent {
   // Sorted, duplicates dropped; the listeners are told.
   void SetReserveWordList(const std::vector<std::string>& words);
   TNotifyEventList& NotifyEventList() { return notifyEventList_; }
+  // Called when the scheme is destroyed, so that a user lets go of it.
+  int AddFreeNotification(std::function<void()> fn);
+  void RemoveFreeNotification(int handle);
 
   // A new parser of this scheme's kind.
   virtual std::unique_ptr<TFountainParser> CreateParser() = 0;
@@ -148,6 +153,8 @@ class TFountain : public TFileExtComponent {
   std::unique_ptr<TFountainBracketCollection> brackets_;
   std::unique_ptr<TFountainColor> reserve_;
   TSortedStringList reserveWordList_;
+  std::vector<std::pair<int, std::function<void()>>> freeNotifications_;
+  int nextFreeHandle_ = 1;
 };
 
 // The eleven colours of the editor's own scheme. Reserve is the scheme's

@@ -404,7 +404,20 @@ void TEditorScreenStrings::SetWordWrap(bool value) {
   for (IEditorStoreClient* e : editors) e->WrapChanged();
 }
 
-void TEditorScreenStrings::WrapOptionChanged() {
+TStoreEdit::TStoreEdit(TEditorScreenStrings& store) : store_(store) { store_.BeginEdit(); }
+TStoreEdit::~TStoreEdit() { store_.EndEdit(); }
+
+void TEditorScreenStrings::EndEdit() {
+  if (editDepth_ == 0 || --editDepth_ > 0) return;
+  // A copy: a listener may leave, or start a new edit.
+  const std::vector<IEditorStoreClient*> editors = editors_;
+  for (IEditorStoreClient* e : editors)
+    if (std::find(editors_.begin(), editors_.end(), e) != editors_.end()) e->EditFinished();
+}
+
+void TEditorScreenStrings::WrapOptionChanged() { Rewrap(); }
+
+void TEditorScreenStrings::Rewrap() {
   if (!wordWrap_) return;
   if (IEditorStoreClient* e = ReferenceEditor(); e && e->Loading()) return;
   undoObj_->ClearUndo();
@@ -461,6 +474,7 @@ int TEditorScreenStrings::LineTail(int row) const {
 
 void TEditorScreenStrings::UpdateList(int index, int count, std::string_view s) {
   if (index < 0 || count < 0 || index + count - 1 > Count() - 1 || (count == 0 && s.empty())) return;
+  TStoreEdit edit(*this);
   // The whole logical line is wrapped again: where a row breaks depends on
   // the text after it (word breaks, line-breaking rules), so a change can
   // move the breaks of any earlier row of its line.
@@ -578,6 +592,7 @@ uint16_t TEditorScreenStrings::DeleteRows(int index, int count) {
 }
 
 void TEditorScreenStrings::Clear() {
+  TStoreEdit edit(*this);
   const std::vector<IEditorStoreClient*> editors = editors_;
   for (IEditorStoreClient* e : editors) e->ClearSelection();
   undoObj_->ClearUndo();
@@ -759,6 +774,7 @@ void TEditorUndoObj::Replay(TUndoRecord& r, bool redo) {
 
 void TEditorUndoObj::Undo() {
   if (undoList_.empty()) return;
+  TStoreEdit edit(owner_);
   IEditorStoreClient* e = owner_.ActiveEditor();
   if (e) e->HideCaret();
   TUndoRecord r = std::move(undoList_.back());
@@ -774,6 +790,7 @@ void TEditorUndoObj::Undo() {
 
 void TEditorUndoObj::Redo() {
   if (redoList_.empty()) return;
+  TStoreEdit edit(owner_);
   IEditorStoreClient* e = owner_.ActiveEditor();
   if (e) e->HideCaret();
   TUndoRecord r = std::move(redoList_.back());

@@ -26,6 +26,18 @@ namespace pino {
 
 class TEditorScreenStrings;
 
+// Brackets one edit of a store (BeginEdit … EndEdit).
+class TStoreEdit {
+ public:
+  explicit TStoreEdit(TEditorScreenStrings& store);
+  ~TStoreEdit();
+  TStoreEdit(const TStoreEdit&) = delete;
+  TStoreEdit& operator=(const TStoreEdit&) = delete;
+
+ private:
+  TEditorScreenStrings& store_;
+};
+
 // The editor's word delimiters: the codes 0-32, 127, 128, 160-165 and
 // 253-255, and every ASCII punctuation character but the underscore.
 const TCharSet& DefaultEditorDelimiters();
@@ -57,6 +69,9 @@ class IEditorStoreClient {
   virtual bool Loading() const = 0;
   // The outermost BeginUpdate (true) and EndUpdate (false) of Lines.
   virtual void LinesUpdateState(bool updating) = 0;
+  // The outermost edit of the store has ended (see BeginEdit): a change
+  // made inside it may now be reported.
+  virtual void EditFinished() {}
 
   // Rows of two screen heights.
   virtual int ReparseRows() const = 0;
@@ -196,6 +211,18 @@ class TEditorScreenStrings : public TEditorStringList {
   void Undo() { undoObj_->Undo(); }
   void Redo() { undoObj_->Redo(); }
 
+  // --- Edits ---
+  // An edit is one whole operation on the text (an editor command, a Lines
+  // call, an undo step), however many row changes it makes. Edits nest;
+  // when the outermost one ends every editor hears EditFinished, so change
+  // events run on a finished state and never inside a change.
+  void BeginEdit() { ++editDepth_; }
+  void EndEdit();
+  int EditDepth() const { return editDepth_; }
+  // With word wrap on: every row wrapped and parsed afresh (the wrap width
+  // or the tab width changed); the undo steps are dropped.
+  void Rewrap();
+
   const TStoreChange& ChangeRecord() const { return change_; }
   // Records a change (merged with one already pending).
   void RecordChange(int row, int deleted, int parsed, int inserted);
@@ -229,6 +256,7 @@ class TEditorScreenStrings : public TEditorStringList {
   std::unique_ptr<TEditorWrapOption> wrapOption_;
   std::unique_ptr<TEditorFountain> ownFountain_;  // for a store without editors
   bool wordWrap_ = false;
+  int editDepth_ = 0;
   uint16_t usedMarks_ = 0;
   TStoreChange change_;
 };
