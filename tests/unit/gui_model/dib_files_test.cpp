@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "pe_builder.h"
 #include "pixels.h"
 
 using namespace pino;
@@ -23,9 +24,6 @@ void Add16(std::vector<uint8_t>& f, unsigned v) {
 }
 void Add32(std::vector<uint8_t>& f, uint32_t v) {
   for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Set32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 const std::vector<TRgb> kFour = {{0, 0, 0}, {255, 0, 0}, {0, 128, 255}, {255, 255, 255}};
@@ -52,100 +50,11 @@ void ExpectSamePixels(const TPixelBuffer& a, const TPixelBuffer& b, const std::s
       for (int c = 0; c < 3; ++c) ASSERT_EQ(a.Pixel(x, y)[c], b.Pixel(x, y)[c]) << what << " at " << x << "," << y;
 }
 
-// The resource section and headers of a PE32 file holding resources
-// (type, id, data), sorted by type and id.
-std::vector<uint8_t> BuildPe(const std::map<uint32_t, std::map<uint32_t, std::vector<uint8_t>>>& resources) {
-  constexpr uint32_t kRva = 0x1000;
-  std::vector<uint8_t> rsrc;
-  size_t names = 16 + 8 * resources.size();
-  size_t count = 0;
-  for (const auto& [type, items] : resources) {
-    (void)type;
-    count += items.size();
-  }
-  size_t langs = names;
-  for (const auto& [type, items] : resources) {
-    (void)type;
-    langs += 16 + 8 * items.size();
-  }
-  size_t entries = langs + 24 * count;
-  size_t blobs = entries + 16 * count;
-  rsrc.resize(blobs, 0);
-  const auto dir = [&](size_t at, size_t ids) {
-    rsrc[at + 14] = static_cast<uint8_t>(ids);
-  };
-  dir(0, resources.size());
-  size_t t = 0, nameAt = names, langAt = langs, entryAt = entries;
-  for (const auto& [type, items] : resources) {
-    Set32(rsrc, 16 + 8 * t, type);
-    Set32(rsrc, 16 + 8 * t + 4, 0x80000000u | static_cast<uint32_t>(nameAt));
-    dir(nameAt, items.size());
-    size_t i = 0;
-    for (const auto& [id, data] : items) {
-      Set32(rsrc, nameAt + 16 + 8 * i, id);
-      Set32(rsrc, nameAt + 16 + 8 * i + 4, 0x80000000u | static_cast<uint32_t>(langAt));
-      dir(langAt, 1);
-      Set32(rsrc, langAt + 16, 1041);
-      Set32(rsrc, langAt + 20, static_cast<uint32_t>(entryAt));
-      Set32(rsrc, entryAt, kRva + static_cast<uint32_t>(rsrc.size()));
-      Set32(rsrc, entryAt + 4, static_cast<uint32_t>(data.size()));
-      rsrc.insert(rsrc.end(), data.begin(), data.end());
-      langAt += 24;
-      entryAt += 16;
-      ++i;
-    }
-    nameAt += 16 + 8 * items.size();
-    ++t;
-  }
-  std::vector<uint8_t> pe(512, 0);
-  pe[0] = 'M';
-  pe[1] = 'Z';
-  Set32(pe, 0x3C, 64);
-  pe[64] = 'P';
-  pe[65] = 'E';
-  pe[64 + 4] = 0x4C;
-  pe[64 + 5] = 0x01;
-  pe[64 + 6] = 1;    // one section
-  pe[64 + 20] = 224;  // optional header size
-  const size_t opt = 88;
-  pe[opt] = 0x0B;
-  pe[opt + 1] = 0x01;
-  Set32(pe, opt + 92, 16);
-  Set32(pe, opt + 96 + 16, kRva);
-  Set32(pe, opt + 96 + 20, static_cast<uint32_t>(rsrc.size()));
-  const size_t section = opt + 224;
-  std::copy_n(".rsrc", 5, pe.begin() + section);
-  Set32(pe, section + 8, static_cast<uint32_t>(rsrc.size()));
-  Set32(pe, section + 12, kRva);
-  Set32(pe, section + 16, static_cast<uint32_t>(rsrc.size()));
-  Set32(pe, section + 20, 512);
-  pe.insert(pe.end(), rsrc.begin(), rsrc.end());
-  return pe;
-}
-
 // An icon resource: the image of an icon file without the file's header.
 std::vector<uint8_t> IconResource(int size, const std::vector<TRgb>& palette) {
   const TPixelBuffer b = Pattern(size, size, palette);
   const std::vector<uint8_t> file = EncodeIcon(b.View(), std::vector<uint8_t>(size * size, 0), 8, palette);
   return std::vector<uint8_t>(file.begin() + 22, file.end());
-}
-
-std::vector<uint8_t> Group(const std::vector<std::pair<int, uint16_t>>& images) {
-  std::vector<uint8_t> g;
-  Add16(g, 0);
-  Add16(g, 1);
-  Add16(g, static_cast<unsigned>(images.size()));
-  for (const auto& [size, id] : images) {
-    g.push_back(static_cast<uint8_t>(size));
-    g.push_back(static_cast<uint8_t>(size));
-    g.push_back(0);
-    g.push_back(0);
-    Add16(g, 1);
-    Add16(g, 8);
-    Add32(g, 0);
-    Add16(g, id);
-  }
-  return g;
 }
 
 }  // namespace
@@ -234,7 +143,7 @@ TEST(DibFilesTest, IconsOfPeFiles) {
   const std::vector<uint8_t> small = IconResource(16, kFour), middle = IconResource(32, kFour),
                              large = IconResource(48, other);
   const std::vector<uint8_t> pe =
-      BuildPe({{3, {{1, small}, {2, middle}, {3, large}}}, {14, {{100, Group({{16, 1}, {32, 2}})}, {101, Group({{48, 3}})}}}});
+      BuildPe({{3, {{1, small}, {2, middle}, {3, large}}}, {14, {{100, IconGroup({{16, 1}, {32, 2}})}, {101, IconGroup({{48, 3}})}}}});
   std::vector<uint8_t> image;
   ASSERT_TRUE(ExtractPeIcon(pe.data(), pe.size(), 0, image));
   EXPECT_EQ(image, middle);  // nearest 32 x 32
