@@ -204,7 +204,7 @@ TEST_F(PictureFilesTest, IconsOfExecutables) {
 
   // No such group; an ELF file has none at all.
   EXPECT_NE(Run("「" + In("prog.exe") + "」の2を画にアイコン抽出\r\n").find("アイコンがありません。"), std::string::npos);
-  fs::copy_file("/proc/self/exe", folder / "elf.exe");
+  fs::copy_file(fs::path(PINO_TEST_SPI_DIR) / "good.spi", folder / "elf.exe");  // a small ELF file
   EXPECT_NE(Run("「" + In("elf.exe") + "」の0を画にアイコン抽出\r\n").find("アイコンがありません。"), std::string::npos);
   try {
     LoadPictureFile(frm, In("elf.exe"));

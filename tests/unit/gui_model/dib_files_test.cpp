@@ -162,7 +162,7 @@ TEST(DibFilesTest, IconsOfPeFiles) {
   }
 
   // An ELF executable has no icons.
-  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::ifstream self(std::string(PINO_TEST_SPI_DIR) + "/good.spi", std::ios::binary);
   const std::vector<uint8_t> elf((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
   ASSERT_GT(elf.size(), 4u);
   EXPECT_FALSE(ExtractPeIcon(elf.data(), elf.size(), 0, image));
