@@ -1,6 +1,5 @@
 #include "gui/picture_files.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -98,9 +98,11 @@ QImage ReadWithQt(const std::string& path, const char* format) {
 }
 
 // The depth a .bmp file declares.
-int BmpBits(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 30) return 24;
-  const int bits = bytes[28] | (bytes[29] << 8);
+int BmpBits(const std::string& path) {
+  unsigned char head[30] = {};
+  std::ifstream in(OsPath(path), std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 24;
+  const int bits = head[28] | (head[29] << 8);
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 ? bits : 24;
 }
 
@@ -193,28 +195,31 @@ TImageView* PartImageView(TfrmPino& frm, const std::string& partText) {
   throw EPino(FormatErrorMsg(frm.base, "\"%s\"はイメージではありません。", record.name));
 }
 
-void WriteFile(TfrmPino& frm, const std::string& name, const QByteArray& bytes) {
+// Writes a file whole or not at all; `write` fills the device and says
+// whether it could.
+void WriteFile(TfrmPino& frm, const std::string& name, const std::function<bool(QIODevice&)>& write) {
   QSaveFile file(QString::fromStdString(OsPath(name)));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
     throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。", name));
 }
 
-QByteArray Bytes(const std::vector<uint8_t>& v) {
-  return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+void WriteBytes(TfrmPino& frm, const std::string& name, const std::vector<uint8_t>& bytes) {
+  WriteFile(frm, name, [&](QIODevice& device) {
+    return device.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
+  });
 }
 
-// The image's texts (our own keys among them) stay out of the file.
-QByteArray EncodeWithQt(const QImage& withTexts, const char* format, int quality) {
+// Through Qt's writers; the image's texts (our own keys among them) stay
+// out of the file.
+void WriteWithQt(TfrmPino& frm, const std::string& name, const QImage& withTexts, const char* format, int quality) {
   const QImage image =
-      QImage(withTexts.constBits(), withTexts.width(), withTexts.height(), withTexts.bytesPerLine(), withTexts.format())
-          .copy();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  if (quality > 0) writer.setQuality(quality);
-  if (!writer.write(image)) throw std::runtime_error(platform::FromQString(writer.errorString()));
-  return bytes;
+      QImage(withTexts.constBits(), withTexts.width(), withTexts.height(), withTexts.bytesPerLine(), withTexts.format());
+  WriteFile(frm, name, [&](QIODevice& device) {
+    QImageWriter writer(&device, format);
+    if (quality > 0) writer.setQuality(quality);
+    return writer.write(image);
+  });
 }
 
 std::vector<uint8_t> EncodeMag(QImage image) {
@@ -374,7 +379,7 @@ QImage LoadPictureFile(TfrmPino& frm, const std::string& name) {
     const std::string ext = LowerAscii(FileExtPart(path));
     if (ext == ".bmp") {
       QImage image = ReadWithQt(path, "bmp");
-      DeclareBitmapBits(image, BmpBits(ReadBytes(path)));
+      DeclareBitmapBits(image, BmpBits(path));
       return image;
     }
     if (ext == ".ico") return ReadIconFile(path);
@@ -405,30 +410,28 @@ void SavePartImage(TfrmPino& frm, const std::string& partText, const std::string
       frm.base.services->ConfirmFileOperation(fileName, "イメージを\"" + fileName + "\"へ保存します。"))
     return;
   const std::string ext = LowerAscii(FileExtPart(fileName));
-  QByteArray bytes;
   if (ext == ".bmp") {
     QImage image = Flattened(picture);
     int bits = BitmapBits(picture);
     if (bits == 0) bits = 24;
     const std::vector<TRgb> palette = bits <= 8 ? WritingPalette(image, bits) : std::vector<TRgb>();
-    bytes = Bytes(EncodeBmp(PixelsOf(image), bits, palette));
+    WriteBytes(frm, fileName, EncodeBmp(PixelsOf(image), bits, palette));
   } else if (ext == ".jpg" || ext == ".jpeg") {
     const PHashNode& word = frm.base.Held(HeldWord::JpegQuality);
     const double quality = std::trunc(TfrmPino::TextToNumber(word ? word->GetValue() : std::string("100")));
     if (!(quality >= 1 && quality <= 100)) throw std::out_of_range("範囲チェックエラー");
-    bytes = EncodeWithQt(Flattened(picture).convertToFormat(QImage::Format_RGB888), "jpeg", static_cast<int>(quality));
+    WriteWithQt(frm, fileName, Flattened(picture), "jpeg", static_cast<int>(quality));
   } else if (ext == ".png") {
-    bytes = EncodeWithQt(Flattened(picture).convertToFormat(QImage::Format_RGB888), "png", -1);
+    WriteWithQt(frm, fileName, Flattened(picture), "png", -1);
   } else if (ext == ".mag") {
     QImage flat = Flattened(picture);
     DeclareBitmapBits(flat, BitmapBits(picture));
-    bytes = Bytes(EncodeMag(flat));
+    WriteBytes(frm, fileName, EncodeMag(flat));
   } else if (ext == ".ico") {
-    bytes = Bytes(EncodeIconOf(picture, BitmapBits(picture)));
+    WriteBytes(frm, fileName, EncodeIconOf(picture, BitmapBits(picture)));
   } else {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、未対応の画像ファイルです。", ext));
   }
-  WriteFile(frm, fileName, bytes);
 }
 
 }  // namespace pino
