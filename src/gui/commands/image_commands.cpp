@@ -111,8 +111,8 @@ bool GrabOwnWindow(TfrmPino& frm, const QString& title, QImage& shot) {
 
 // 窓キャプチャー
 void CmdCaptureWindow(TfrmPino& frm) {
-  const std::string title = frm.GetArgStr();
   const bool omitted = frm.base.omittedArgument;
+  const std::string title = frm.GetArgStr();
   std::string target = frm.PopArgText();
   if (target == "それ" && omitted) target = "母艦";
   TCanvas* canvas = GetPartCanvas(frm, target);

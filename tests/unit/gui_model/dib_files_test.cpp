@@ -167,3 +167,33 @@ TEST(DibFilesTest, IconsOfPeFiles) {
   ASSERT_GT(elf.size(), 4u);
   EXPECT_FALSE(ExtractPeIcon(elf.data(), elf.size(), 0, image));
 }
+
+// Files with bytes changed at random (a fixed sequence) decode or fail with
+// an error; the sanitizer build catches any read outside them.
+TEST(DibFilesTest, MutatedFilesNeverReadOutside) {
+  const std::vector<uint8_t> ico = EncodeIcon(Pattern(20, 12, kFour).View(), std::vector<uint8_t>(240, 0), 4, kFour);
+  const std::vector<uint8_t> pe = BuildPe({{3, {{1, IconResource(16, kFour)}}}, {14, {{1, IconGroup({{16, 1}})}}}});
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> a = ico, b = pe;
+    for (int k = 0; k < 4; ++k) {
+      a[next() % a.size()] = static_cast<uint8_t>(next());
+      b[next() % b.size()] = static_cast<uint8_t>(next());
+    }
+    try {
+      DecodeIconFile(a.data(), a.size());
+    } catch (const EDibError&) {
+    }
+    std::vector<uint8_t> image;
+    if (ExtractPeIcon(b.data(), b.size(), 0, image)) {
+      try {
+        DecodeIconImage(image.data(), image.size());
+      } catch (const EDibError&) {
+      }
+    }
+  }
+}

@@ -203,3 +203,29 @@ TEST(MagImageTest, InvalidOperations) {
   image.SetWidth(10);
   EXPECT_EQ(image.Width(), 16);
 }
+
+// Files with bytes changed at random (a fixed sequence) load or fail with
+// an error; the sanitizer build catches any read outside them.
+TEST(MagImageTest, MutatedFilesNeverReadOutside) {
+  TMagImage source;
+  std::vector<uint8_t> pixels(16 * 8);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 % 16);
+  source.Assign(16, 8, 4, std::vector<TRgb>(16), pixels);
+  const std::vector<uint8_t> file = source.Save();
+  uint32_t seed = 777;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bytes = file;
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const size_t at = (seed >> 8) % bytes.size();
+      seed = seed * 1103515245u + 12345u;
+      bytes[at] = static_cast<uint8_t>(seed >> 16);
+    }
+    TMagImage image;
+    try {
+      image.Load(bytes);
+      EXPECT_EQ(image.Indices().size(), static_cast<size_t>(image.Width()) * image.Height());
+    } catch (const EMagError&) {
+    }
+  }
+}
