@@ -119,6 +119,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);
+  AddHandlerRegistration(RegisterImageCommands);
 }
 
 int main(int argc, char** argv) {

@@ -1,16 +1,8 @@
 #include "gui/bitmap.h"
 
-#include <QImageReader>
-#include <QPainter>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
-
-#include "core/errors.h"
-#include "core/packed_files.h"
-#include "core/pino.h"
-#include "core/source_conv.h"
-#include "gui/canvas.h"
-#include "textdata/paths.h"
 
 namespace pino {
 
@@ -78,6 +70,11 @@ int BitmapBits(const QImage& image) {
   return ok ? bits : 0;
 }
 
+void DeclareBitmapBits(QImage& image, int bits) {
+  if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+  image.setText(kBitsKey, QString::number(bits));
+}
+
 void SetBitmapBits(QImage& image, int bits) {
   if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
   ReduceColors(image, bits);
@@ -115,45 +112,6 @@ QImage BlankBitmap(int width, int height, int color) {
   QImage image(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
   image.fill(RgbOfColorNumber(color));
   return image;
-}
-
-QImage LoadPictureFile(TfrmPino& frm, const std::string& name) {
-  const auto cannotRead = [&](const std::string& detail) {
-    return EPino(FormatErrorMsg(frm.base, "画像ファイル\"%s\"が読込めません。", name) + detail);
-  };
-  std::string file = name;
-  try {
-    const std::string extracted = ExtractFromPackedFile(frm.base, name);
-    if (!extracted.empty()) file = extracted;
-  } catch (const std::exception& e) {
-    throw cannotRead(e.what());
-  }
-  if (file == "クリップボード") return QImage();
-  if (FileExtPart(file).empty()) {
-    const std::string partName = ConvTextToHalf(ConvToHalf(), file);
-    QImage picture;
-    if (PartPicture(frm, partName, picture)) return picture.convertToFormat(QImage::Format_RGB32);
-    return QImage();
-  }
-  const std::string path = FindFileInSearchPath(frm.base, file);
-  if (!FileExists(path)) throw cannotRead("");
-  QImageReader reader(QString::fromStdString(OsPath(path)));
-  reader.setAutoTransform(false);
-  QImage image = reader.read();
-  if (image.isNull()) {
-    const std::string detail = "\"" + path + "\"が読込めません。未対応のファイル形式です。";
-    throw cannotRead(detail);
-  }
-  if (image.hasAlphaChannel()) {
-    // Transparent pixels sit on white, as a bitmap without alpha shows them.
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat;
-  }
-  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace pino

@@ -23,6 +23,9 @@ int BitmapBits(const QImage& image);
 // Declares the format; the image becomes 32-bit RGB, and at 8 bits or less
 // its colours are reduced (ReduceColors).
 void SetBitmapBits(QImage& image, int bits);
+// Declares the format of an image whose colours already fit it (a decoded
+// file), without reducing them.
+void DeclareBitmapBits(QImage& image, int bits);
 
 // Reduces the colours of a 32-bit RGB image for a format of `bits` bits:
 // 1 bit black and white (by luminance), 4 bits the 16 VGA colours, 8 bits the
@@ -34,10 +37,11 @@ void ReduceColors(QImage& image, int bits);
 // A new bitmap of the given size in one colour (a colour number).
 QImage BlankBitmap(int width, int height, int color);
 
-// Loads a picture file (a packed entry, a file on the search path, or the
-// picture of an image or form part named without an extension) as a 32-bit
-// RGB bitmap; raises the loader's errors. An empty image for
-// "クリップボード" without a picture and for a name that is no part.
+// Loads a picture (a packed entry, a file on the search path, the
+// clipboard's picture for "クリップボード", or the picture of an image or form
+// part named without an extension) as a 32-bit RGB bitmap; raises the
+// loader's errors. An empty image for a clipboard without a picture and for
+// a name that is no part. Built in picture_files.cpp.
 QImage LoadPictureFile(TfrmPino& frm, const std::string& name);
 
 }  // namespace pino

@@ -30,6 +30,7 @@
 #include "core/part_properties.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
+#include "gui/bitmap.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
@@ -851,8 +852,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       need({kPartButton, kPartImage, kPartForm, kPartAnime});
       const std::string v = frm.ReadStringLiteral(valueText);
       word->SetValue(v);
-      QImage picture;
-      if (!v.empty() && !picture.load(platform::ToQString(v))) throw Refusal();
+      const QImage picture = v.empty() ? QImage() : LoadPictureFile(frm, v);
       if (kind == kPartButton) {
         static_cast<QAbstractButton*>(w)->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
       } else if (kind == kPartImage || kind == kPartForm) {

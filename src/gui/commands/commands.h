@@ -11,5 +11,7 @@ void RegisterPartCommands(HandlerTable& table);
 void RegisterWindowCommands(HandlerTable& table);
 // Drawing, colours and text at the cursor.
 void RegisterDrawingCommands(HandlerTable& table);
+// Saving, capturing, copying and resizing images; icons; readable formats.
+void RegisterImageCommands(HandlerTable& table);
 
 }  // namespace pino
