@@ -38,6 +38,7 @@
 #endif
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
+#include "system/qt/commands/commands.h"
 #include "textdata/commands/commands.h"
 
 namespace {
@@ -116,6 +117,10 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterProcessCommands);
   AddHandlerRegistration(RegisterFtpCommands);
   AddHandlerRegistration(RegisterHttpCommands);
+  AddHandlerRegistration(RegisterSharedMemoryCommands);
+  AddHandlerRegistration(RegisterLanCommands);
+  AddHandlerRegistration(RegisterDdeCommands);
+  AddHandlerRegistration(RegisterTcpCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

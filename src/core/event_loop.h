@@ -38,8 +38,9 @@ class IEventLoop {
   // socket, an IPC server) register while they are active.
   virtual int AddWakeSource() = 0;
   virtual void RemoveWakeSource(int source) = 0;
-  // True while a timer or a posted task is pending or a wake source is
-  // registered: the script may still be entered.
+  // True while a timer or a posted task is pending, a wake source is
+  // registered or a Wait is running (the statement that waits goes on
+  // after it): the script may still be entered.
   virtual bool CanWake() const = 0;
 
   // Called after the loop has run a timer callback or a posted task (and

@@ -33,6 +33,11 @@ void FakeEventLoop::ProcessPendingEvents() { RunDue(); }
 bool FakeEventLoop::Wait(int milliseconds) {
   if (quit_) return false;
   const int64_t until = now_ + std::max(milliseconds, 0);
+  struct Running {
+    int& count;
+    explicit Running(int& c) : count(c) { ++count; }
+    ~Running() { --count; }
+  } running(waits_);
   RunDue();
   while (!quit_) {
     if (!timers_.empty() && timers_.begin()->first.first <= until) {
@@ -97,6 +102,8 @@ void FakeEventLoop::RemoveWakeSource(int source) {
   if (wakeSources_.erase(source) > 0) PostIdle([] {});
 }
 
-bool FakeEventLoop::CanWake() const { return !timers_.empty() || !tasks_.empty() || !wakeSources_.empty(); }
+bool FakeEventLoop::CanWake() const {
+  return !timers_.empty() || !tasks_.empty() || !wakeSources_.empty() || waits_ > 0;
+}
 
 }  // namespace pino

@@ -49,6 +49,7 @@ class FakeEventLoop : public IEventLoop {
   std::map<std::pair<int64_t, TimerId>, std::function<void()>> timers_;
   std::deque<std::function<void()>> tasks_;
   std::set<int> wakeSources_;
+  int waits_ = 0;  // running Waits
   std::function<void()> listener_;
   bool quit_ = false;
   bool starved_ = false;

@@ -1,4 +1,5 @@
-// Entering the script from a part's event.
+// Entering the script from an event: a part's event, the script timer,
+// a DDE macro or a socket.
 #include "core/builtin_words.h"
 #include "core/errors.h"
 #include "core/pino.h"
@@ -28,24 +29,33 @@ void TfrmPino::RunPartEvent(int id, int slot) {
     }
   }
 
+  RunEventLabel(target);
+}
+
+void TfrmPino::RunEventLabel(const ProgPos& target, const std::string& labelFile) {
+  if (target.IsNil() || base.quitRequested) return;
   TRunControl control;
   control.kind = kRcEvent;
   control.first = base.pc;
   control.second = target;
   control.fileName = base.fileName;
+  // A script that ran off the end of its text is as idle as one that waits.
   const bool idle = base.pc.IsNil() || base.pc.AtEnd();
   if (!idle) {
     // A statement is in progress (a wait, a modal dialog): the running loop
-    // goes on at the event code, and the record brings it back.
+    // goes on at the event code, and the record brings it back; like a
+    // call, the event's end closes a local scope of its own.
     base.words.PushScope();
     base.runControl.Push(control);
     base.pc = target;
+    if (!labelFile.empty()) base.fileName = labelFile;
     return;
   }
   base.runControl.PushFrame();
   base.words.PushScope();
   base.runControl.Push(control);
   base.pc = target;
+  if (!labelFile.empty()) base.fileName = labelFile;
   try {
     RunProgram();
   } catch (...) {

@@ -180,6 +180,12 @@ class TfrmPino {
   // part of that id: to its end when the script is idle, else by
   // redirecting the running statement to it.
   void RunPartEvent(int id, int slot = 0);
+  // The runner every event shares (part events, the timer, DDE macros,
+  // sockets): an idle script (nil program counter or the end of its text)
+  // runs the label to its end in a frame of its own; a running one is
+  // redirected there by a kind-5 record that brings it back. A non-empty
+  // `labelFile` names the file of the label's text in error lines.
+  void RunEventLabel(const ProgPos& target, const std::string& labelFile = std::string());
   // Set when an error stopped the program (the process then exits non-zero).
   bool stoppedByError = false;
   // Shows the warning and error window for the error log. 終了 stops the

@@ -48,9 +48,15 @@ QString TCommandMacroServer::RuntimeFolder() {
   return IsPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
 }
 
-QString TCommandMacroServer::SocketPath(const QString& service) {
+QString TCommandMacroServer::SocketPath(const QString& service, const QString& topic) {
+  if (service.isEmpty() || topic.isEmpty() || service.contains(u'/') || topic.contains(u'/')) return QString();
   const QString folder = RuntimeFolder();
-  return folder.isEmpty() ? QString() : folder + QStringLiteral("/") + service + QStringLiteral(".command");
+  if (folder.isEmpty()) return QString();
+  QString name = service + QStringLiteral(".") + topic;
+  for (QChar& c : name) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  return folder + QStringLiteral("/") + name;
 }
 
 bool TCommandMacroServer::SendMacro(const QString& service, std::string_view macro) {
@@ -68,13 +74,13 @@ bool TCommandMacroServer::SendMacro(const QString& service, std::string_view mac
   return written;
 }
 
-bool TCommandMacroServer::Listen(const QString& service) {
-  const QString path = SocketPath(service);
+bool TCommandMacroServer::Listen(const QString& service) { return ListenAt(server_, SocketPath(service)); }
+
+bool TCommandMacroServer::ListenAt(QLocalServer& server, const QString& path) {
   if (path.isEmpty()) return false;
-  if (server_.listen(path)) return true;
-  if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
-  // A program that still runs keeps its name; a socket file left behind by
-  // one that ended is replaced.
+  // A program that still runs keeps its name (with access options set, a
+  // listen would silently take the name over); a socket file left behind
+  // by one that ended is replaced.
   QLocalSocket probe;
   probe.connectToServer(path);
   if (probe.waitForConnected(200)) {
@@ -82,7 +88,7 @@ bool TCommandMacroServer::Listen(const QString& service) {
     return false;
   }
   QLocalServer::removeServer(path);
-  return server_.listen(path);
+  return server.listen(path);
 }
 
 void TCommandMacroServer::OnNewConnection() {

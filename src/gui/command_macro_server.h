@@ -3,6 +3,8 @@
 // sending macros to a local socket named after the program's executable:
 // NAME.command in the user's runtime folder ($XDG_RUNTIME_DIR, else
 // /tmp/pinotaru-UID, which must be the user's own and closed to others).
+// DDE conversations use the same folder, naming and wire format: the socket
+// of service S and topic T is "S.T", both ASCII lower-cased (SocketPath).
 //
 // Wire format: UTF-8 text, one macro per line (LF or CR LF); a last line
 // without its line break counts when the sender disconnects. The server sends
@@ -35,8 +37,11 @@ class TCommandMacroServer : public QObject {
   // The folder of the runtime's sockets, made when missing; empty when there
   // is no folder that only this user can reach.
   static QString RuntimeFolder();
-  // The socket path of a service ("" without a runtime folder).
-  static QString SocketPath(const QString& service);
+  // The socket path of a service's topic, "service.topic" with both ASCII
+  // lower-cased ("" without a runtime folder, or when either is empty or
+  // holds a "/"). The macro server is the topic "command".
+  static QString SocketPath(const QString& service, const QString& topic);
+  static QString SocketPath(const QString& service) { return SocketPath(service, QStringLiteral("command")); }
   // Sends one macro to a service; false when nobody listens there.
   static bool SendMacro(const QString& service, std::string_view macro);
 
@@ -44,6 +49,8 @@ class TCommandMacroServer : public QObject {
   // no runtime folder or another running program already serves that name
   // (a socket left behind by a program that ended is replaced).
   bool Listen(const QString& service);
+  // Listens on the socket path with the same rules.
+  static bool ListenAt(QLocalServer& server, const QString& path);
   bool IsListening() const { return server_.isListening(); }
   QString ServerPath() const { return server_.fullServerName(); }
 

@@ -70,30 +70,7 @@ void TfrmPino::StopScriptTimer() {
 
 void TfrmPino::ScriptTimerFired() {
   if (base.timerLabelPos.IsNil() || base.quitRequested) return;
-  TRunControl record;
-  record.kind = kRcEvent;
-  record.first = base.pc;
-  record.second = base.timerLabelPos;
-  record.fileName = base.fileName;
-  // A script that ran off the end of its text is as idle as one that waits.
-  if (!base.pc.IsNil() && !base.pc.AtEnd()) {
-    // Like a call, the event's end closes a local scope of its own.
-    base.words.PushScope();
-    base.runControl.Push(record);
-    base.pc = base.timerLabelPos;
-    if (!timerLabelFile.empty()) base.fileName = timerLabelFile;
-    return;
-  }
-  base.pc = base.timerLabelPos;
-  if (!timerLabelFile.empty()) base.fileName = timerLabelFile;
-  base.runControl.PushFrame();
-  try {
-    RunProgram();
-  } catch (...) {
-    base.runControl.PopFrame();
-    throw;
-  }
-  base.runControl.PopFrame();
+  RunEventLabel(base.timerLabelPos, timerLabelFile);
 }
 
 void RegisterWaitCommands(HandlerTable& table) {

@@ -93,6 +93,8 @@ void QtEventLoop::RemoveWakeSource(int source) {
   if (wakeSources_.erase(source) > 0) PostIdle([] {});
 }
 
-bool QtEventLoop::CanWake() const { return !timers_.empty() || pendingTasks_ > 0 || !wakeSources_.empty(); }
+bool QtEventLoop::CanWake() const {
+  return !timers_.empty() || pendingTasks_ > 0 || !wakeSources_.empty() || !waits_.empty();
+}
 
 }  // namespace pino

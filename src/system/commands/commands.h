@@ -25,6 +25,10 @@ void RegisterProcessCommands(HandlerTable& table);
 // FTP session and HTTP requests.
 void RegisterFtpCommands(HandlerTable& table);
 void RegisterHttpCommands(HandlerTable& table);
+// Named shared memory blocks.
+void RegisterSharedMemoryCommands(HandlerTable& table);
+// User, computer and network names.
+void RegisterLanCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
@@ -43,6 +47,9 @@ std::string Quoted(std::string_view name);
 void ReplaceFileContents(TfrmPino& frm, const std::string& name, std::string_view bytes);
 // The running command's name.
 std::string RunningCommandName(TfrmPino& frm);
+// Starts a program, script, document or address as 起動 does; a warning
+// when it could not be started.
+void LaunchProgram(TfrmPino& frm, std::string text);
 // EPino with ""NAME"命令の引数に誤りがあります。" and detail as an error line.
 [[noreturn]] void FailArgument(TfrmPino& frm, std::string_view detail);
 

@@ -120,8 +120,7 @@ bool HasPrefixNoCase(std::string_view text, std::string_view upperPrefix) {
   return true;
 }
 
-void CmdLaunch(TfrmPino& frm) {
-  std::string text = frm.GetArgStr();
+void LaunchText(TfrmPino& frm, std::string text) {
   if (text.empty()) return;
   bool fromContainer = false;
   const std::string extracted = ExtractFromPackedFile(frm.base, text);
@@ -188,6 +187,8 @@ void CmdLaunch(TfrmPino& frm) {
   }
   WarnNotStarted(frm, program.empty() ? whole : program);
 }
+
+void CmdLaunch(TfrmPino& frm) { LaunchText(frm, frm.GetArgStr()); }
 
 void CmdLaunchAndWait(TfrmPino& frm) {
   std::string text = TrimCommandBlanks(frm.GetArgStr());
@@ -268,6 +269,8 @@ void CmdSendKeys(TfrmPino& frm) {
 }
 
 }  // namespace
+
+void syscmd::LaunchProgram(TfrmPino& frm, std::string text) { LaunchText(frm, std::move(text)); }
 
 void RegisterProcessCommands(HandlerTable& table) {
   table.Set(24, CmdLaunch);
