@@ -11,5 +11,7 @@ void RegisterPartCommands(HandlerTable& table);
 void RegisterWindowCommands(HandlerTable& table);
 // Drawing, colours and text at the cursor.
 void RegisterDrawingCommands(HandlerTable& table);
+// Sound, media players, MCI command strings, MML.
+void RegisterMediaCommands(HandlerTable& table);
 
 }  // namespace pino
