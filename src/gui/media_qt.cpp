@@ -92,7 +92,13 @@ class FluidPlayer : public IMediaPlayer {
       error = FormatText("音色ファイル\"%s\"を読めません。", {platform::Utf8ToCp932(font)});
       return false;
     }
+    // FluidSynth's default driver first, then the sound servers and ALSA.
     driver_ = new_fluid_audio_driver(settings_, synth_);
+    for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
+      if (driver_) break;
+      if (fluid_settings_setstr(settings_, "audio.driver", name) == FLUID_OK)
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+    }
     if (!driver_) {
       Release();
       error = "音を出す装置がありません。";

@@ -3,6 +3,8 @@
 // notification; and the null backend's reading of media files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,12 @@ TEST(NullMedia, RefusesFilesThatAreNotWhatTheirNameSays) {
   EXPECT_FALSE(player->Open(PINO_TEST_DATA "/media/tone.mid", error));
   EXPECT_EQ(error, "ファイル\"" PINO_TEST_DATA "/media/tone.mid\"が、ありません。");
   EXPECT_TRUE(media->PlayWave(PINO_TEST_DATA "/media/tone.wav", true, error));
+  // A wave given a MIDI name.
+  const std::string fake = ::testing::TempDir() + "not_midi.MID";
+  std::ofstream(fake, std::ios::binary) << std::ifstream(PINO_TEST_DATA "/media/tone.wav", std::ios::binary).rdbuf();
+  EXPECT_FALSE(player->Open(fake, error));
+  EXPECT_EQ(error, "ファイル\"" + fake + "\"は、MIDIファイルではありません。");
+  std::remove(fake.c_str());
 }
 
 TEST(NullMedia, MidiLengthFollowsTempoChanges) {
