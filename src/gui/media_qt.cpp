@@ -339,7 +339,10 @@ class StreamPlayer : public IMediaPlayer {
     return started_ ? MediaMode::Stopped : MediaMode::Open;
   }
   int64_t LengthMs() override { return player_.duration(); }
-  int64_t PositionMs() override { return player_.position(); }
+  // At the end Qt rewinds; the position is the end until the next play.
+  int64_t PositionMs() override {
+    return player_.mediaStatus() == QMediaPlayer::EndOfMedia && !held_ ? player_.duration() : player_.position();
+  }
   std::string FileName() const override { return file_; }
   void SetEndCallback(std::function<void()> callback) override { end_ = std::move(callback); }
 
