@@ -28,6 +28,7 @@
 #include "gui/command_macro_server.h"
 #include "gui/commands/commands.h"
 #include "gui/main_window.h"
+#include "gui/media.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
@@ -125,6 +126,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);
   AddHandlerRegistration(RegisterImageCommands);
+  AddHandlerRegistration(RegisterMediaCommands);
 }
 
 int main(int argc, char** argv) {
@@ -182,6 +184,9 @@ int main(int argc, char** argv) {
   services.SetDialogHost(pino.dialogs);
   pino.loop = &loop;
   pino.platform = &values;
+  // Sound: silent headless (unless PINOTARU_MEDIA asks otherwise).
+  std::unique_ptr<TMediaSession> media = CreateMediaSession(&loop, headless);
+  pino.media = media.get();
   // Offscreen too the clipboard works within the process.
   QtClipboard clipboard;
   pino.clipboard = &clipboard;

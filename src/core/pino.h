@@ -35,6 +35,7 @@ class IDialogHost;
 class IEventLoop;
 class IWindowSystem;
 class IWindowList;
+class TMediaSession;
 
 // A command handler: takes its arguments from the argument stack, the last
 // pattern item first, and writes its result with SetResult.
@@ -93,6 +94,8 @@ class TfrmPino {
   // then goes to the dialog host and answers 終了, the debug window is not
   // shown).
   IDebugWindows* debugWindows = nullptr;
+  // Sound and media (the window layer's; null where a test does without).
+  TMediaSession* media = nullptr;
 
   // ---- registry.cpp -------------------------------------------------------
   // Fills the handler table and enters every built-in word into the (cleared)

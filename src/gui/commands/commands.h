@@ -13,5 +13,7 @@ void RegisterWindowCommands(HandlerTable& table);
 void RegisterDrawingCommands(HandlerTable& table);
 // Saving, capturing, copying and resizing images; icons; readable formats.
 void RegisterImageCommands(HandlerTable& table);
+// Sound, media players, MCI command strings, MML.
+void RegisterMediaCommands(HandlerTable& table);
 
 }  // namespace pino
