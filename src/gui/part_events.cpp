@@ -91,8 +91,12 @@ std::string ShiftStateText(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons,
 // no signal.
 class TPartBridge : public QObject {
  public:
-  TPartBridge(QObject* parent, TPartLayer* layer, int id, int kind, bool clickOnRelease)
-      : QObject(parent), layer_(layer), id_(id), kind_(kind), clickOnRelease_(clickOnRelease) {}
+  // A click is reported when the left button comes up, or (an animation
+  // box, which acts as a button) when it goes down, or by the control's own
+  // signal.
+  enum class Click { OwnSignal, OnRelease, OnPress };
+  TPartBridge(QObject* parent, TPartLayer* layer, int id, int kind, Click click)
+      : QObject(parent), layer_(layer), id_(id), kind_(kind), click_(click) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -110,10 +114,12 @@ class TPartBridge : public QObject {
         if (event->type() != QEvent::MouseMove) buttons |= m->button();
         layer_->SetMouseState(at.x(), at.y(), ShiftStateText(m->modifiers(), buttons,
                                                              event->type() == QEvent::MouseButtonDblClick));
-        if (event->type() == QEvent::MouseButtonPress) layer_->FireEvent(id_, 3);
-        else if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonPress) {
+          layer_->FireEvent(id_, 3);
+          if (click_ == Click::OnPress && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
           layer_->FireEvent(id_, 4);
-          if (clickOnRelease_ && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
+          if (click_ == Click::OnRelease && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
         } else if (event->type() == QEvent::MouseMove) layer_->FireEvent(id_, 8);
         else layer_->FireEvent(id_, 2);
         return false;
@@ -154,7 +160,7 @@ class TPartBridge : public QObject {
   TPartLayer* layer_;
   int id_;
   int kind_;
-  bool clickOnRelease_;
+  Click click_;
 };
 
 }  // namespace
@@ -225,7 +231,10 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
   // click when the left button comes up.
   const bool ownClick = qobject_cast<QAbstractButton*>(w) || kind == kPartList || kind == kPartCombo ||
                         kind == kPartRadio || kind == kPartTree;
-  auto* bridge = new TPartBridge(w, this, id, kind, !ownClick);
+  auto* bridge = new TPartBridge(w, this, id, kind,
+                                 ownClick ? TPartBridge::Click::OwnSignal
+                                 : kind == kPartAnime ? TPartBridge::Click::OnPress
+                                                      : TPartBridge::Click::OnRelease);
   w->installEventFilter(bridge);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(bridge);
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
@@ -263,6 +272,13 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
       TreeEventValue(id, 7);
       FireEvent(id, 7);
     });
+  } else if (auto* track = dynamic_cast<TTrackBox*>(w)) {
+    // A track box is never dragged smaller than 10 x 10.
+    track->onTrackChange = [this, id, track](bool) {
+      if (track->width() < 10 || track->height() < 10)
+        track->resize(std::max(track->width(), 10), std::max(track->height(), 10));
+      FireEvent(id, 7);
+    };
   } else if (kind == kPartRadio) {
     if (QButtonGroup* g = w->findChild<QButtonGroup*>("radio"))
       connect(g, &QButtonGroup::buttonClicked, this, fire(1));

@@ -40,7 +40,7 @@ namespace {
 QColor ColorOf(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 QFont FontOf(const FontSpec& spec) {
-  QFont font(platform::ToQString(SubstituteFontFace(spec.face)));
+  QFont font(platform::ToQString(SubstituteFontFace(InstalledFontName(spec.face))));
   if (spec.size > 0) font.setPointSize(spec.size);
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
@@ -187,7 +187,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   const QFont qfont = FontOf(font.font);
 
   TPartControl& control = NewControl();
-  control.fontFace = font.font.face;
+  control.fontFace = InstalledFontName(font.font.face);
   QWidget* w = nullptr;
   switch (kind) {
     case kPartButton: {
@@ -255,6 +255,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->resize(320, 120);
+      EnableGridTitleSort(g);
       w = g;
       break;
     }
@@ -327,10 +328,16 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     case kPartPopup:
       control.object = new QMenu(main_);
       break;
-    default:  // track box, animation box, browser, editor: plain widgets for now
+    case kPartTrack:
+      w = new TTrackBox;
+      w->resize(105, 105);
+      break;
+    case kPartAnime:
+      w = new TAnimeBox;
+      break;
+    default:  // browser, editor: plain widgets for now
       w = new QWidget;
-      w->resize(kind == kPartBrowser ? 300 : kind == kPartEditor ? 185 : 105,
-                kind == kPartBrowser ? 150 : kind == kPartEditor ? 89 : 105);
+      w->resize(kind == kPartBrowser ? 300 : 185, kind == kPartBrowser ? 150 : 89);
       break;
   }
 
