@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -247,6 +249,26 @@ TEST_F(PartEventsTest, AGridTitleClickSortsTheDataRowsUnlessSortingIsOff) {
   window.WritePartProperty("表グリッド", "ソート", "0");
   clickTitle();
   EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nC,4\r\nb,1\r\na,3\r\nA,2\r\n");
+}
+
+// A drop as the platform delivers it, on an edit that took ファイルドロップ.
+TEST_F(PartEventsTest, ASyntheticDropOnAnEditGivesItTheNames) {
+  window.CreatePart("宛先エディタ", "エディタ", TPartPosition{false, 0, 0});
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "1");
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "1");
+  QWidget* edit = WidgetOf("宛先エディタ");
+  EXPECT_TRUE(edit->acceptDrops());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(platform::ToQString("/tmp/表.txt")), QUrl::fromLocalFile("/tmp/b.txt")});
+  QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+  EXPECT_EQ(platform::FromQString(qobject_cast<QLineEdit*>(edit)->text()), "/tmp/表.txt\n/tmp/b.txt");
+  EXPECT_EQ(Held(HeldWord::EventValue), "/tmp/表.txt\r\n/tmp/b.txt");
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "0");
+  EXPECT_FALSE(edit->acceptDrops());
 }
 
 TEST_F(PartEventsTest, DroppedFilesGoToTheMemoOrToTheDropEvent) {
