@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
+#include "gui/part_widgets.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_text.h"
 
@@ -227,6 +229,29 @@ TEST_F(PartEventsTest, AnAnimationBoxClicksWhenTheButtonGoesDown) {
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(anime, &release);
   EXPECT_EQ(Value("結果"), "押");
+
+  // Frames: 画像 replaces them and starts the animation, 追加画像 appends;
+  // the box takes each frame's size.
+  const QString dir = QDir::tempPath() + "/pino_anime_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  QImage small(20, 10, QImage::Format_RGB32), large(30, 40, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  large.fill(Qt::blue);
+  ASSERT_TRUE(small.save(dir + "/a.png") && large.save(dir + "/b.png"));
+  const std::string a = platform::FromQString(dir + "/a.png"), b = platform::FromQString(dir + "/b.png");
+  auto* box = static_cast<TAnimeBox*>(anime);
+  window.WritePartProperty("動くアニメ", "画像", "\"" + a + "\r\n" + b + "\"");
+  EXPECT_EQ(box->FrameCount(), 2);
+  EXPECT_TRUE(box->Running());
+  EXPECT_EQ(anime->size(), QSize(30, 40));
+  window.WritePartProperty("動くアニメ", "追加画像", "\"" + a + "\"");
+  EXPECT_EQ(box->FrameCount(), 3);
+  EXPECT_EQ(anime->size(), QSize(20, 10));
+  window.WritePartProperty("動くアニメ", "可視", "0");
+  EXPECT_FALSE(box->Running());
+  std::string tag;
+  EXPECT_EQ(window.ReadPartProperty("動くアニメ", "可視", tag), "0");
+  QDir(dir).removeRecursively();
 }
 
 TEST_F(PartEventsTest, AGridTitleClickSortsTheDataRowsUnlessSortingIsOff) {
