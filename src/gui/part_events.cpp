@@ -1,6 +1,7 @@
 // The bridges between the controls' platform events and the event slots of
 // their parts.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +109,11 @@ class TPartBridge : public QObject {
         auto* m = static_cast<QMouseEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* control = qobject_cast<QWidget*>(parent());
+        if (kind_ == kPartForm && widget == control) {
+          // Passed on by a part on the form: not the form's own mouse.
+          QWidget* under = widget->childAt(m->position().toPoint());
+          if (under && under != FormImageOf(widget)) return false;
+        }
         QPoint at = m->position().toPoint();
         if (control && widget != control) at = widget->mapTo(control, at);
         Qt::MouseButtons buttons = m->buttons();
@@ -128,10 +134,25 @@ class TPartBridge : public QObject {
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
         const int slot = event->type() == QEvent::KeyPress ? 5 : 6;
-        if (layer_->SlotBound(id_, slot)) {
+        auto key = [&](int id) {
+          if (!layer_->SlotBound(id, slot)) return;
           layer_->SetKeyState(VirtualKeyOf(k->key()), ShiftStateText(k->modifiers(), Qt::NoButton, false));
-          layer_->FireEvent(id_, slot);
+          layer_->FireEvent(id, slot);
+        };
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (kind_ == kPartForm) {
+          // A key typed into a part on the form was shown to the form by
+          // that part's bridge already (below); one that reaches the form
+          // because the part passed it on is not shown again.
+          QWidget* focus = QApplication::focusWidget();
+          if (focus && focus != window && window && window->isAncestorOf(focus)) return false;
+        } else if (window) {
+          // Forms see the keys typed into their parts first.
+          const QVariant form = window->property(kPartTagProperty);
+          if (form.isValid() && form.toInt() != id_) key(form.toInt());
         }
+        key(id_);
         return false;
       }
       case QEvent::DragEnter: {

@@ -102,6 +102,9 @@ TPartLayer::TPartLayer(QWidget* mainWindow) : main_(mainWindow) {
   tray_ = MakeQtTrayIcon();
   tray_->onClick = [this](ITrayIcon::Click click) { TrayClicked(click); };
   partEvent = [this](int id, int slot) { FireEvent(id, slot); };
+  // The main window is a form part of its own: the mouse on its drawing
+  // surface and the keys typed into it reach its event slots.
+  ConnectBridges(main_, kPartForm, 0);
 }
 
 TPartLayer::~TPartLayer() = default;

@@ -30,6 +30,11 @@ void TImageView::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, picture_);
 }
 
+void TImageView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
 TFormPart::TFormPart(QWidget* owner) : QWidget(owner, Qt::Window) {
   img_ = new TImageView(this);
   img_->setObjectName("img");

@@ -43,6 +43,12 @@ class TImageView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The mouse stops here: a form under its drawing surface, or the window
+  // under an image part, does not see it again.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   QImage picture_;

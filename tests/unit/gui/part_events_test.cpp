@@ -140,6 +140,38 @@ TEST_F(PartEventsTest, AClickWhileADialogIsOpenRunsBeforeTheNextStatement) {
   EXPECT_EQ(ErrorLog().Text(), "");
 }
 
+// The main window is a form of its own: its drawing surface clicks, keys
+// typed into its parts reach its key slot first, and a click on a part on it
+// stays the part's.
+TEST_F(PartEventsTest, TheMainWindowClicksAndSeesTheKeysOfItsParts) {
+  frm.base.words.Add(THashNode::CreateVariable("順", false, 0, ""));
+  window.CreatePart("名前エディタ", "エディタ", TPartPosition{false, 0, 0});
+  window.CreatePart("見出しラベル", "ラベル", TPartPosition{false, 0, 100});
+  Label("母艦押", "順=順&\"母\";");
+  Label("母艦鍵", "順=順&\"鍵\"&押されたキー;");
+  Label("編集鍵", "順=順&\"編\";");
+  window.WritePartProperty("母艦", "クリックした時", "母艦押");
+  window.WritePartProperty("母艦", "キー押した時", "母艦鍵");
+  window.WritePartProperty("名前エディタ", "キー押した時", "編集鍵");
+  auto click = [](QWidget* w, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    }
+  };
+  click(window.Parts().MainImage(), QPoint(300, 300));
+  EXPECT_EQ(Value("順"), "母");
+  click(WidgetOf("見出しラベル"), QPoint(2, 2));
+  EXPECT_EQ(Value("順"), "母");
+  QWidget* edit = WidgetOf("名前エディタ");
+  window.activateWindow();
+  edit->setFocus();
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(edit, &a);
+  EXPECT_EQ(Value("順"), "母鍵65編");
+}
+
 TEST_F(PartEventsTest, GenericBindingFillsTheKindsNaturalSlot) {
   const std::map<std::string, int> natural = {{"ボタン", 1}, {"エディタ", 7}, {"イメージ", 3}, {"メモ", -1}};
   Label("何か", "結果=1;");
