@@ -108,15 +108,27 @@ QStringList SplitLines(const std::string& text) {
   return lines;
 }
 
-// Items in the order of their texts, letters compared without case.
+// Items in the order of their texts, letters compared without case; equal
+// texts keep their order.
+QStringList SortedItems(QStringList items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  return items;
+}
+
+void SortListItems(QListWidget* l) {
+  QStringList items;
+  for (int i = 0; i < l->count(); ++i) items << l->item(i)->text();
+  l->clear();
+  l->addItems(SortedItems(items));
+}
+
 void SortComboItems(QComboBox* c) {
   const QString keep = c->currentText();
   QStringList items;
   for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   c->clear();
-  c->addItems(items);
+  c->addItems(SortedItems(items));
   if (c->isEditable()) c->setEditText(keep);
 }
 
@@ -815,6 +827,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           auto* l = static_cast<QListWidget*>(w);
           l->clear();
           l->addItems(SplitLines(v));
+          if (l->property("pinoSorted").toBool()) SortListItems(l);
           return;
         }
         case kPartRadio: {
@@ -1213,7 +1226,9 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       const int n = IntOr(text(), 0);
       need({kPartCombo, kPartList, kPartGrid});
       if (auto* l = qobject_cast<QListWidget*>(w)) {
-        l->setSortingEnabled(n != 0);
+        // Kept sorted: items set later are sorted as well.
+        l->setProperty("pinoSorted", n != 0);
+        if (n != 0) SortListItems(l);
       } else if (auto* g = qobject_cast<QTableWidget*>(w)) {
         SetGridSortOps(g, n == 0 ? 3 : 0);
       } else if (auto* c = qobject_cast<QComboBox*>(w)) {

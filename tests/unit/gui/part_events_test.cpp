@@ -460,6 +460,17 @@ TEST_F(PartEventsTest, SetThenReadRoundTrips) {
       {"ボタン", "位置", "(5,6)", "(5,6)"},               {"ボタン", "位置", "\"(7,8)\"", "(7,8)"},
       {"ボタン", "サイズ", "(1,2,91,42)", "(1,2,91,42)"},
   };
+  // Sorted lists and combo boxes stay sorted when their items are set
+  // again; letters compare without case, equal texts keep their order.
+  for (const char* kind : {"リスト", "コンボ"}) {
+    const std::string name = std::string("整列") + kind;
+    window.CreatePart(name, kind, TPartPosition{false, 0, 0});
+    window.WritePartProperty(name, "アイテム", "\"b\r\nア\r\nA\"");
+    window.WritePartProperty(name, "ソート", "1");
+    window.WritePartProperty(name, "アイテム", "\"b\r\nA\r\na\r\nC\"");
+    std::string tag;
+    EXPECT_EQ(window.ReadPartProperty(name, "アイテム", tag), "A\r\na\r\nb\r\nC\r\n") << kind;
+  }
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "往復" + std::to_string(n++) + c.kind;
