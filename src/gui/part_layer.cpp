@@ -448,6 +448,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
     case kPartGrid: if (auto* g = qobject_cast<QTableWidget*>(w)) g->setRowCount(0); break;
     case kPartLabel: if (auto* l = qobject_cast<QLabel*>(w)) l->clear(); break;
     case kPartCheck: if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(QString()); break;
+    case kPartAnime: if (auto* a = dynamic_cast<TAnimeBox*>(w)) a->ClearFrames(); break;
     default: break;
   }
   if (w) {
