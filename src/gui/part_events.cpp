@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "core/builtin_words.h"
 #include "core/errors.h"
@@ -154,6 +155,17 @@ class TPartBridge : public QObject {
         }
         key(id_);
         return false;
+      }
+      case QEvent::Wheel: {
+        // The editor part scrolls one line per wheel message, whatever the
+        // wheel's step.
+        auto* area = qobject_cast<QAbstractScrollArea*>(parent());
+        if (kind_ != kPartEditor || !area) return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0) return true;
+        area->verticalScrollBar()->triggerAction(delta < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                           : QAbstractSlider::SliderSingleStepSub);
+        return true;
       }
       case QEvent::DragEnter: {
         auto* d = static_cast<QDragEnterEvent*>(event);

@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -326,6 +328,30 @@ TEST_F(PartEventsTest, ASyntheticDropOnAnEditGivesItTheNames) {
   EXPECT_EQ(Held(HeldWord::EventValue), "/tmp/表.txt\r\n/tmp/b.txt");
   window.WritePartProperty("宛先エディタ", "ファイルドロップ", "0");
   EXPECT_FALSE(edit->acceptDrops());
+}
+
+// The editor part's control scrolls one line per wheel message, down for a
+// negative delta, whatever the wheel's step.
+TEST_F(PartEventsTest, TheEditorScrollsOneLinePerWheelMessage) {
+  QPlainTextEdit editor;
+  QStringList lines;
+  for (int i = 0; i < 100; ++i) lines << QString::number(i);
+  editor.setPlainText(lines.join('\n'));
+  editor.resize(120, 80);
+  editor.show();
+  window.Parts().ConnectBridges(&editor, kPartEditor, 99);
+  QScrollBar* bar = editor.verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(5, 5), editor.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor.viewport(), &e);
+  };
+  wheel(-360);
+  wheel(-120);
+  EXPECT_EQ(bar->value(), 2);
+  wheel(240);
+  EXPECT_EQ(bar->value(), 1);
 }
 
 TEST_F(PartEventsTest, DroppedFilesGoToTheMemoOrToTheDropEvent) {
