@@ -169,6 +169,7 @@ DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
 
 DialogAnswer ScriptedDialogHost::Show(const DialogRequest& r) {
   log_.push_back(r);
+  if (whileOpen) whileOpen(r);
   if (!answers_.empty()) {
     DialogAnswer a = std::move(answers_.front());
     answers_.pop_front();

@@ -181,10 +181,13 @@ class ConsoleDialogHost : public IDialogHost {
 };
 
 // Test host: answers from a queue (an empty queue answers OK for a message
-// and cancel for a question) and keeps a log of every request. Never blocks.
+// and cancel for a question) and keeps a log of every request. Never blocks;
+// `whileOpen`, when set, runs while the request counts as shown, as the
+// user's doings (a click on a part) would while a real dialog waits.
 class ScriptedDialogHost : public IDialogHost {
  public:
   DialogAnswer Show(const DialogRequest& request) override;
+  std::function<void(const DialogRequest&)> whileOpen;
   ProgressState& Progress() override { return progress_; }
   void QueueAnswer(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
   const std::vector<DialogRequest>& Log() const { return log_; }

@@ -1,6 +1,7 @@
 // The bridges between the controls' platform events and the event slots of
 // their parts.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "core/builtin_words.h"
 #include "core/errors.h"
@@ -91,8 +93,12 @@ std::string ShiftStateText(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons,
 // no signal.
 class TPartBridge : public QObject {
  public:
-  TPartBridge(QObject* parent, TPartLayer* layer, int id, int kind, bool clickOnRelease)
-      : QObject(parent), layer_(layer), id_(id), kind_(kind), clickOnRelease_(clickOnRelease) {}
+  // A click is reported when the left button comes up, or (an animation
+  // box, which acts as a button) when it goes down, or by the control's own
+  // signal.
+  enum class Click { OwnSignal, OnRelease, OnPress };
+  TPartBridge(QObject* parent, TPartLayer* layer, int id, int kind, Click click)
+      : QObject(parent), layer_(layer), id_(id), kind_(kind), click_(click) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -104,16 +110,23 @@ class TPartBridge : public QObject {
         auto* m = static_cast<QMouseEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* control = qobject_cast<QWidget*>(parent());
+        if (kind_ == kPartForm && widget == control) {
+          // Passed on by a part on the form: not the form's own mouse.
+          QWidget* under = widget->childAt(m->position().toPoint());
+          if (under && under != FormImageOf(widget)) return false;
+        }
         QPoint at = m->position().toPoint();
         if (control && widget != control) at = widget->mapTo(control, at);
         Qt::MouseButtons buttons = m->buttons();
         if (event->type() != QEvent::MouseMove) buttons |= m->button();
         layer_->SetMouseState(at.x(), at.y(), ShiftStateText(m->modifiers(), buttons,
                                                              event->type() == QEvent::MouseButtonDblClick));
-        if (event->type() == QEvent::MouseButtonPress) layer_->FireEvent(id_, 3);
-        else if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonPress) {
+          layer_->FireEvent(id_, 3);
+          if (click_ == Click::OnPress && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
           layer_->FireEvent(id_, 4);
-          if (clickOnRelease_ && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
+          if (click_ == Click::OnRelease && m->button() == Qt::LeftButton) layer_->FireEvent(id_, 1);
         } else if (event->type() == QEvent::MouseMove) layer_->FireEvent(id_, 8);
         else layer_->FireEvent(id_, 2);
         return false;
@@ -122,11 +135,37 @@ class TPartBridge : public QObject {
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
         const int slot = event->type() == QEvent::KeyPress ? 5 : 6;
-        if (layer_->SlotBound(id_, slot)) {
+        auto key = [&](int id) {
+          if (!layer_->SlotBound(id, slot)) return;
           layer_->SetKeyState(VirtualKeyOf(k->key()), ShiftStateText(k->modifiers(), Qt::NoButton, false));
-          layer_->FireEvent(id_, slot);
+          layer_->FireEvent(id, slot);
+        };
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (kind_ == kPartForm) {
+          // A key typed into a part on the form was shown to the form by
+          // that part's bridge already (below); one that reaches the form
+          // because the part passed it on is not shown again.
+          QWidget* focus = QApplication::focusWidget();
+          if (focus && focus != window && window && window->isAncestorOf(focus)) return false;
+        } else if (window) {
+          // Forms see the keys typed into their parts first.
+          const QVariant form = window->property(kPartTagProperty);
+          if (form.isValid() && form.toInt() != id_) key(form.toInt());
         }
+        key(id_);
         return false;
+      }
+      case QEvent::Wheel: {
+        // The editor part scrolls one line per wheel message, whatever the
+        // wheel's step.
+        auto* area = qobject_cast<QAbstractScrollArea*>(parent());
+        if (kind_ != kPartEditor || !area) return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0) return true;
+        area->verticalScrollBar()->triggerAction(delta < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                           : QAbstractSlider::SliderSingleStepSub);
+        return true;
       }
       case QEvent::DragEnter: {
         auto* d = static_cast<QDragEnterEvent*>(event);
@@ -154,7 +193,7 @@ class TPartBridge : public QObject {
   TPartLayer* layer_;
   int id_;
   int kind_;
-  bool clickOnRelease_;
+  Click click_;
 };
 
 }  // namespace
@@ -225,7 +264,10 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
   // click when the left button comes up.
   const bool ownClick = qobject_cast<QAbstractButton*>(w) || kind == kPartList || kind == kPartCombo ||
                         kind == kPartRadio || kind == kPartTree;
-  auto* bridge = new TPartBridge(w, this, id, kind, !ownClick);
+  auto* bridge = new TPartBridge(w, this, id, kind,
+                                 ownClick ? TPartBridge::Click::OwnSignal
+                                 : kind == kPartAnime ? TPartBridge::Click::OnPress
+                                                      : TPartBridge::Click::OnRelease);
   w->installEventFilter(bridge);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(bridge);
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
@@ -263,6 +305,13 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
       TreeEventValue(id, 7);
       FireEvent(id, 7);
     });
+  } else if (auto* track = dynamic_cast<TTrackBox*>(w)) {
+    // A track box is never dragged smaller than 10 x 10.
+    track->onTrackChange = [this, id, track](bool) {
+      if (track->width() < 10 || track->height() < 10)
+        track->resize(std::max(track->width(), 10), std::max(track->height(), 10));
+      FireEvent(id, 7);
+    };
   } else if (kind == kPartRadio) {
     if (QButtonGroup* g = w->findChild<QButtonGroup*>("radio"))
       connect(g, &QButtonGroup::buttonClicked, this, fire(1));

@@ -56,6 +56,13 @@ std::string PartCaption(std::string_view name, std::string_view kindWord);
 // character.
 std::string CutOnCharBoundary(std::string_view text, size_t maxBytes);
 
+// The font a face of a font description names: the first installed font
+// (or font name scripts use, as below) whose name equals the face after
+// both are upper-cased, made full width and stripped of full-width spaces;
+// "ＭＳ ゴシック" when none does or the face is empty. The installed list is
+// read once. Shift_JIS in and out.
+std::string InstalledFontName(std::string_view face);
+
 // The installed font family that stands for a font name scripts use (the
 // Japanese system fonts and the fixed-pitch ones are drawn with the Noto CJK
 // families); other names are given back as they are. Both in Shift_JIS.

@@ -40,7 +40,7 @@ namespace {
 QColor ColorOf(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 QFont FontOf(const FontSpec& spec) {
-  QFont font(platform::ToQString(SubstituteFontFace(spec.face)));
+  QFont font(platform::ToQString(SubstituteFontFace(InstalledFontName(spec.face))));
   if (spec.size > 0) font.setPointSize(spec.size);
   font.setBold(spec.bold);
   font.setItalic(spec.italic);
@@ -102,6 +102,9 @@ TPartLayer::TPartLayer(QWidget* mainWindow) : main_(mainWindow) {
   tray_ = MakeQtTrayIcon();
   tray_->onClick = [this](ITrayIcon::Click click) { TrayClicked(click); };
   partEvent = [this](int id, int slot) { FireEvent(id, slot); };
+  // The main window is a form part of its own: the mouse on its drawing
+  // surface and the keys typed into it reach its event slots.
+  ConnectBridges(main_, kPartForm, 0);
 }
 
 TPartLayer::~TPartLayer() = default;
@@ -187,7 +190,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   const QFont qfont = FontOf(font.font);
 
   TPartControl& control = NewControl();
-  control.fontFace = font.font.face;
+  control.fontFace = InstalledFontName(font.font.face);
   QWidget* w = nullptr;
   switch (kind) {
     case kPartButton: {
@@ -255,6 +258,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->resize(320, 120);
+      EnableGridTitleSort(g);
       w = g;
       break;
     }
@@ -327,10 +331,16 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     case kPartPopup:
       control.object = new QMenu(main_);
       break;
-    default:  // track box, animation box, browser, editor: plain widgets for now
+    case kPartTrack:
+      w = new TTrackBox;
+      w->resize(105, 105);
+      break;
+    case kPartAnime:
+      w = new TAnimeBox;
+      break;
+    default:  // browser, editor: plain widgets for now
       w = new QWidget;
-      w->resize(kind == kPartBrowser ? 300 : kind == kPartEditor ? 185 : 105,
-                kind == kPartBrowser ? 150 : kind == kPartEditor ? 89 : 105);
+      w->resize(kind == kPartBrowser ? 300 : 185, kind == kPartBrowser ? 150 : 89);
       break;
   }
 
@@ -438,6 +448,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
     case kPartGrid: if (auto* g = qobject_cast<QTableWidget*>(w)) g->setRowCount(0); break;
     case kPartLabel: if (auto* l = qobject_cast<QLabel*>(w)) l->clear(); break;
     case kPartCheck: if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(QString()); break;
+    case kPartAnime: if (auto* a = dynamic_cast<TAnimeBox*>(w)) a->ClearFrames(); break;
     default: break;
   }
   if (w) {

@@ -109,6 +109,30 @@ QStringList SplitLines(const std::string& text) {
   return lines;
 }
 
+// Items in the order of their texts, letters compared without case; equal
+// texts keep their order.
+QStringList SortedItems(QStringList items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  return items;
+}
+
+void SortListItems(QListWidget* l) {
+  QStringList items;
+  for (int i = 0; i < l->count(); ++i) items << l->item(i)->text();
+  l->clear();
+  l->addItems(SortedItems(items));
+}
+
+void SortComboItems(QComboBox* c) {
+  const QString keep = c->currentText();
+  QStringList items;
+  for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+  c->clear();
+  c->addItems(SortedItems(items));
+  if (c->isEditable()) c->setEditText(keep);
+}
+
 QButtonGroup* RadioGroupOf(QWidget* w) { return w ? w->findChild<QButtonGroup*>("radio") : nullptr; }
 
 std::string GridAsCsv(QTableWidget* g, bool trim) {
@@ -375,6 +399,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         case kPartGrid: return Num(static_cast<QTableWidget*>(w)->currentRow());
         case kPartCheck: return static_cast<QCheckBox*>(w)->isChecked() ? "1" : "0";
         case kPartTabs: return Num(static_cast<QTabWidget*>(w)->currentIndex());
+        case kPartAnime: return Num(static_cast<TAnimeBox*>(w)->Interval());
         default: return "0";
       }
     case pMax: return kind == kPartBar ? Num(static_cast<QScrollBar*>(w)->maximum()) : "0";
@@ -397,7 +422,9 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         default: return refuse();
       }
     case pColor:
-      if (!In(kind, {1, 4, 5, 6, 7, 8, 9, 10, 15, 16, 18, 21, 11, 12}) || !geometry) return "0";
+      if (auto* track = dynamic_cast<TTrackBox*>(w)) return Num(ColourNumber(track->TrackColor()));
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) return Num(ColourNumber(anime->Color()));
+      if (!In(kind, {1, 4, 5, 6, 7, 8, 9, 10, 15, 16, 18, 21}) || !geometry) return "0";
       return Num(ColourNumber(geometry->palette().color(kind == kPartEdit || kind == kPartMemo || kind == kPartRich ||
                                                                 kind == kPartList || kind == kPartCombo || kind == kPartGrid
                                                             ? QPalette::Base
@@ -423,12 +450,15 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pResize:
       if (kind != kPartForm) return "0";
       return form->minimumSize() == form->maximumSize() ? "0" : "1";
-    case pShortcut: case pSound: case pUrl: tag = "s"; return std::string();
+    case pSound:
+      tag = "s";
+      return kind == kPartAnime ? static_cast<TAnimeBox*>(w)->waveFile : std::string();
+    case pShortcut: case pUrl: tag = "s"; return std::string();
     case pIme: {
       const int mode = w && In(kind, {1, 4, 6, 16, 21}) ? w->property("pinoIme").toInt() : 0;
       return Num(mode >= 1 && mode <= 4 ? mode : 0);
     }
-    case pRepeat: return "0";
+    case pRepeat: return kind == kPartAnime ? Num(static_cast<TAnimeBox*>(w)->RepeatTime()) : "0";
     case pSelText: case pSelStart: case pSelLength: {
       if (id == pSelText) tag = "s";
       if (kind == kPartList && id == pSelText) {
@@ -514,9 +544,12 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         return id == pStretch ? std::string() : "0";
       }
       return w && w->property(id == pStretch ? "pinoStretch" : "pinoTransparent").toBool() ? "1" : "0";
-    case pButtons:
+    case pButtons: {
       if (kind != kPartAnime) return refuse();
-      return "0";
+      auto* anime = static_cast<TAnimeBox*>(w);
+      if (anime->UseButton() && !anime->UseButton2()) return "1";
+      return anime->UseButton2() && !anime->UseButton() ? "2" : "0";
+    }
     default:
       return refuse();
   }
@@ -532,6 +565,17 @@ long long TPartLayer::HandleOf(const TObjNode& record) const {
 // Writing
 
 namespace {
+
+// Appends every picture file named on a line as a frame; the box takes each
+// frame's size. A file that cannot be read fails the setting.
+void AddAnimeFrames(TfrmPino& frm, TAnimeBox* anime, const std::string& files) {
+  for (const QString& line : SplitLines(files)) {
+    if (line.trimmed().isEmpty()) continue;
+    const QImage frame = LoadPictureFile(frm, platform::FromQString(line));
+    anime->AddFrame(frame);
+    anime->resize(frame.size());
+  }
+}
 
 // A kind that does not take the property; the frame words the message.
 struct Refusal : std::runtime_error {
@@ -586,6 +630,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   QWidget* geometry = form ? form : w;
   const bool menu = kind == kPartMenu || kind == kPartPopup;
   auto text = [&] { return frm.EvalArgText(valueText); };
+  // "(x,y)" as written is read as coordinates; anything else (a text, a
+  // variable) is evaluated first.
+  auto coordinates = [&] {
+    const std::string_view v = TrimBlanks(valueText);
+    return !v.empty() && v[0] == '(' ? std::string(v) : text();
+  };
   auto number = [&](const std::string& t) {
     const double d = std::trunc(TfrmPino::TextToNumber(t));
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) throw Refusal("範囲チェックエラー");
@@ -626,7 +676,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       return;
     }
     case pSize: {
-      const TPinoRect r = frm.ParseRect(text());
+      const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
       geometry->move(r.left, r.top);
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
@@ -641,13 +691,14 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       return;
     }
     case pPosition: {
-      const TPinoPoint p = frm.ParsePoint(text());
+      const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
       geometry->move(p.x, p.y);
       return;
     }
     case pVisible:
-      if (geometry) geometry->setVisible(IntOr(text(), 0) != 0);
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) anime->SetShown(IntOr(text(), 0) != 0);
+      else if (geometry) geometry->setVisible(IntOr(text(), 0) != 0);
       return;
     case pEnabled:
       if (geometry) geometry->setEnabled(IntOr(text(), 0) != 0);
@@ -768,6 +819,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           c->clear();
           for (const QString& line : SplitLines(v))
             if (!line.isEmpty()) c->addItem(line);
+          if (c->property("pinoSorted").toBool()) SortComboItems(c);
           c->setEditText(keep);
           return;
         }
@@ -775,6 +827,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           auto* l = static_cast<QListWidget*>(w);
           l->clear();
           l->addItems(SplitLines(v));
+          if (l->property("pinoSorted").toBool()) SortListItems(l);
           return;
         }
         case kPartRadio: {
@@ -844,7 +897,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         }
         case kPartCheck: static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0); return;
         case kPartTabs: static_cast<QTabWidget*>(w)->setCurrentIndex(IntOr(v, 0)); return;
-        case kPartAnime: number(v); return;
+        case kPartAnime: static_cast<TAnimeBox*>(w)->SetInterval(number(v)); return;
         default: throw Refusal();
       }
     }
@@ -852,6 +905,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       need({kPartButton, kPartImage, kPartForm, kPartAnime});
       const std::string v = frm.ReadStringLiteral(valueText);
       word->SetValue(v);
+      if (kind == kPartAnime) {
+        auto* anime = static_cast<TAnimeBox*>(w);
+        anime->ClearFrames();
+        AddAnimeFrames(frm, anime, v);
+        anime->Start();
+        return;
+      }
       const QImage picture = v.empty() ? QImage() : LoadPictureFile(frm, v);
       if (kind == kPartButton) {
         static_cast<QAbstractButton*>(w)->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
@@ -872,6 +932,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       else need({kPartImage, kPartLabel, kPartForm, kPartAnime});
       const bool on = id == pStretch ? IntOr(v, 0) > 0 : TfrmPino::TextToNumber(v) > 0;
       w->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) (id == pStretch ? anime->stretch : anime->transparent) = on;
       if (kind == kPartLabel) w->setAutoFillBackground(!on);
       w->update();
       return;
@@ -928,6 +989,14 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       const int c = colour(text(), -1);
       need({1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 21});
       QWidget* target = form ? form : w;
+      if (auto* track = dynamic_cast<TTrackBox*>(w)) {
+        track->SetTrackColor(ColourOf(c < 0 ? 0 : c));
+        return;
+      }
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) {
+        anime->SetColor(c < 0 ? QApplication::palette(w).color(QPalette::Window) : ColourOf(c));
+        return;
+      }
       QPalette p = target->palette();
       // A negative number names a system colour: the control's own default.
       const QColor qc = c < 0 ? QApplication::palette(target).color(QPalette::Base) : ColourOf(c);
@@ -958,8 +1027,9 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pFontFace: {
       const FontSpec spec = ParseFontSpec(text());
       need({0, 1, 4, 5, 6, 8, 9, 10, 21});
+      const std::string face = InstalledFontName(spec.face);
       QFont f = w->font();
-      f.setFamily(platform::ToQString(SubstituteFontFace(spec.face)));
+      f.setFamily(platform::ToQString(SubstituteFontFace(face)));
       f.setBold(spec.bold);
       f.setItalic(spec.italic);
       f.setUnderline(spec.underline);
@@ -969,7 +1039,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           size = static_cast<int>(std::trunc(TfrmPino::TextToNumber(textSize->GetValue())));
       if (size > 0) f.setPointSize(size);
       w->setFont(f);
-      static_cast<TPartControl*>(record.control)->fontFace = spec.face;
+      static_cast<TPartControl*>(record.control)->fontFace = face;
       if (kind == kPartLabel) w->adjustSize();
       return;
     }
@@ -1012,9 +1082,40 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       w->setProperty("pinoIme", static_cast<int>(std::trunc(TfrmPino::TextToNumber(v))));
       return;
     }
-    case pAddImage: case pRepeat: case pSound: case pButtons:
+    case pAddImage: {
       need({kPartAnime});
+      auto* anime = static_cast<TAnimeBox*>(w);
+      const std::string v = frm.ReadStringLiteral(valueText);
+      anime->Stop();
+      AddAnimeFrames(frm, anime, v);
+      anime->Start();
       return;
+    }
+    case pRepeat: {
+      const int n = IntOr(text(), 0);
+      need({kPartAnime});
+      static_cast<TAnimeBox*>(w)->SetRepeatTime(n);
+      return;
+    }
+    case pSound: {
+      const std::string v = text();
+      need({kPartAnime});
+      static_cast<TAnimeBox*>(w)->waveFile = v;
+      return;
+    }
+    case pButtons: {
+      const int n = IntOr(text(), 0);
+      need({kPartAnime});
+      auto* anime = static_cast<TAnimeBox*>(w);
+      if (n == 0 || n == 1) {
+        anime->SetUseButton2(false);
+        anime->SetUseButton(n == 1);
+      } else if (n == 2) {
+        anime->SetUseButton(false);
+        anime->SetUseButton2(true);
+      }
+      return;
+    }
     case pUrl:
       need({kPartBrowser});
       word->SetValue(text());
@@ -1123,9 +1224,17 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pSort: {
       const int n = IntOr(text(), 0);
       need({kPartCombo, kPartList, kPartGrid});
-      if (auto* l = qobject_cast<QListWidget*>(w)) l->setSortingEnabled(n != 0);
-      else if (auto* g = qobject_cast<QTableWidget*>(w)) g->setSortingEnabled(n == 0 ? false : false);
-      else if (auto* c = qobject_cast<QComboBox*>(w); c && n != 0) c->model()->sort(0);
+      if (auto* l = qobject_cast<QListWidget*>(w)) {
+        // Kept sorted: items set later are sorted as well.
+        l->setProperty("pinoSorted", n != 0);
+        if (n != 0) SortListItems(l);
+      } else if (auto* g = qobject_cast<QTableWidget*>(w)) {
+        SetGridSortOps(g, n == 0 ? 3 : 0);
+      } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        // Kept sorted: items set later are sorted as well.
+        c->setProperty("pinoSorted", n != 0);
+        if (n != 0) SortComboItems(c);
+      }
       return;
     }
     case pWrap: {

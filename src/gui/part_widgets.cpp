@@ -1,7 +1,15 @@
 #include "gui/part_widgets.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "gui/part_kinds.h"
+#include "platform/qt/qt_text.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -22,6 +30,11 @@ void TImageView::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, picture_);
 }
 
+void TImageView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void TImageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
 TFormPart::TFormPart(QWidget* owner) : QWidget(owner, Qt::Window) {
   img_ = new TImageView(this);
   img_->setObjectName("img");
@@ -30,6 +43,375 @@ TFormPart::TFormPart(QWidget* owner) : QWidget(owner, Qt::Window) {
 void TFormPart::closeEvent(QCloseEvent* event) {
   event->accept();
   if (onClose) onClose();
+}
+
+// ---------------------------------------------------------------------------
+// Track box
+
+namespace {
+constexpr int kHandle = 5;
+}
+
+TTrackBox::TTrackBox(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+void TTrackBox::SetTrackColor(const QColor& colour) {
+  trackColor_ = colour;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, colour);
+  setPalette(p);
+  update();
+}
+
+int TTrackBox::HandleAt(int x, int y) const {
+  const int w = width(), h = height();
+  auto near = [](int v, int from) { return v >= from && v <= from + kHandle; };
+  const bool left = near(x, 0), right = near(x, w - kHandle - 1), midX = near(x, (w - kHandle) / 2);
+  const bool top = near(y, 0), bottom = near(y, h - kHandle - 1), midY = near(y, (h - kHandle) / 2);
+  if (top && left) return 0;
+  if (top && midX) return 1;
+  if (top && right) return 2;
+  if (midY && right) return 3;
+  if (bottom && right) return 4;
+  if (bottom && midX) return 5;
+  if (bottom && left) return 6;
+  if (midY && left) return 7;
+  return 8;
+}
+
+void TTrackBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(QPen(trackColor_, 1));
+  painter.setBrush(trackColor_);
+  const int w = width(), h = height();
+  const int mx = (w - kHandle) / 2, my = (h - kHandle) / 2;
+  const QPoint corners[8] = {{0, 0},          {mx, 0},           {w - kHandle, 0}, {w - kHandle, my},
+                             {w - kHandle, h - kHandle}, {mx, h - kHandle}, {0, h - kHandle}, {0, my}};
+  for (const QPoint& c : corners) painter.drawRect(c.x(), c.y(), kHandle - 1, kHandle - 1);
+  if (trackLineVisible) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(2, 2, w - 5, h - 5);
+  }
+}
+
+void TTrackBox::mousePressEvent(QMouseEvent* event) {
+  down_ = event->position().toPoint();
+  handle_ = HandleAt(down_.x(), down_.y());
+  mode_ = handle_ < 8 ? 1 : 2;
+  raise();
+  QWidget::mousePressEvent(event);
+}
+
+void TTrackBox::mouseMoveEvent(QMouseEvent* event) {
+  const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+  const int w = width(), h = height();
+  if (trackSizeEnable && mode_ != 1) {
+    const int at = HandleAt(x, y);
+    static const Qt::CursorShape shapes[4] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                              Qt::SizeHorCursor};
+    if (at < 8) setCursor(shapes[at % 4]);
+    else unsetCursor();
+    if (mode_ == 0) handle_ = at;
+  }
+  if (mode_ == 2) {
+    move(this->x() + x - down_.x(), this->y() + y - down_.y());
+    if (onTrackChange) onTrackChange(false);
+  } else if (mode_ == 1 && trackSizeEnable) {
+    QRect r = geometry();
+    bool changed = true;
+    switch (handle_) {
+      case 0: if (x < w && y < h) r = QRect(r.x() + x, r.y() + y, w - x, h - y); else changed = false; break;
+      case 1: if (y < h) r = QRect(r.x(), r.y() + y, w, h - y); else changed = false; break;
+      case 2: if (w + x >= 1 && y < h) r = QRect(r.x(), r.y() + y, x, h - y); else changed = false; break;
+      case 3: if (y < h) r.setWidth(x); else changed = false; break;
+      case 4: if (w + x > 0 && h + y > 0) r.setSize(QSize(x, y)); else changed = false; break;
+      case 5: if (h + y > 0) r.setHeight(y); else changed = false; break;
+      case 6: if (x < w && h + y > 0) r = QRect(r.x() + x, r.y(), w - x, y); else changed = false; break;
+      case 7: if (x < w) r = QRect(r.x() + x, r.y(), w - x, h); else changed = false; break;
+      default: changed = false; break;
+    }
+    if (changed) {
+      setGeometry(r);
+      if (onTrackChange) onTrackChange(true);
+    }
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TTrackBox::mouseReleaseEvent(QMouseEvent* event) {
+  mode_ = 0;
+  handle_ = 8;
+  QWidget::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Animation box
+
+TAnimeBox::TAnimeBox(QWidget* parent) : QWidget(parent) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  resize(100, 100);
+}
+
+void TAnimeBox::AddFrame(const QImage& frame) {
+  frames_.push_back(frame);
+  update();
+}
+
+void TAnimeBox::ClearFrames() {
+  Stop();
+  frames_.clear();
+}
+
+void TAnimeBox::Start() {
+  startedOnce_ = true;
+  if (frames_.empty()) return;
+  index_ = 0;
+  timer_.start(interval_);
+  running_ = true;
+  update();
+}
+
+void TAnimeBox::Stop() {
+  index_ = -1;
+  timer_.stop();
+  running_ = false;
+  update();
+}
+
+void TAnimeBox::SetInterval(int ms) {
+  interval_ = ms;
+  if (startedOnce_ && timer_.isActive()) timer_.start(std::max(0, interval_));
+}
+
+void TAnimeBox::SetColor(const QColor& c) {
+  color_ = c;
+  update();
+}
+
+void TAnimeBox::SetUseButton(bool on) {
+  useButton_ = on;
+  update();
+}
+
+void TAnimeBox::SetUseButton2(bool on) {
+  useButton2_ = on;
+  if (on) Stop();
+}
+
+void TAnimeBox::SetRepeatTime(int n) { repeatTime_ = repeatLeft_ = n; }
+
+void TAnimeBox::SetShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (!shown) Stop();
+  else if (!useButton2_) Start();
+  setVisible(shown);
+}
+
+void TAnimeBox::Tick() {
+  timer_.stop();
+  if (useButton_ && held_) {
+    timer_.start(std::max(0, interval_));
+    return;
+  }
+  ++index_;
+  if (index_ >= static_cast<int>(frames_.size())) {
+    index_ = useButton2_ && frames_.size() >= 2 ? 1 : 0;
+    if (repeatLeft_ > 0 && --repeatLeft_ == 0) {
+      running_ = false;
+      return;
+    }
+  }
+  update();
+  timer_.start(std::max(0, interval_));
+}
+
+void TAnimeBox::paintEvent(QPaintEvent*) {
+  if (!shown_) return;
+  QPainter painter(this);
+  if (!transparent) painter.fillRect(rect(), color_);
+  if (!frames_.empty()) {
+    QImage frame = frames_[static_cast<size_t>(std::clamp(index_, 0, FrameCount() - 1))];
+    if (transparent && !frame.isNull()) {
+      // The top-left pixel names the colour that lets the background through.
+      frame = frame.convertToFormat(QImage::Format_ARGB32);
+      const QRgb key = frame.pixel(0, 0);
+      for (int y = 0; y < frame.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+          if (line[x] == key) line[x] = 0;
+      }
+    }
+    if (stretch) painter.drawImage(rect(), frame);
+    else painter.drawImage(0, 0, frame);
+  }
+  if (over_ && useButton_) {
+    const int pen = width() / 24 + 1;
+    painter.setPen(QPen(palette().color(QPalette::Dark), pen));
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+    painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    painter.setPen(QPen(palette().color(QPalette::Light), pen));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.drawLine(0, 0, 0, height() - 1);
+  }
+  if (held_ && (useButton_ || useButton2_)) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(rect(), Qt::white);
+  }
+}
+
+void TAnimeBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    held_ = true;
+    update();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TAnimeBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    held_ = false;
+    update();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TAnimeBox::enterEvent(QEnterEvent* event) {
+  if (shown_) {
+    if (useButton2_) {
+      repeatLeft_ = repeatTime_;
+      Start();
+    } else {
+      over_ = true;
+      update();
+    }
+  }
+  QWidget::enterEvent(event);
+}
+
+void TAnimeBox::leaveEvent(QEvent* event) {
+  if (useButton2_) {
+    Stop();
+  } else {
+    over_ = false;
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Grid sorting
+
+namespace {
+
+constexpr const char* kSortOps = "pinoSortOps";
+constexpr const char* kSortColumn = "pinoSortColumn";
+constexpr const char* kSortAscending = "pinoSortAscending";
+
+class TGridTitleSort : public QObject {
+ public:
+  explicit TGridTitleSort(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const int ops = GridSortOps(grid_);
+    if (ops == 3) return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const int row = grid_->rowAt(at.y()), column = grid_->columnAt(at.x());
+    if (row != 0 || column < 0) return false;
+    const QVariant sorted = grid_->property(kSortColumn);
+    bool ascending = true;
+    if (ops == 1) ascending = true;
+    else if (ops == 2) ascending = false;
+    else if (sorted.isValid() && sorted.toInt() == column) ascending = !grid_->property(kSortAscending).toBool();
+    grid_->setProperty(kSortColumn, column);
+    grid_->setProperty(kSortAscending, ascending);
+    // The empty row the table loader leaves after the data stays last.
+    int last = grid_->rowCount() - 1;
+    auto empty = [&](int r) {
+      for (int c = 0; c < grid_->columnCount(); ++c)
+        if (grid_->item(r, c) && !grid_->item(r, c)->text().isEmpty()) return false;
+      return true;
+    };
+    if (last >= 1 && empty(last)) --last;
+    SortGridRows(grid_, 1, column, last, ascending);
+    return false;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
+
+std::string SortKey(const QTableWidgetItem* item) {
+  std::string key = item ? platform::FromQString(item->text()) : std::string();
+  for (size_t i = 0; i < key.size();) {
+    const size_t n = CharLen(key, i);
+    if (n == 1 && key[i] >= 'a' && key[i] <= 'z') key[i] = static_cast<char>(key[i] - 'a' + 'A');
+    i += n;
+  }
+  return key;
+}
+
+}  // namespace
+
+void EnableGridTitleSort(QTableWidget* grid) { grid->viewport()->installEventFilter(new TGridTitleSort(grid)); }
+
+void SetGridSortOps(QTableWidget* grid, int sortOps) { grid->setProperty(kSortOps, sortOps); }
+
+int GridSortOps(const QTableWidget* grid) { return grid->property(kSortOps).toInt(); }
+
+void SortGridRows(QTableWidget* grid, int first, int column, int last, bool ascending) {
+  if (first < 0 || last >= grid->rowCount() || first >= last || column < 0 || column >= grid->columnCount()) return;
+  struct Row {
+    std::string key;
+    std::vector<QTableWidgetItem*> items;
+  };
+  std::vector<Row> rows;
+  for (int r = first; r <= last; ++r) {
+    Row row{SortKey(grid->item(r, column)), {}};
+    for (int c = 0; c < grid->columnCount(); ++c) row.items.push_back(grid->takeItem(r, c));
+    rows.push_back(std::move(row));
+  }
+  // Byte order: unsigned comparison of the Shift_JIS keys.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  if (!ascending) std::reverse(rows.begin(), rows.end());
+  for (int r = first; r <= last; ++r)
+    for (int c = 0; c < grid->columnCount(); ++c)
+      grid->setItem(r, c, rows[static_cast<size_t>(r - first)].items[static_cast<size_t>(c)]);
+}
+
+// ---------------------------------------------------------------------------
+// Font names
+
+namespace {
+
+std::string FontKey(std::string_view name) { return JReplace(JUpperCase(ToZenkaku(name)), "　", "", true); }
+
+}  // namespace
+
+std::string InstalledFontName(std::string_view face) {
+  static const std::vector<std::pair<std::string, std::string>> installed = [] {
+    std::vector<std::pair<std::string, std::string>> list;
+    // The names scripts use for the usual Japanese fonts stand for the
+    // families drawn in their place.
+    for (const char* name : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝", "ＭＳ ＵＩ Gothic", "メイリオ"})
+      list.emplace_back(FontKey(name), name);
+    for (const QString& family : QFontDatabase::families()) {
+      const std::string name = platform::FromQString(family);
+      list.emplace_back(FontKey(name), name);
+    }
+    return list;
+  }();
+  std::string field = JReplace(face, "　", " ", true);
+  const std::string key = FontKey(TrimAll(field));
+  if (!key.empty())
+    for (const auto& [k, name] : installed)
+      if (k == key) return name;
+  return "ＭＳ ゴシック";
 }
 
 TImageView* FormImageOf(QWidget* form) {

@@ -5,10 +5,14 @@
 #include <QAction>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "core/pino_base.h"
+
+class QTableWidget;
 
 namespace pino {
 
@@ -39,6 +43,12 @@ class TImageView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The mouse stops here: a form under its drawing surface, or the window
+  // under an image part, does not see it again.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   QImage picture_;
@@ -59,6 +69,98 @@ class TFormPart : public QWidget {
  private:
   TImageView* img_;
 };
+
+// A frame the user moves by dragging it and resizes by its eight handles
+// (numbered clockwise from the top-left corner).
+class TTrackBox : public QWidget {
+ public:
+  explicit TTrackBox(QWidget* parent = nullptr);
+  QColor TrackColor() const { return trackColor_; }
+  void SetTrackColor(const QColor& colour);
+  bool trackLineVisible = true;
+  bool trackSizeEnable = true;
+  // After every move (false) or resize (true) made with the mouse.
+  std::function<void(bool resized)> onTrackChange;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int HandleAt(int x, int y) const;
+  QColor trackColor_ = Qt::black;
+  int handle_ = 8;  // 8: none
+  int mode_ = 0;    // 0 idle, 1 resizing, 2 moving
+  QPoint down_;
+};
+
+// Pictures shown one after another on a timer; can act as a button that
+// pauses while pressed, or run only while the mouse is over it.
+class TAnimeBox : public QWidget {
+ public:
+  explicit TAnimeBox(QWidget* parent = nullptr);
+  void AddFrame(const QImage& frame);
+  void ClearFrames();
+  int FrameCount() const { return static_cast<int>(frames_.size()); }
+  int CurrentFrame() const { return index_; }
+  void Start();
+  void Stop();
+  bool Running() const { return running_; }
+
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  bool stretch = false;
+  bool transparent = false;
+  QColor Color() const { return color_; }
+  void SetColor(const QColor& c);
+  bool UseButton() const { return useButton_; }
+  bool UseButton2() const { return useButton2_; }
+  void SetUseButton(bool on);
+  void SetUseButton2(bool on);
+  int RepeatTime() const { return repeatTime_; }
+  void SetRepeatTime(int n);
+  std::string waveFile;
+  bool Shown() const { return shown_; }
+  void SetShown(bool shown);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void Tick();
+  std::vector<QImage> frames_;
+  int index_ = -1;
+  QTimer timer_;
+  bool running_ = false;
+  bool startedOnce_ = false;
+  int interval_ = 300;
+  QColor color_ = Qt::white;
+  bool useButton_ = false;
+  bool useButton2_ = false;
+  int repeatTime_ = 0;
+  int repeatLeft_ = 0;
+  bool shown_ = true;
+  bool over_ = false;
+  bool held_ = false;
+};
+
+// A grid part's title clicks: a click on a cell of row 0 sorts the data rows
+// (1 to the row before the last, which the table loader leaves empty) by
+// that column, the keys compared byte by byte with ASCII letters upper-cased.
+// The first click on a column sorts ascending; `sortOps` then says what the
+// next clicks do: 0 toggle, 1 always ascending, 2 always descending, 3 no
+// sorting at all.
+void EnableGridTitleSort(QTableWidget* grid);
+void SetGridSortOps(QTableWidget* grid, int sortOps);
+int GridSortOps(const QTableWidget* grid);
+// Sorts rows first..last of the grid by the column.
+void SortGridRows(QTableWidget* grid, int first, int column, int last, bool ascending);
 
 // The image named "img" of a main window or form widget, or null.
 TImageView* FormImageOf(QWidget* form);

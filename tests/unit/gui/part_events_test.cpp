@@ -4,22 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/builtin_words.h"
+#include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/part_properties.h"
 #include "core/pino.h"
+#include "core/source_conv.h"
 #include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
+#include "gui/part_widgets.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_text.h"
 
 using namespace pino;
@@ -50,6 +64,16 @@ class PartEventsTest : public ::testing::Test {
     return w ? w->GetValue() : "(none)";
   }
   std::string Held(HeldWord which) { return frm.base.Held(which)->GetValue(); }
+  // Runs a script text to its end, as the runtime runs its program.
+  void Run(const std::string& source) {
+    std::string text = source;
+    PreprocessSource(frm.base, text);
+    ProgText prog = MakeProgText(text);
+    frm.base.source = prog;
+    DefineLabels(frm.base, prog, frm.base.fileName);
+    frm.base.pc = ProgPos(prog, 0);
+    frm.RunProgram();
+  }
 };
 
 TEST_F(PartEventsTest, AClickRunsItsLabelWhileIdleAndLeavesTheGenericSlotUnbound) {
@@ -80,6 +104,74 @@ TEST_F(PartEventsTest, AClickDuringAStatementIsSplicedIntoTheRunningCode) {
   window.WritePartProperty("決定ボタン", "クリックした時", "別");
   frm.RunProgram();
   EXPECT_EQ(Value("順"), "押後");
+}
+
+// The user clicks while the script waits in 待つ: the platform event comes
+// through the real event loop, and the click's code runs before the
+// statements after the wait.
+TEST_F(PartEventsTest, AClickDuringAWaitRunsBeforeTheNextStatement) {
+  QtEventLoop loop;
+  frm.loop = &loop;
+  window.CreatePart("決定ボタン", "ボタン", TPartPosition{false, 0, 0});
+  Label("押下", "順=順&\"押\"&それ;");
+  window.WritePartProperty("決定ボタン", "クリックした時", "押下");
+  QPointer<QPushButton> button = qobject_cast<QPushButton*>(WidgetOf("決定ボタン"));
+  QTimer::singleShot(20, button, [button] { button->click(); });
+  Run("順=「前」\r\nそれ=「!」\r\n0.3秒待つ\r\n順=順&「後」\r\n");
+  frm.loop = nullptr;
+  EXPECT_EQ(Value("順"), "前押!後");
+  EXPECT_EQ(ErrorLog().Text(), "");
+}
+
+// The same while a modal dialog is open (言う): the scripted host's
+// while-open hook stands for the user's click.
+TEST_F(PartEventsTest, AClickWhileADialogIsOpenRunsBeforeTheNextStatement) {
+  ScriptedDialogHost host;
+  frm.dialogs = &host;
+  window.CreatePart("決定ボタン", "ボタン", TPartPosition{false, 0, 0});
+  window.CreatePart("名前エディタ", "エディタ", TPartPosition{false, 0, 40});
+  Label("押下", "順=順&\"押\"&名前エディタ;");
+  window.WritePartProperty("決定ボタン", "イベント", "押下");
+  int clicks = 0;
+  host.whileOpen = [&](const DialogRequest&) {
+    if (clicks++ == 0) qobject_cast<QPushButton*>(WidgetOf("決定ボタン"))->click();
+  };
+  Run("順=「前」\r\n名前エディタ=「表ソ」\r\n「確認」と言う\r\n順=順&「後」\r\n");
+  frm.dialogs = nullptr;
+  EXPECT_EQ(Value("順"), "前押表ソ後");
+  EXPECT_EQ(ErrorLog().Text(), "");
+}
+
+// The main window is a form of its own: its drawing surface clicks, keys
+// typed into its parts reach its key slot first, and a click on a part on it
+// stays the part's.
+TEST_F(PartEventsTest, TheMainWindowClicksAndSeesTheKeysOfItsParts) {
+  frm.base.words.Add(THashNode::CreateVariable("順", false, 0, ""));
+  window.CreatePart("名前エディタ", "エディタ", TPartPosition{false, 0, 0});
+  window.CreatePart("見出しラベル", "ラベル", TPartPosition{false, 0, 100});
+  Label("母艦押", "順=順&\"母\";");
+  Label("母艦鍵", "順=順&\"鍵\"&押されたキー;");
+  Label("編集鍵", "順=順&\"編\";");
+  window.WritePartProperty("母艦", "クリックした時", "母艦押");
+  window.WritePartProperty("母艦", "キー押した時", "母艦鍵");
+  window.WritePartProperty("名前エディタ", "キー押した時", "編集鍵");
+  auto click = [](QWidget* w, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    }
+  };
+  click(window.Parts().MainImage(), QPoint(300, 300));
+  EXPECT_EQ(Value("順"), "母");
+  click(WidgetOf("見出しラベル"), QPoint(2, 2));
+  EXPECT_EQ(Value("順"), "母");
+  QWidget* edit = WidgetOf("名前エディタ");
+  window.activateWindow();
+  edit->setFocus();
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(edit, &a);
+  EXPECT_EQ(Value("順"), "母鍵65編");
 }
 
 TEST_F(PartEventsTest, GenericBindingFillsTheKindsNaturalSlot) {
@@ -133,6 +225,135 @@ TEST_F(PartEventsTest, MouseAndKeyEventsFillTheSystemVariables) {
   EXPECT_EQ(Value("打"), "13");
 }
 
+TEST_F(PartEventsTest, ATrackBoxDraggedSmallStopsAtTenPixelsAndReportsTheChange) {
+  window.CreatePart("枠トラック", "トラック", TPartPosition{false, 20, 20});
+  frm.base.words.Add(THashNode::CreateVariable("結果", false, 0, ""));
+  Label("変化", "結果=結果&\"変\";");
+  window.WritePartProperty("枠トラック", "変更した時", "変化");
+  QWidget* track = WidgetOf("枠トラック");
+  ASSERT_EQ(track->size(), QSize(105, 105));
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), track->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(track, &e);
+  };
+  // Dragged inside: moved, size kept.
+  mouse(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {52, 55}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {52, 55}, Qt::NoButton);
+  EXPECT_EQ(track->geometry(), QRect(22, 25, 105, 105));
+  // The bottom-right handle dragged to 3 x 3.
+  mouse(QEvent::MouseButtonPress, {102, 102}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {3, 3}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {3, 3}, Qt::NoButton);
+  EXPECT_EQ(track->geometry(), QRect(22, 25, 10, 10));
+  EXPECT_EQ(Value("結果"), "変変");
+}
+
+TEST_F(PartEventsTest, AnAnimationBoxClicksWhenTheButtonGoesDown) {
+  window.CreatePart("動くアニメ", "アニメ", TPartPosition{false, 0, 0});
+  frm.base.words.Add(THashNode::CreateVariable("結果", false, 0, ""));
+  Label("押下", "結果=結果&\"押\";");
+  window.WritePartProperty("動くアニメ", "イベント", "押下");
+  QWidget* anime = WidgetOf("動くアニメ");
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), anime->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(anime, &press);
+  EXPECT_EQ(Value("結果"), "押");
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), anime->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(anime, &release);
+  EXPECT_EQ(Value("結果"), "押");
+
+  // Frames: 画像 replaces them and starts the animation, 追加画像 appends;
+  // the box takes each frame's size.
+  const QString dir = QDir::tempPath() + "/pino_anime_" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dir);
+  QImage small(20, 10, QImage::Format_RGB32), large(30, 40, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  large.fill(Qt::blue);
+  ASSERT_TRUE(small.save(dir + "/a.png") && large.save(dir + "/b.png"));
+  const std::string a = platform::FromQString(dir + "/a.png"), b = platform::FromQString(dir + "/b.png");
+  auto* box = static_cast<TAnimeBox*>(anime);
+  window.WritePartProperty("動くアニメ", "画像", "\"" + a + "\r\n" + b + "\"");
+  EXPECT_EQ(box->FrameCount(), 2);
+  EXPECT_TRUE(box->Running());
+  EXPECT_EQ(anime->size(), QSize(30, 40));
+  window.WritePartProperty("動くアニメ", "追加画像", "\"" + a + "\"");
+  EXPECT_EQ(box->FrameCount(), 3);
+  EXPECT_EQ(anime->size(), QSize(20, 10));
+  window.WritePartProperty("動くアニメ", "可視", "0");
+  EXPECT_FALSE(box->Running());
+  std::string tag;
+  EXPECT_EQ(window.ReadPartProperty("動くアニメ", "可視", tag), "0");
+  QDir(dir).removeRecursively();
+}
+
+TEST_F(PartEventsTest, AGridTitleClickSortsTheDataRowsUnlessSortingIsOff) {
+  window.CreatePart("表グリッド", "グリッド", TPartPosition{false, 0, 0});
+  window.WritePartProperty("表グリッド", "アイテム", "\"名,番\r\nb,1\r\nA,2\r\na,3\r\nC,4\r\n\"");
+  auto* grid = qobject_cast<QTableWidget*>(WidgetOf("表グリッド"));
+  ASSERT_NE(grid, nullptr);
+  auto clickTitle = [&] {
+    const QRect cell = grid->visualItemRect(grid->item(0, 0));
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(cell.center()), grid->viewport()->mapToGlobal(QPointF(cell.center())),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &e);
+  };
+  std::string tag;
+  // Equal keys (A, a) keep their order; the second click turns it round.
+  clickTitle();
+  EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nA,2\r\na,3\r\nb,1\r\nC,4\r\n");
+  clickTitle();
+  EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nC,4\r\nb,1\r\na,3\r\nA,2\r\n");
+  window.WritePartProperty("表グリッド", "ソート", "0");
+  clickTitle();
+  EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nC,4\r\nb,1\r\na,3\r\nA,2\r\n");
+}
+
+// A drop as the platform delivers it, on an edit that took ファイルドロップ.
+TEST_F(PartEventsTest, ASyntheticDropOnAnEditGivesItTheNames) {
+  window.CreatePart("宛先エディタ", "エディタ", TPartPosition{false, 0, 0});
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "1");
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "1");
+  QWidget* edit = WidgetOf("宛先エディタ");
+  EXPECT_TRUE(edit->acceptDrops());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(platform::ToQString("/tmp/表.txt")), QUrl::fromLocalFile("/tmp/b.txt")});
+  QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+  EXPECT_EQ(platform::FromQString(qobject_cast<QLineEdit*>(edit)->text()), "/tmp/表.txt\n/tmp/b.txt");
+  EXPECT_EQ(Held(HeldWord::EventValue), "/tmp/表.txt\r\n/tmp/b.txt");
+  window.WritePartProperty("宛先エディタ", "ファイルドロップ", "0");
+  EXPECT_FALSE(edit->acceptDrops());
+}
+
+// The editor part's control scrolls one line per wheel message, down for a
+// negative delta, whatever the wheel's step.
+TEST_F(PartEventsTest, TheEditorScrollsOneLinePerWheelMessage) {
+  QPlainTextEdit editor;
+  QStringList lines;
+  for (int i = 0; i < 100; ++i) lines << QString::number(i);
+  editor.setPlainText(lines.join('\n'));
+  editor.resize(120, 80);
+  editor.show();
+  window.Parts().ConnectBridges(&editor, kPartEditor, 99);
+  QScrollBar* bar = editor.verticalScrollBar();
+  ASSERT_EQ(bar->value(), 0);
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(5, 5), editor.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor.viewport(), &e);
+  };
+  wheel(-360);
+  wheel(-120);
+  EXPECT_EQ(bar->value(), 2);
+  wheel(240);
+  EXPECT_EQ(bar->value(), 1);
+}
+
 TEST_F(PartEventsTest, DroppedFilesGoToTheMemoOrToTheDropEvent) {
   window.CreatePart("記録メモ", "メモ", TPartPosition{false, 0, 0});
   window.Parts().FilesDropped(RecordOf("記録メモ")->id, {"/tmp/a.txt", "/tmp/表.txt"});
@@ -144,45 +365,76 @@ TEST_F(PartEventsTest, DroppedFilesGoToTheMemoOrToTheDropEvent) {
   EXPECT_EQ(Value("受"), "/tmp/b.txt");
 }
 
-// For each property row, the kinds that take it (S), refuse it (-) or let it
-// pass without effect (.), in kind order 0..23; the menu kinds are skipped.
+// Every property word on every kind that can be made: taken (S), refused
+// with the setting-failure message (-), or let pass without effect (.), in
+// kind order 0..23. Menu items (13) come with the menus and are skipped; the
+// pop-up menu (23) refuses the window settings.
 TEST_F(PartEventsTest, AcceptanceMatrix) {
   struct Row {
     const char* property;
     const char* value;
     const char* kinds;
   };
+  const char* const everyKind = "SSSSSSSSSSSSSSSSSSSSSSS-";
+  const char* const evenMenus = "SSSSSSSSSSSSSSSSSSSSSSSS";
+  const char* const noKind = "------------------------";
   const Row rows[] = {
-      {"テキスト", "\"a\"", "SS--SSSSSSS--SSSSS-S-S-"},
-      {"アイテム", "\"\"", "----SS-SS------S-SSSS--"},
-      {"値", "0", "---SSS--S-S-SS---S-S---"},
-      {"最大値", "3", "---S-------------------"},
-      {"向き", "\"横\"", "---S-------------------"},
-      {"編集", "1", "-S--S-S-S-------S---SS-"},
-      {"背景色", "255", "-S--SSSSSSSSS--SSSS--S-"},
-      {"スクロールバー", "\"両方\"", "------S--------------S-"},
-      {"フォントサイズ", "10", "SS--SSS-SSS----------S-"},
-      {"リサイズ", "1", "-------S---------------"},
-      {"IME", "1", "-S--S-S---------S----S-"},
-      {"選択文字列", "\"\"", "-S--SSS---------S---SS-"},
-      {"選択位置", "0", "-S--S-S---------S---SS-"},
-      {"選択文字数", "0", "-S--S-S---------S----S-"},
-      {"スタイル", "1", "-S----SS-------S-------"},
-      {"列", "0", "------S-S-------S----S-"},
-      {"ソート", "0", "----SS--S--------------"},
-      {"折り返し", "0", "------S---------S--S-S-"},
-      {"複数選択", "0", ".....S................."},
-      {"名前", "\"x\"", "-----------------------"},
+      {"X", "1", everyKind}, {"Y", "1", everyKind}, {"幅", "90", everyKind}, {"高さ", "40", everyKind},
+      {"W", "90", everyKind}, {"H", "40", everyKind}, {"サイズ", "(0,0,90,40)", everyKind},
+      {"位置", "(1,1)", everyKind}, {"可視", "1", everyKind}, {"有効", "1", everyKind},
+      {"レイアウト", "\"なし\"", everyKind}, {"ヒント", "\"\"", everyKind}, {"ファイルドロップ", "\"0\"", everyKind},
+      {"ポケット", "\"袋\"", evenMenus},
+      {"イベント", "何か", evenMenus}, {"クリックした時", "何か", evenMenus}, {"ダブルクリックした時", "何か", evenMenus},
+      {"マウス押した時", "何か", evenMenus}, {"マウス離した時", "何か", evenMenus}, {"キー押した時", "何か", evenMenus},
+      {"キー離した時", "何か", evenMenus}, {"変更した時", "何か", evenMenus}, {"マウス動かした時", "何か", evenMenus},
+      {"ファイルドロップした時", "何か", evenMenus}, {"閉じた時", "何か", evenMenus}, {"開いた時", "何か", evenMenus},
+      {"名前", "\"x\"", noKind}, {"ハンドル", "1", noKind}, {"右側", "(1,1)", noKind}, {"下側", "(1,1)", noKind},
+      {"種類", "\"x\"", noKind},
+      {"テキスト", "\"a\"", "SS--SSSSSSS--SSSSS-S-S--"},
+      {"タイトル", "\"a\"", "SS--SSSSSSS--SSSSS-S-S--"},
+      {"アイテム", "\"\"", "----SS-SS------S-SSSS---"},
+      {"値", "0", "---SSS--S-S-SS---S-S----"},
+      {"画像", "\"\"", "S-S----S----SS----------"},
+      {"追加画像", "\"\"", "------------S-----------"},
+      {"繰り返し回数", "0", "------------S-----------"},
+      {"効果音", "\"\"", "------------S-----------"},
+      {"ボタン機能", "0", "------------S-----------"},
+      {"拡大機能", "0", "--S----S----S-----------"},
+      {"最大値", "3", "---S--------------------"},
+      {"最小値", "0", "---S--------------------"},
+      {"向き", "\"横\"", "---S--------------------"},
+      {"編集", "1", "-S--S-S-S-------S---SS--"},
+      {"透過処理", "0", "--S----S-S--S-----------"},
+      {"背景色", "255", "-S--SSSSSSSSS--SSSS--S--"},
+      {"スクロールバー", "\"両方\"", "------S--------------S--"},
+      {"フォント書体", "\"ＭＳ ゴシック\"", "SS--SSS-SSS----------S--"},
+      {"フォントサイズ", "10", "SS--SSS-SSS----------S--"},
+      {"フォント色", "0", "SS--SSS-SSS----------S--"},
+      {"リサイズ", "1", "-------S----------------"},
+      {"ショートカットキー", "\"Ctrl+S\"", "-------------S----------"},
+      {"IME", "1", "-S--S-S---------S----S--"},
+      {"選択文字列", "\"\"", "-S--SSS---------S---SS--"},
+      {"選択位置", "0", "-S--S-S---------S---SS--"},
+      {"選択文字数", "0", "-S--S-S---------S----S--"},
+      {"URL", "\"about:blank\"", "--------------S---------"},
+      {"スタイル", "1", "-S----SS-------S--------"},
+      {"列", "0", "------S-S-------S----S--"},
+      {"行", "0", "------S-S-------S----S--"},
+      {"ソート", "0", "----SS--S---------------"},
+      {"折り返し", "0", "------S---------S--S-S--"},
+      {"ポップアップ", "右ポップアップ", "SSS.SSSSSS.....SS..SS..."},
+      {"複数選択", "0", ".....S.................."},
   };
-  const char* const kinds[] = {"ボタン", "エディタ", "イメージ", "バー", "コンボ", "リスト", "メモ", "フォーム",
-                               "グリッド", "ラベル", "チェック", "トラック", "アニメ", "", "ブラウザ", "パネル",
-                               "Tエディタ", "ラジオ", "スクロール", "タブページ", "ツリー", "リッチエディタ",
-                               "スプリッター"};
-  for (int k = 0; k < 23; ++k) {
+  static_assert(std::size(rows) == 65);
+  Label("何か", "結果=1;");
+  window.CreatePart("右ポップアップ", "ポップアップ", TPartPosition{false, 0, 0});
+  for (int k = 0; k < kPartKindCount; ++k) {
     if (k == kPartMenu) continue;
-    const std::string name = std::string("表") + kinds[k];
-    window.CreatePart(name, kinds[k], TPartPosition{false, 0, 0});
+    const std::string kind(PartKindWord(k));
+    const std::string name = "表" + kind;
+    window.CreatePart(name, kind, TPartPosition{false, 0, 0});
     for (const Row& row : rows) {
+      ASSERT_EQ(std::string(row.kinds).size(), 24u) << row.property;
       const char want = row.kinds[k];
       std::string failure;
       try {
@@ -191,12 +443,19 @@ TEST_F(PartEventsTest, AcceptanceMatrix) {
         failure = e.what();
       }
       if (want == '-') {
-        EXPECT_NE(failure.find("の設定に失敗しました。"), std::string::npos) << kinds[k] << " " << row.property;
+        const std::string message = "オブジェクト\"" + name + "\"(" + kind + ")の項目,\"";
+        EXPECT_NE(failure.find(message), std::string::npos) << kind << " " << row.property << ": " << failure;
+        EXPECT_NE(failure.find("の設定に失敗しました。"), std::string::npos) << kind << " " << row.property;
       } else {
-        EXPECT_EQ(failure, "") << kinds[k] << " " << row.property;
+        EXPECT_EQ(failure, "") << kind << " " << row.property;
       }
     }
   }
+  // Every property word has its row.
+  std::set<int> ids;
+  for (const Row& row : rows) ids.insert(PartPropertyId(row.property));
+  EXPECT_EQ(ids.size(), 65u);
+  EXPECT_EQ(ids.count(-1), 0u);
 }
 
 TEST_F(PartEventsTest, SetThenReadRoundTrips) {
@@ -215,7 +474,29 @@ TEST_F(PartEventsTest, SetThenReadRoundTrips) {
       {"ボタン", "ヒント", "\"説明\"", "説明"},           {"ボタン", "ポケット", "\"袋\"", "袋"},
       {"エディタ", "IME", "2", "2"},                      {"グリッド", "テキスト", "\"a,b\r\nc,d\"", "a,b\r\nc,d\r\n"},
       {"タブページ", "テキスト", "\"一\r\n二\"", "一\r\n二\r\n"}, {"エディタ", "レイアウト", "\"上\"", "上"},
+      // A face names an installed font in any width, case and spacing;
+      // none gives the default face.
+      {"ボタン", "フォント書体", "\"ｄｅｊａｖｕ　ｓａｎｓ｜太字｜12\"", "DejaVu Sans"},
+      {"ラベル", "フォント書体", "\"dejavusans\"", "DejaVu Sans"},
+      {"エディタ", "フォント書体", "\"無い書体|斜体\"", "ＭＳ ゴシック"},
+      {"トラック", "背景色", "255", "255"},               {"アニメ", "値", "120", "120"},
+      {"アニメ", "ボタン機能", "2", "2"},                 {"アニメ", "繰り返し回数", "3", "3"},
+      {"アニメ", "効果音", "\"鳴.wav\"", "鳴.wav"},      {"アニメ", "拡大機能", "1", "1"},
+      {"アニメ", "背景色", "65280", "65280"},
+      {"ボタン", "位置", "(5,6)", "(5,6)"},               {"ボタン", "位置", "\"(7,8)\"", "(7,8)"},
+      {"ボタン", "サイズ", "(1,2,91,42)", "(1,2,91,42)"},
   };
+  // Sorted lists and combo boxes stay sorted when their items are set
+  // again; letters compare without case, equal texts keep their order.
+  for (const char* kind : {"リスト", "コンボ"}) {
+    const std::string name = std::string("整列") + kind;
+    window.CreatePart(name, kind, TPartPosition{false, 0, 0});
+    window.WritePartProperty(name, "アイテム", "\"b\r\nア\r\nA\"");
+    window.WritePartProperty(name, "ソート", "1");
+    window.WritePartProperty(name, "アイテム", "\"b\r\nA\r\na\r\nC\"");
+    std::string tag;
+    EXPECT_EQ(window.ReadPartProperty(name, "アイテム", tag), "A\r\na\r\nb\r\nC\r\n") << kind;
+  }
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "往復" + std::to_string(n++) + c.kind;
