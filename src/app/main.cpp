@@ -116,6 +116,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterProcessCommands);
   AddHandlerRegistration(RegisterFtpCommands);
   AddHandlerRegistration(RegisterHttpCommands);
+  AddHandlerRegistration(RegisterMailCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

@@ -25,6 +25,8 @@ void RegisterProcessCommands(HandlerTable& table);
 // FTP session and HTTP requests.
 void RegisterFtpCommands(HandlerTable& table);
 void RegisterHttpCommands(HandlerTable& table);
+// Sending and receiving mail.
+void RegisterMailCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
