@@ -117,6 +117,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterFtpCommands);
   AddHandlerRegistration(RegisterHttpCommands);
   AddHandlerRegistration(RegisterMailCommands);
+  AddHandlerRegistration(RegisterDbCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

@@ -27,6 +27,8 @@ void RegisterFtpCommands(HandlerTable& table);
 void RegisterHttpCommands(HandlerTable& table);
 // Sending and receiving mail.
 void RegisterMailCommands(HandlerTable& table);
+// Databases (SQLite and ODBC).
+void RegisterDbCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
