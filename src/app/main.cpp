@@ -118,6 +118,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterHttpCommands);
   AddHandlerRegistration(RegisterMailCommands);
   AddHandlerRegistration(RegisterDbCommands);
+  AddHandlerRegistration(RegisterOfficeCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

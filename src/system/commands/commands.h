@@ -29,6 +29,8 @@ void RegisterHttpCommands(HandlerTable& table);
 void RegisterMailCommands(HandlerTable& table);
 // Databases (SQLite and ODBC).
 void RegisterDbCommands(HandlerTable& table);
+// The spreadsheet and word-processor commands.
+void RegisterOfficeCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
