@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/builtin_words.h"
+#include "core/errors.h"
+#include "core/pino.h"
+#include "core/registry.h"
+#include "core/source_conv.h"
 #include "net_test_util.h"
 #include "platform/text.h"
+#include "system/commands/commands.h"
 #include "system/db.h"
 
 namespace pino {
@@ -108,6 +114,59 @@ TEST_P(DbBackends, RowsMovesAndErrors) {
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndOdbc, DbBackends, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Odbc" : "Sqlite"; });
+
+}  // namespace
+}  // namespace pino
+
+namespace pino {
+namespace {
+
+// The commands' own reasons, in-process.
+class DbCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      AddHandlerRegistration(RegisterDbCommands);
+      registered = true;
+    }
+    frm.platform = &values;
+    frm.RegisterBuiltinWords();
+    frm.base.fileName = "t.pnt";
+    frm.base.errorMode = 0;  // errors are ignored: the run goes on
+  }
+  std::string Error(const std::string& statements) {
+    ErrorLog().Clear();
+    std::string source = statements + "\r\n";
+    PreprocessSource(frm.base, source);
+    frm.base.pc = ProgPos(MakeProgText(source), 0);
+    frm.RunProgram();
+    return ErrorLog().Text();
+  }
+  FixedPlatformValues values;
+  TfrmPino frm;
+  TempFolder folder;
+};
+
+TEST_F(DbCommands, ReasonsOfTheGuard) {
+  struct Case {
+    std::string statements;
+    std::string message;
+  } cases[] = {
+      {"DBプロバイダ=「SQLOLEDB」;DBデータソース=「srv」;DB接続。",
+       "ADOデータベースのエラー。プロバイダ\"SQLOLEDB\"は、このシステムでは使えません。"},
+      {"「SELECT 1」とDBSQL。", "ADOデータベースのエラー。データベースに接続されていません。"},
+      {"DB全部取得。", "ADOデータベースのエラー。レコードセットがありません。"},
+      {"DB次。", "ADOデータベースのエラー。レコードセットがありません。"},
+  };
+  for (const auto& c : cases) EXPECT_NE(Error(c.statements).find(c.message), std::string::npos) << c.statements;
+  // A new connection closes the old one and its recordset.
+  const std::string db = folder / "a.db";
+  EXPECT_EQ(Error("「Data Source=" + db + "」でDB詳細接続。「SELECT 1」とDBSQL。DB切断。DB切断。"), "");
+  EXPECT_NE(Error("DB最後判定。").find("レコードセットがありません。"), std::string::npos);
+  EXPECT_EQ(Error("「Data Source=" + db + "」でDB詳細接続。「SELECT 1」とDBSQL。「Data Source=" + db + "」でDB詳細接続。"), "");
+  EXPECT_NE(Error("DB先頭判定。").find("レコードセットがありません。"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace pino
