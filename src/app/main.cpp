@@ -122,6 +122,9 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterLanCommands);
   AddHandlerRegistration(RegisterDdeCommands);
   AddHandlerRegistration(RegisterTcpCommands);
+  AddHandlerRegistration(RegisterMailCommands);
+  AddHandlerRegistration(RegisterDbCommands);
+  AddHandlerRegistration(RegisterOfficeCommands);
   AddHandlerRegistration(RegisterPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);

@@ -29,6 +29,12 @@ void RegisterHttpCommands(HandlerTable& table);
 void RegisterSharedMemoryCommands(HandlerTable& table);
 // User, computer and network names.
 void RegisterLanCommands(HandlerTable& table);
+// Sending and receiving mail.
+void RegisterMailCommands(HandlerTable& table);
+// Databases (SQLite and ODBC).
+void RegisterDbCommands(HandlerTable& table);
+// The spreadsheet and word-processor commands.
+void RegisterOfficeCommands(HandlerTable& table);
 
 // Helpers the handler files share.
 namespace syscmd {
