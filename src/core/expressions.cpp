@@ -720,6 +720,14 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.numeric = true;
 }
 
+void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
+  PlanExpression(condition, plan);
+  // The calculator reads "&" as an operator of its own level; a text that
+  // begins with terms joined by it, or has no operator at all, is left to
+  // it.
+  if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
+}
+
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that
@@ -1246,6 +1254,22 @@ bool TfrmPino::ResolvePossessive(std::string_view text, std::string& value) {
 }
 
 void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
+  record.fileName = base.fileName;
+  if (runCache.enabled) {
+    if (const TBlockRead* read = runCache.blocks.Find(pc)) {
+      record.first = ProgPos(pc.text, read->firstOffset);
+      record.blockText = read->blockText;
+      pc.offset = read->end;
+      record.second = pc;
+      if (read->marks) {
+        runCache.lineMarks += read->marks;
+        base.currentLine = read->line;
+      }
+      return;
+    }
+  }
+  const size_t startOffset = pc.offset;
+  const uint64_t marks = runCache.lineMarks;
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   SkipBlanks(text, pos);
@@ -1253,7 +1277,6 @@ void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
     ReadLineMark(text, pos);
     SkipBlanks(text, pos);
   }
-  record.fileName = base.fileName;
   std::string body;
   if (CharAt(text, pos) == '(') {
     record.first = ProgPos(pc.text, pos + 1);
@@ -1264,6 +1287,14 @@ void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
   }
   record.blockText = MakeProgText(std::move(body));
   record.second = pc;
+  if (runCache.enabled && pc.text) {
+    TBlockRead& read = runCache.blocks.Put(pc.text, startOffset);
+    read.firstOffset = record.first.offset;
+    read.end = pc.offset;
+    read.blockText = record.blockText;
+    read.marks = runCache.lineMarks - marks;
+    read.line = base.currentLine;
+  }
 }
 
 std::string TfrmPino::ReadStatementText(std::string_view text, size_t& pos) {

@@ -123,6 +123,10 @@ class TfrmPino {
   std::string ScanConditionEnd(ProgPos& pc);
   std::string TranslateConditionWords(std::string_view condition);
   bool ConditionTruth(const std::string& value);
+  // A もし condition pre-read: usable only when it is one term followed by
+  // operators, where the pre-read form gives what the calculator gives.
+  void PlanCondition(std::string_view condition, TExprPlan& plan);
+  bool RunConditionPlan(const TExprPlan& plan, std::string& value) { return RunExpressionPlan(plan, value); }
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the

@@ -92,6 +92,83 @@ struct TStatementPlan {
   }
 };
 
+// A block argument's text cut out of a program text (ReadArgumentText): a
+// loop's, a clause's of もし, a case's. Cutting reads no word, so what was cut
+// at a position holds for as long as the text lives, and the block keeps
+// one text object: the plans of the statements in it are found again on the
+// next pass. `marks` line marks were read on the way (the current line is
+// then `line`).
+struct TBlockRead {
+  size_t firstOffset = 0;  // where the block starts in the enclosing text
+  size_t end = 0;          // the position after the block
+  ProgText blockText;
+  uint64_t marks = 0;
+  int line = 0;
+};
+
+// A clause of もし as read: the block's start and its text.
+struct TClauseRead {
+  size_t firstOffset = 0;
+  ProgText blockText;
+};
+
+// One condition of もし (a chain of 違えば、もし has several): the
+// condition with its words turned into operators, its pre-read form, and
+// its clauses.
+struct TIfBranchRead {
+  std::string condition;
+  TExprPlan value;
+  TClauseRead then, otherwise;
+  bool hasThen = false, hasElse = false, negated = false;
+};
+
+// A whole もし statement as read from the position after もし. The branch
+// words 違う/違えば are read as words, so where they end is checked again
+// in each new word-table generation (`elseWords`: offset and length).
+struct TIfRead {
+  std::vector<TIfBranchRead> branches;
+  size_t end = 0;
+  uint64_t marks = 0;
+  int line = 0;
+  std::vector<std::pair<size_t, size_t>> elseWords;
+  uint64_t checkedGeneration = ~uint64_t{0};
+};
+
+// Slots for what was read at a position of a program text, found by the
+// text's identity and the offset (no hashing of the text itself).
+template <class T, size_t N>
+class TPositionSlots {
+ public:
+  T* Find(const ProgPos& pc) {
+    if (slots_.empty()) return nullptr;
+    Slot& slot = slots_[SlotOf(pc.text.get(), pc.offset)];
+    if (slot.offset != pc.offset || slot.text.owner_before(pc.text) || pc.text.owner_before(slot.text)) return nullptr;
+    // The weak pointer keeps the text's control block, so no other text
+    // can share its identity while the slot holds it.
+    return &slot.value;
+  }
+  T& Put(const ProgText& text, size_t offset) {
+    if (slots_.empty()) slots_.resize(N);
+    Slot& slot = slots_[SlotOf(text.get(), offset)];
+    slot.text = text;
+    slot.offset = offset;
+    slot.value = T();
+    return slot.value;
+  }
+  static size_t SlotOf(const void* text, size_t offset) {
+    const auto id = reinterpret_cast<uintptr_t>(text);
+    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (N - 1);
+  }
+
+ private:
+  struct Slot {
+    std::weak_ptr<const std::string> text;
+    size_t offset = ~size_t{0};
+    T value;
+  };
+  std::vector<Slot> slots_;
+};
+
 // Sets a type tag only when it differs. Tags are a character or two, so
 // they are compared here rather than through a library call; most results
 // keep the tag that was there.
@@ -161,6 +238,12 @@ class TRunCache {
   }
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
+
+  // Block texts and もし statements read at a position.
+  TPositionSlots<TBlockRead, 1024> blocks;
+  // Held by pointer: a condition may run code that reads another もし into
+  // the same slot while the statement is still in use.
+  TPositionSlots<std::shared_ptr<TIfRead>, 512> ifs;
 
   // Texts longer than this are not worth keeping.
   static constexpr size_t kMaxExpressionText = 256;
