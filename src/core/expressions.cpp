@@ -424,6 +424,10 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
     }
     out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
     out.number = TfrmPino::TextToExtended(out.ref ? *out.ref : out.text);
+  } else if (p.tmpl) {
+    out.ref = &p.tmpl->value;
+    out.kind = kTokText;
+    out.number = TfrmPino::TextToExtended(p.tmpl->value);
   } else {
     out.ref = &p.text;
     out.kind = p.kind == TExprPiece::kNumber ? kTokNumber : kTokText;
@@ -436,7 +440,7 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
 // null for a variable whose value is read through its table (the caller
 // asks the node for it).
 const std::string* HeldPieceText(const TExprPiece& p) {
-  if (p.kind != TExprPiece::kVariable) return &p.text;
+  if (p.kind != TExprPiece::kVariable) return p.tmpl ? &p.tmpl->value : &p.text;
   return p.node->table ? nullptr : &p.node->value;
 }
 
@@ -598,10 +602,70 @@ void SetPieceNumber(TExprPiece& piece, long double number) {
 
 }  // namespace
 
+// A quoted literal as ReadStringLiteral reads it: escapes, and embedded
+// {expressions}, which must pre-read themselves (they are worked out when
+// the text runs).
+bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& out) {
+  const TConvToHalf& conv = ConvToHalf();
+  auto tmpl = std::make_shared<TTemplate>();
+  std::string text, expr;
+  bool inExpr = false;
+  size_t p = pos + 1;
+  for (;;) {
+    if (p >= t.size() || t[p] == '\0') return false;  // no end: the reader's error
+    const std::string_view ch = CharAtPos(t, p);
+    if (ch == "\"") break;
+    std::string& target = inExpr ? expr : text;
+    if (ch == "\\" || ch == "￥") {
+      p += ch.size();
+      if (p >= t.size() || t[p] == '\0') return false;
+      const std::string_view e = CharAtPos(t, p);
+      p += e.size();
+      if (e == "n" || e == "ｎ") target += "\r\n";
+      else if (e == "t" || e == "ｔ") target += '\t';
+      else target.append(e);
+      continue;
+    }
+    p += ch.size();
+    if (!inExpr && (ch == "{" || ch == "｛")) {
+      inExpr = true;
+      expr.clear();
+    } else if (inExpr && (ch == "}" || ch == "｝")) {
+      inExpr = false;
+      auto plan = std::make_shared<TExprPlan>();
+      const std::string half = ConvTextToHalf(conv, expr);
+      if (half.empty() || half.size() > TRunCache::kMaxExpressionText || half[0] == '`') return false;
+      PlanExpression(half, *plan);
+      if (!plan->usable) return false;
+      plan->generation = base.words.Generation();
+      tmpl->parts.push_back({std::move(text), nullptr});
+      text.clear();
+      tmpl->parts.push_back({std::string(), std::move(plan)});
+    } else if (!inExpr && (ch == "}" || ch == "｝")) {
+      // A stray closing brace inserts nothing.
+    } else {
+      target.append(ch);
+    }
+  }
+  pos = p + 1;
+  out.kind = TExprPiece::kLiteral;
+  if (tmpl->parts.empty()) {
+    SetPieceNumber(out, TextToExtended(text));
+    out.text = std::move(text);
+    return true;
+  }
+  if (!text.empty()) tmpl->parts.push_back({std::move(text), nullptr});
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
 bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
   const char c = CharAt(t, pos);
-  if (c == '"' || c == '`') {
+  if (c == '"') return PlanQuotedLiteral(t, pos, out);
+  if (c == '`') {
     const char quote = c;
     size_t p = pos + 1;
     std::string value;
@@ -650,6 +714,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.headCount = 0;
   plan.stackDepth = 1;
   plan.numeric = false;
+  plan.templates = false;
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -697,6 +762,8 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
     if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
   }
   flush(0);
+  for (const TExprPiece& p : plan.pieces)
+    if (p.tmpl) plan.templates = true;
   plan.usable = plan.stackDepth <= kMaxPlanDepth;
 
   // Worked out on numbers alone when no operator looks at a text: no "&"
@@ -720,6 +787,26 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.numeric = true;
 }
 
+// Works out the literals with embedded expressions for this run; false
+// when an expression must be read.
+bool TfrmPino::FillTemplates(const TExprPlan& plan) {
+  for (const TExprPiece& p : plan.pieces) {
+    if (!p.tmpl) continue;
+    std::string& value = p.tmpl->value;
+    value.clear();
+    for (const TTemplate::Part& part : p.tmpl->parts) {
+      if (!part.expr) {
+        value += part.text;
+        continue;
+      }
+      std::string inner;
+      if (!RunExpressionPlan(*part.expr, inner)) return false;
+      value += inner;
+    }
+  }
+  return true;
+}
+
 void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   PlanExpression(condition, plan);
   // The calculator reads "&" as an operator of its own level; a text that
@@ -735,6 +822,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
 bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
                                  TKnownWhole* known) {
   if (StackNearlyFull()) return false;
+  if (plan.templates && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
   const TKnownWhole before = known ? *known : TKnownWhole();
@@ -762,7 +850,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
         if (node.kind != kWordVariable) return false;
         numbers[depth++] = node.table ? TextToExtended(node.GetValue()) : TextToExtended(node.value);
       } else {
-        numbers[depth++] = p.number;
+        numbers[depth++] = p.tmpl ? TextToExtended(p.tmpl->value) : p.number;
       }
     }
     SetTag(lastTag, "e");
@@ -838,6 +926,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
 // variable too, or a word is no longer a variable.
 bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
   if (StackNearlyFull()) return false;
+  if (plan.templates && !FillTemplates(plan)) return false;
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;

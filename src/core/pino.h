@@ -290,6 +290,8 @@ class TfrmPino {
   // expressions.cpp: argument texts read by hand, and pre-read.
   std::string EvalArgTextRead(std::string_view text);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
+  bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // `known`, when given, is a variable's whole number known without reading
   // it, and is set to `target`'s when the result is one (`out` is then

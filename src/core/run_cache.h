@@ -29,6 +29,20 @@ enum CalcOp : uint8_t {
   kOpMul, kOpDiv, kOpMod, kOpPow,
 };
 
+struct TExprPlan;
+
+// A literal with embedded {expressions}: its texts and its expressions
+// (pre-read) in order; `value` is the literal worked out for the run in
+// progress.
+struct TTemplate {
+  struct Part {
+    std::string text;
+    std::shared_ptr<TExprPlan> expr;  // null: a text part
+  };
+  std::vector<Part> parts;
+  std::string value;
+};
+
 // One piece of a pre-read argument text.
 struct TExprPiece {
   enum Kind : uint8_t { kNumber, kLiteral, kVariable, kOperator };
@@ -39,14 +53,15 @@ struct TExprPiece {
   bool whole = false;   // … and it is a whole number (below 10^15 in size)
   int64_t integer = 0;  // … as an integer
   PHashNode node;       // a variable
+  std::shared_ptr<TTemplate> tmpl;  // a literal with embedded expressions
 };
 
 // An argument text read into pieces: the first term and the terms joined to
 // it by "&" (the head), then the calculator's part in the order it is
 // worked out (postfix: each operator after its two operands; the head is
 // the first operand). Only texts whose terms run nothing and read no further
-// program are read this way: numbers, literals without escapes or embedded
-// expressions, and plain variables. Everything else (commands and labels as
+// program are read this way: numbers, literals (with their embedded
+// expressions pre-read the same way), and plain variables. Everything else (commands and labels as
 // terms, elements, brackets, signs, line breaks) takes the general path.
 struct TExprPlan {
   uint64_t generation = 0;
@@ -54,6 +69,7 @@ struct TExprPlan {
   uint32_t headCount = 0;  // pieces of the head
   uint32_t stackDepth = 0;  // operands the postfix part holds at most
   bool numeric = false;     // every operator works on the numbers alone
+  bool templates = false;   // a literal has embedded expressions
   std::vector<TExprPiece> pieces;
 };
 

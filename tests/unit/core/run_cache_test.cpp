@@ -106,6 +106,10 @@ TEST_F(RunCache, ArgumentTextsGiveWhatReadingGives) {
       // Errors, and texts the calculator reads its own way.
       "G*G", "N<<2", "N+", "N+-1", "N+(1)", "N 1", "N+1 2", "-N", "T&\"{N}\"", "記録", "N+記録",
       "未定義", "未定義+1", "N#0", "Hの", "(N)",
+      // Literals with escapes and embedded expressions.
+      "\"a{N}b\"", "\"{N+1}\"&T", "T&\"<{T}>\"", "\"x\\ny\\t{N}\\\"\"", "\"{未定義}\"", "\"{記録}\"",
+      "\"{N}\"+1", "\"{N}\"=5", "N=\"{N}\"", "\"a}b\"", "\"{N\"", "\"{}\"", "\"｛N｝表\"", "\"{F*2}{M}\"&\"{T&N}\"",
+      "\"{\"{N}\"}\"",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
