@@ -121,8 +121,14 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterDrawingCommands);
 }
 
-int main(int argc, char** argv) {
-  EnsureLargeStack(argv);
+namespace {
+int RunMain(int argc, char** argv);
+}
+
+int main(int argc, char** argv) { return RunWithLargeStack(argc, argv, RunMain); }
+
+namespace {
+int RunMain(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every
   // statement; with the allocator's default thresholds a text of a few
   // hundred kilobytes makes it give memory back to the system and take it
@@ -222,3 +228,4 @@ int main(int argc, char** argv) {
   loop.Run();
   return pino.stoppedByError ? 1 : 0;
 }
+}  // namespace
