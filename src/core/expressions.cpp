@@ -426,7 +426,7 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
     out.number = TfrmPino::TextToExtended(out.ref ? *out.ref : out.text);
   } else if (p.tmpl) {
     out.ref = &p.tmpl->value;
-    out.kind = kTokText;
+    out.kind = p.tmpl->tag == "e" ? kTokNumber : kTokText;
     out.number = TfrmPino::TextToExtended(p.tmpl->value);
   } else {
     out.ref = &p.text;
@@ -448,7 +448,7 @@ std::string_view PieceTag(const TExprPiece& p) {
   switch (p.kind) {
     case TExprPiece::kNumber: return "e";
     case TExprPiece::kVariable: return p.node->typeTag;
-    default: return "s";
+    default: return p.tmpl ? p.tmpl->tag : "s";
   }
 }
 
@@ -584,6 +584,8 @@ inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int6
         wholes[depth++] = known->value;
       else if (!WholeOfText(node.value, wholes[depth++]))
         return false;
+    } else if (p.tmpl) {
+      if (!WholeOfText(p.tmpl->value, wholes[depth++])) return false;
     } else {
       if (!p.whole) return false;
       wholes[depth++] = p.integer;
@@ -661,6 +663,37 @@ bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& ou
   return true;
 }
 
+// X#i with one index that is a whole number or a variable, as
+// GetTableElement reads it; pos is at "#".
+bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, TExprPiece& out) {
+  auto tmpl = std::make_shared<TTemplate>();
+  size_t p = pos + 1;
+  SkipBlanks(t, p);
+  const char c = CharAt(t, p);
+  if (IsDigit(c)) {
+    const std::string number = ReadNumberTerm(t, p);
+    if (!ReadDecimalInt(number, tmpl->index)) tmpl->index = -1;
+  } else if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) {
+    return false;
+  } else {
+    const std::string word = ReadScriptWord(t, p);
+    if (word.empty() || EndsWithChar(word, "の") || word[0] == '`') return false;
+    PHashNode index = FindTermWord(word);
+    if (!index || index->kind != kWordVariable || base.words.Find(word, false) != index) return false;
+    tmpl->indexNode = std::move(index);
+  }
+  size_t look = p;
+  SkipBlanks(t, look);
+  if (CharAt(t, look) == '#') return false;  // X#i#j
+  pos = p;
+  tmpl->table = std::move(table);
+  out.kind = TExprPiece::kLiteral;
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
 bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
   const char c = CharAt(t, pos);
@@ -702,7 +735,8 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   const std::string word = ReadScriptWord(t, pos);
   if (word.empty() || EndsWithChar(word, "の")) return false;
   PHashNode node = FindTermWord(word);
-  if (!node || node->kind != kWordVariable || CharAt(t, pos) == '#') return false;
+  if (!node || node->kind != kWordVariable) return false;
+  if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), out);
   out.kind = TExprPiece::kVariable;
   out.node = std::move(node);
   return true;
@@ -793,6 +827,19 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
   for (const TExprPiece& p : plan.pieces) {
     if (!p.tmpl) continue;
     std::string& value = p.tmpl->value;
+    if (p.tmpl->table) {
+      // X#i as GetTableElement reads it.
+      THashNode& table = *p.tmpl->table;
+      if (table.kind != kWordVariable) return false;
+      long long index = p.tmpl->index;
+      if (const THashNode* at = p.tmpl->indexNode.get()) {
+        if (at->kind != kWordVariable) return false;
+        if (!ReadDecimalInt(at->table ? p.tmpl->indexNode->GetValue() : at->value, index)) index = -1;
+      }
+      value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
+      continue;
+    }
     value.clear();
     for (const TTemplate::Part& part : p.tmpl->parts) {
       if (!part.expr) {

@@ -291,6 +291,7 @@ class TfrmPino {
   std::string EvalArgTextRead(std::string_view text);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, TExprPiece& out);
   bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // `known`, when given, is a variable's whole number known without reading

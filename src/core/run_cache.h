@@ -41,6 +41,12 @@ struct TTemplate {
   };
   std::vector<Part> parts;
   std::string value;
+  std::string_view tag = "s";  // the value's type tag
+  // An element X#i read through the pre-read form instead: the variable and
+  // the index (a variable's value, else `index`).
+  PHashNode table;
+  PHashNode indexNode;
+  long long index = -1;
 };
 
 // One piece of a pre-read argument text.
