@@ -132,8 +132,14 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterMediaCommands);
 }
 
-int main(int argc, char** argv) {
-  EnsureLargeStack(argv);
+namespace {
+int RunMain(int argc, char** argv);
+}
+
+int main(int argc, char** argv) { return RunWithLargeStack(argc, argv, RunMain); }
+
+namespace {
+int RunMain(int argc, char** argv) {
   // Script values are whole texts that are copied and dropped at every
   // statement; with the allocator's default thresholds a text of a few
   // hundred kilobytes makes it give memory back to the system and take it
@@ -236,3 +242,4 @@ int main(int argc, char** argv) {
   loop.Run();
   return pino.stoppedByError ? 1 : 0;
 }
+}  // namespace

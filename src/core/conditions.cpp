@@ -146,35 +146,42 @@ bool TfrmPino::ConditionTruth(const std::string& value) {
   return std::isfinite(n) && std::trunc(n) != 0;
 }
 
-void CmdIf(TfrmPino& frm) {
-  TPinoBase& base = frm.base;
-  ProgPos& pc = base.pc;
-  struct SubCondition {
-    std::string condition;
-    TRunControl thenBlock, elseBlock;
-    bool hasThen = false, hasElse = false, negated = false;
-  };
-  std::vector<SubCondition> subs;
+namespace {
+
+// Reads a もし statement from the position after もし to the end of its
+// last clause; pc is left there.
+void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
   for (;;) {
-    if (static_cast<int>(subs.size()) >= kMaxSubConditions) throw std::runtime_error("もしの条件が長すぎます。");
-    SubCondition sub;
+    if (static_cast<int>(read.branches.size()) >= kMaxSubConditions) throw std::runtime_error("もしの条件が長すぎます。");
+    TIfBranchRead sub;
+    sub.value.generation = ~uint64_t{0};
     sub.condition = frm.TranslateConditionWords(frm.ScanConditionEnd(pc));
+    TRunControl block;
+    auto keep = [&](TClauseRead& clause) {
+      clause.firstOffset = block.first.offset;
+      clause.blockText = std::move(block.blockText);
+    };
     if (pc.StartsWith("ならば") || pc.StartsWith("なら")) {
       pc.Advance(pc.StartsWith("ならば") ? 6 : 4);
-      frm.ReadClauseBlock(sub.thenBlock, pc);
+      frm.ReadClauseBlock(block, pc);
+      keep(sub.then);
       sub.hasThen = true;
     } else if (pc.StartsWith("でなければ")) {
       pc.Advance(10);
-      frm.ReadClauseBlock(sub.thenBlock, pc);
+      frm.ReadClauseBlock(block, pc);
+      keep(sub.then);
       sub.hasThen = true;
       sub.negated = true;
     }
     bool chained = false;
     if (pc.StartsWith("違") || pc.StartsWith("でなければ")) {
-      if (pc.StartsWith("でなければ"))
+      if (pc.StartsWith("でなければ")) {
         pc.Advance(10);
-      else
+      } else {
+        const size_t at = pc.offset;
         frm.ReadScriptWord(pc.View(), pc.offset);
+        read.elseWords.emplace_back(at, pc.offset - at);
+      }
       while (pc.Char() == '\t' || pc.Char() == ' ' || pc.Char() == ',' || pc.Char() == '\r' || pc.Char() == '\n') {
         if (pc.Char() == '\r' || pc.Char() == '\n')
           frm.ReadLineMark(pc.View(), pc.offset);
@@ -186,31 +193,99 @@ void CmdIf(TfrmPino& frm) {
         SkipBlanks(pc);
         chained = true;
       } else {
-        frm.ReadClauseBlock(sub.elseBlock, pc);
+        frm.ReadClauseBlock(block, pc);
+        keep(sub.otherwise);
         sub.hasElse = true;
       }
     }
-    subs.push_back(std::move(sub));
+    read.branches.push_back(std::move(sub));
     if (!chained) break;
   }
+}
 
-  TRunControl* taken = nullptr;
-  for (auto& sub : subs) {
-    std::string value = frm.Calculate(sub.condition);
+// True when the words 違う/違えば still end where they ended when the
+// statement was read (a word added since may make the reader take more).
+bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
+  const uint64_t generation = frm.base.words.Generation();
+  if (read.checkedGeneration == generation) return true;
+  for (const auto& [at, length] : read.elseWords) {
+    size_t p = at;
+    frm.ReadScriptWord(pc.View(), p);
+    if (p - at != length) return false;
+  }
+  read.checkedGeneration = generation;
+  return true;
+}
+
+}  // namespace
+
+// The value of a もし condition: the pre-read form where it gives what the
+// calculator gives (one term, then operators), else the calculator.
+static std::string EvalIfCondition(TfrmPino& frm, TIfBranchRead& branch) {
+  if (frm.runCache.enabled) {
+    const uint64_t generation = frm.base.words.Generation();
+    TExprPlan& plan = branch.value;
+    if (plan.generation != generation) {
+      frm.PlanCondition(branch.condition, plan);
+      plan.generation = generation;
+    }
+    std::string value;
+    if (plan.usable && frm.RunConditionPlan(plan, value)) return value;
+  }
+  return frm.Calculate(branch.condition);
+}
+
+void CmdIf(TfrmPino& frm) {
+  TPinoBase& base = frm.base;
+  ProgPos& pc = base.pc;
+  std::shared_ptr<TIfRead> read;
+  if (frm.runCache.enabled) {
+    if (std::shared_ptr<TIfRead>* kept = frm.runCache.ifs.Find(pc)) read = *kept;
+  }
+  if (read && ElseWordsHold(frm, pc, *read)) {
+    pc.offset = read->end;
+    if (read->marks) {
+      frm.runCache.lineMarks += read->marks;
+      base.currentLine = read->line;
+    }
+  } else {
+    const ProgText text = pc.text;
+    const size_t offset = pc.offset;
+    const uint64_t marks = frm.runCache.lineMarks;
+    read = std::make_shared<TIfRead>();
+    ReadIfStatement(frm, pc, *read);
+    if (frm.runCache.enabled && text && pc.text == text) {
+      read->end = pc.offset;
+      read->marks = frm.runCache.lineMarks - marks;
+      read->line = base.currentLine;
+      read->checkedGeneration = base.words.Generation();
+      frm.runCache.ifs.Put(text, offset) = read;
+    }
+  }
+
+  const TClauseRead* taken = nullptr;
+  const size_t count = read->branches.size();
+  for (size_t i = 0; i < count; ++i) {
+    TIfBranchRead& sub = read->branches[i];
+    const std::string value = EvalIfCondition(frm, sub);
     bool truth = frm.ConditionTruth(value);
     base.conditionTruth = truth ? 1 : 0;
     if (truth != sub.negated) {
-      if (sub.hasThen) taken = &sub.thenBlock;
+      if (sub.hasThen) taken = &sub.then;
       break;
     }
-    if (&sub == &subs.back() && sub.hasElse) taken = &sub.elseBlock;
+    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
   }
   base.conditionTruth = -1;
   if (taken) {
-    taken->kind = kRcThen;
-    taken->second = pc;
-    ProgPos start(taken->blockText, 0);
-    base.runControl.Push(*taken);
+    TRunControl record;
+    record.kind = kRcThen;
+    record.first = ProgPos(pc.text, taken->firstOffset);
+    record.blockText = taken->blockText;
+    record.fileName = base.fileName;
+    record.second = pc;
+    ProgPos start(record.blockText, 0);
+    base.runControl.Frame().push_back(std::move(record));
     pc = start;
   }
 }

@@ -424,6 +424,10 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
     }
     out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
     out.number = TfrmPino::TextToExtended(out.ref ? *out.ref : out.text);
+  } else if (p.tmpl) {
+    out.ref = &p.tmpl->value;
+    out.kind = p.tmpl->tag == "e" ? kTokNumber : kTokText;
+    out.number = TfrmPino::TextToExtended(p.tmpl->value);
   } else {
     out.ref = &p.text;
     out.kind = p.kind == TExprPiece::kNumber ? kTokNumber : kTokText;
@@ -436,7 +440,7 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
 // null for a variable whose value is read through its table (the caller
 // asks the node for it).
 const std::string* HeldPieceText(const TExprPiece& p) {
-  if (p.kind != TExprPiece::kVariable) return &p.text;
+  if (p.kind != TExprPiece::kVariable) return p.tmpl ? &p.tmpl->value : &p.text;
   return p.node->table ? nullptr : &p.node->value;
 }
 
@@ -444,7 +448,7 @@ std::string_view PieceTag(const TExprPiece& p) {
   switch (p.kind) {
     case TExprPiece::kNumber: return "e";
     case TExprPiece::kVariable: return p.node->typeTag;
-    default: return "s";
+    default: return p.tmpl ? p.tmpl->tag : "s";
   }
 }
 
@@ -580,6 +584,8 @@ inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int6
         wholes[depth++] = known->value;
       else if (!WholeOfText(node.value, wholes[depth++]))
         return false;
+    } else if (p.tmpl) {
+      if (!WholeOfText(p.tmpl->value, wholes[depth++])) return false;
     } else {
       if (!p.whole) return false;
       wholes[depth++] = p.integer;
@@ -598,10 +604,101 @@ void SetPieceNumber(TExprPiece& piece, long double number) {
 
 }  // namespace
 
+// A quoted literal as ReadStringLiteral reads it: escapes, and embedded
+// {expressions}, which must pre-read themselves (they are worked out when
+// the text runs).
+bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& out) {
+  const TConvToHalf& conv = ConvToHalf();
+  auto tmpl = std::make_shared<TTemplate>();
+  std::string text, expr;
+  bool inExpr = false;
+  size_t p = pos + 1;
+  for (;;) {
+    if (p >= t.size() || t[p] == '\0') return false;  // no end: the reader's error
+    const std::string_view ch = CharAtPos(t, p);
+    if (ch == "\"") break;
+    std::string& target = inExpr ? expr : text;
+    if (ch == "\\" || ch == "￥") {
+      p += ch.size();
+      if (p >= t.size() || t[p] == '\0') return false;
+      const std::string_view e = CharAtPos(t, p);
+      p += e.size();
+      if (e == "n" || e == "ｎ") target += "\r\n";
+      else if (e == "t" || e == "ｔ") target += '\t';
+      else target.append(e);
+      continue;
+    }
+    p += ch.size();
+    if (!inExpr && (ch == "{" || ch == "｛")) {
+      inExpr = true;
+      expr.clear();
+    } else if (inExpr && (ch == "}" || ch == "｝")) {
+      inExpr = false;
+      auto plan = std::make_shared<TExprPlan>();
+      const std::string half = ConvTextToHalf(conv, expr);
+      if (half.empty() || half.size() > TRunCache::kMaxExpressionText || half[0] == '`') return false;
+      PlanExpression(half, *plan);
+      if (!plan->usable) return false;
+      plan->generation = base.words.Generation();
+      tmpl->parts.push_back({std::move(text), nullptr});
+      text.clear();
+      tmpl->parts.push_back({std::string(), std::move(plan)});
+    } else if (!inExpr && (ch == "}" || ch == "｝")) {
+      // A stray closing brace inserts nothing.
+    } else {
+      target.append(ch);
+    }
+  }
+  pos = p + 1;
+  out.kind = TExprPiece::kLiteral;
+  if (tmpl->parts.empty()) {
+    SetPieceNumber(out, TextToExtended(text));
+    out.text = std::move(text);
+    return true;
+  }
+  if (!text.empty()) tmpl->parts.push_back({std::move(text), nullptr});
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
+// X#i with one index that is a whole number or a variable, as
+// GetTableElement reads it; pos is at "#".
+bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, TExprPiece& out) {
+  auto tmpl = std::make_shared<TTemplate>();
+  size_t p = pos + 1;
+  SkipBlanks(t, p);
+  const char c = CharAt(t, p);
+  if (IsDigit(c)) {
+    const std::string number = ReadNumberTerm(t, p);
+    if (!ReadDecimalInt(number, tmpl->index)) tmpl->index = -1;
+  } else if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) {
+    return false;
+  } else {
+    const std::string word = ReadScriptWord(t, p);
+    if (word.empty() || EndsWithChar(word, "の") || word[0] == '`') return false;
+    PHashNode index = FindTermWord(word);
+    if (!index || index->kind != kWordVariable || base.words.Find(word, false) != index) return false;
+    tmpl->indexNode = std::move(index);
+  }
+  size_t look = p;
+  SkipBlanks(t, look);
+  if (CharAt(t, look) == '#') return false;  // X#i#j
+  pos = p;
+  tmpl->table = std::move(table);
+  out.kind = TExprPiece::kLiteral;
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
 bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
   const char c = CharAt(t, pos);
-  if (c == '"' || c == '`') {
+  if (c == '"') return PlanQuotedLiteral(t, pos, out);
+  if (c == '`') {
     const char quote = c;
     size_t p = pos + 1;
     std::string value;
@@ -638,7 +735,8 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   const std::string word = ReadScriptWord(t, pos);
   if (word.empty() || EndsWithChar(word, "の")) return false;
   PHashNode node = FindTermWord(word);
-  if (!node || node->kind != kWordVariable || CharAt(t, pos) == '#') return false;
+  if (!node || node->kind != kWordVariable) return false;
+  if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), out);
   out.kind = TExprPiece::kVariable;
   out.node = std::move(node);
   return true;
@@ -650,6 +748,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.headCount = 0;
   plan.stackDepth = 1;
   plan.numeric = false;
+  plan.templates = false;
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -697,6 +796,8 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
     if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
   }
   flush(0);
+  for (const TExprPiece& p : plan.pieces)
+    if (p.tmpl) plan.templates = true;
   plan.usable = plan.stackDepth <= kMaxPlanDepth;
 
   // Worked out on numbers alone when no operator looks at a text: no "&"
@@ -720,6 +821,47 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.numeric = true;
 }
 
+// Works out the literals with embedded expressions for this run; false
+// when an expression must be read.
+bool TfrmPino::FillTemplates(const TExprPlan& plan) {
+  for (const TExprPiece& p : plan.pieces) {
+    if (!p.tmpl) continue;
+    std::string& value = p.tmpl->value;
+    if (p.tmpl->table) {
+      // X#i as GetTableElement reads it.
+      THashNode& table = *p.tmpl->table;
+      if (table.kind != kWordVariable) return false;
+      long long index = p.tmpl->index;
+      if (const THashNode* at = p.tmpl->indexNode.get()) {
+        if (at->kind != kWordVariable) return false;
+        if (!ReadDecimalInt(at->table ? p.tmpl->indexNode->GetValue() : at->value, index)) index = -1;
+      }
+      value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
+      continue;
+    }
+    value.clear();
+    for (const TTemplate::Part& part : p.tmpl->parts) {
+      if (!part.expr) {
+        value += part.text;
+        continue;
+      }
+      std::string inner;
+      if (!RunExpressionPlan(*part.expr, inner)) return false;
+      value += inner;
+    }
+  }
+  return true;
+}
+
+void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
+  PlanExpression(condition, plan);
+  // The calculator reads "&" as an operator of its own level; a text that
+  // begins with terms joined by it, or has no operator at all, is left to
+  // it.
+  if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
+}
+
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that
@@ -727,6 +869,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
 bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
                                  TKnownWhole* known) {
   if (StackNearlyFull()) return false;
+  if (plan.templates && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
   const TKnownWhole before = known ? *known : TKnownWhole();
@@ -754,7 +897,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
         if (node.kind != kWordVariable) return false;
         numbers[depth++] = node.table ? TextToExtended(node.GetValue()) : TextToExtended(node.value);
       } else {
-        numbers[depth++] = p.number;
+        numbers[depth++] = p.tmpl ? TextToExtended(p.tmpl->value) : p.number;
       }
     }
     SetTag(lastTag, "e");
@@ -830,6 +973,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
 // variable too, or a word is no longer a variable.
 bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
   if (StackNearlyFull()) return false;
+  if (plan.templates && !FillTemplates(plan)) return false;
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
@@ -1246,6 +1390,22 @@ bool TfrmPino::ResolvePossessive(std::string_view text, std::string& value) {
 }
 
 void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
+  record.fileName = base.fileName;
+  if (runCache.enabled) {
+    if (const TBlockRead* read = runCache.blocks.Find(pc)) {
+      record.first = ProgPos(pc.text, read->firstOffset);
+      record.blockText = read->blockText;
+      pc.offset = read->end;
+      record.second = pc;
+      if (read->marks) {
+        runCache.lineMarks += read->marks;
+        base.currentLine = read->line;
+      }
+      return;
+    }
+  }
+  const size_t startOffset = pc.offset;
+  const uint64_t marks = runCache.lineMarks;
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   SkipBlanks(text, pos);
@@ -1253,7 +1413,6 @@ void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
     ReadLineMark(text, pos);
     SkipBlanks(text, pos);
   }
-  record.fileName = base.fileName;
   std::string body;
   if (CharAt(text, pos) == '(') {
     record.first = ProgPos(pc.text, pos + 1);
@@ -1264,6 +1423,14 @@ void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
   }
   record.blockText = MakeProgText(std::move(body));
   record.second = pc;
+  if (runCache.enabled && pc.text) {
+    TBlockRead& read = runCache.blocks.Put(pc.text, startOffset);
+    read.firstOffset = record.first.offset;
+    read.end = pc.offset;
+    read.blockText = record.blockText;
+    read.marks = runCache.lineMarks - marks;
+    read.line = base.currentLine;
+  }
 }
 
 std::string TfrmPino::ReadStatementText(std::string_view text, size_t& pos) {

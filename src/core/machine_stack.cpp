@@ -1,7 +1,9 @@
 #include "core/machine_stack.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +84,78 @@ void EnsureLargeStack(char** argv) {
   // No restart: go on with the stack there is.
   limit.rlim_cur = previous;
   setrlimit(RLIMIT_STACK, &limit);
+}
+
+namespace {
+
+// The program body and its result while it runs on the large stack.
+struct LargeStackRun {
+  int (*body)(int, char**) = nullptr;
+  int argc = 0;
+  char** argv = nullptr;
+  int result = 0;
+  uintptr_t low = 0, high = 0;
+  ucontext_t caller{}, large{};
+};
+LargeStackRun* largeRun = nullptr;
+
+void RunBodyOnLargeStack() {
+  LargeStackRun& run = *largeRun;
+  stackTop = run.high;
+  stackLimit = run.low + std::min(kReserveBytes, (run.high - run.low) / 4);
+  run.result = run.body(run.argc, run.argv);
+}
+
+}  // namespace
+
+int RunWithLargeStack(int argc, char** argv, int (*body)(int, char**)) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers follow the thread's own stack only: restart on a larger
+  // one instead.
+  EnsureLargeStack(argv);
+  return body(argc, argv);
+#else
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 &&
+      (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kWantedStackBytes)) {
+    EnsureLargeStack(argv);
+    return body(argc, argv);
+  }
+  // A stack mapped for the program and switched to on this same thread:
+  // far cheaper than starting the whole program again with a raised limit
+  // (which loads every library twice). Pages are taken only as they are
+  // used; the lowest page is kept unmapped as a guard.
+  void* memory = mmap(nullptr, kWantedStackBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (memory == MAP_FAILED) {
+    EnsureLargeStack(argv);
+    return body(argc, argv);
+  }
+  const size_t guard = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  mprotect(memory, guard, PROT_NONE);
+  static LargeStackRun run;
+  run.body = body;
+  run.argc = argc;
+  run.argv = argv;
+  run.low = reinterpret_cast<uintptr_t>(memory) + guard;
+  run.high = reinterpret_cast<uintptr_t>(memory) + kWantedStackBytes;
+  largeRun = &run;
+  if (getcontext(&run.large) != 0) {
+    munmap(memory, kWantedStackBytes);
+    EnsureLargeStack(argv);
+    return body(argc, argv);
+  }
+  run.large.uc_stack.ss_sp = reinterpret_cast<void*>(run.low);
+  run.large.uc_stack.ss_size = run.high - run.low;
+  run.large.uc_link = &run.caller;
+  makecontext(&run.large, RunBodyOnLargeStack, 0);
+  swapcontext(&run.caller, &run.large);
+  // Back on the program's first stack; what was found about the large one
+  // no longer holds.
+  stackLimit = 0;
+  stackTop = 0;
+  return run.result;
+#endif
 }
 
 bool StackNearlyFull() {

@@ -20,6 +20,10 @@ inline constexpr size_t kWantedStackBytes = size_t{1} << 30;
 // starts keep the usual default stack. Returns when nothing needs doing or
 // the restart is not possible.
 void EnsureLargeStack(char** argv);
+// Runs body(argc, argv) on a stack of kWantedStackBytes mapped for it, on
+// the same thread (no restart), and returns its result; falls back to
+// EnsureLargeStack where that cannot be done (and in sanitizer builds).
+int RunWithLargeStack(int argc, char** argv, int (*body)(int, char**));
 
 // True when the stack is too nearly full to go one more level deeper: the
 // interpreter then raises its stack-full error.

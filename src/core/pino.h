@@ -126,6 +126,10 @@ class TfrmPino {
   std::string ScanConditionEnd(ProgPos& pc);
   std::string TranslateConditionWords(std::string_view condition);
   bool ConditionTruth(const std::string& value);
+  // A もし condition pre-read: usable only when it is one term followed by
+  // operators, where the pre-read form gives what the calculator gives.
+  void PlanCondition(std::string_view condition, TExprPlan& plan);
+  bool RunConditionPlan(const TExprPlan& plan, std::string& value) { return RunExpressionPlan(plan, value); }
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
@@ -295,6 +299,9 @@ class TfrmPino {
   // expressions.cpp: argument texts read by hand, and pre-read.
   std::string EvalArgTextRead(std::string_view text);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, TExprPiece& out);
+  bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // `known`, when given, is a variable's whole number known without reading
   // it, and is set to `target`'s when the result is one (`out` is then

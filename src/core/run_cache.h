@@ -29,6 +29,26 @@ enum CalcOp : uint8_t {
   kOpMul, kOpDiv, kOpMod, kOpPow,
 };
 
+struct TExprPlan;
+
+// A literal with embedded {expressions}: its texts and its expressions
+// (pre-read) in order; `value` is the literal worked out for the run in
+// progress.
+struct TTemplate {
+  struct Part {
+    std::string text;
+    std::shared_ptr<TExprPlan> expr;  // null: a text part
+  };
+  std::vector<Part> parts;
+  std::string value;
+  std::string_view tag = "s";  // the value's type tag
+  // An element X#i read through the pre-read form instead: the variable and
+  // the index (a variable's value, else `index`).
+  PHashNode table;
+  PHashNode indexNode;
+  long long index = -1;
+};
+
 // One piece of a pre-read argument text.
 struct TExprPiece {
   enum Kind : uint8_t { kNumber, kLiteral, kVariable, kOperator };
@@ -39,14 +59,15 @@ struct TExprPiece {
   bool whole = false;   // … and it is a whole number (below 10^15 in size)
   int64_t integer = 0;  // … as an integer
   PHashNode node;       // a variable
+  std::shared_ptr<TTemplate> tmpl;  // a literal with embedded expressions
 };
 
 // An argument text read into pieces: the first term and the terms joined to
 // it by "&" (the head), then the calculator's part in the order it is
 // worked out (postfix: each operator after its two operands; the head is
 // the first operand). Only texts whose terms run nothing and read no further
-// program are read this way: numbers, literals without escapes or embedded
-// expressions, and plain variables. Everything else (commands and labels as
+// program are read this way: numbers, literals (with their embedded
+// expressions pre-read the same way), and plain variables. Everything else (commands and labels as
 // terms, elements, brackets, signs, line breaks) takes the general path.
 struct TExprPlan {
   uint64_t generation = 0;
@@ -54,6 +75,7 @@ struct TExprPlan {
   uint32_t headCount = 0;  // pieces of the head
   uint32_t stackDepth = 0;  // operands the postfix part holds at most
   bool numeric = false;     // every operator works on the numbers alone
+  bool templates = false;   // a literal has embedded expressions
   std::vector<TExprPiece> pieces;
 };
 
@@ -90,6 +112,83 @@ struct TStatementPlan {
     // share its identity while this plan lives.
     return offset == pc.offset && generation == gen && !text.owner_before(pc.text) && !pc.text.owner_before(text);
   }
+};
+
+// A block argument's text cut out of a program text (ReadArgumentText): a
+// loop's, a clause's of もし, a case's. Cutting reads no word, so what was cut
+// at a position holds for as long as the text lives, and the block keeps
+// one text object: the plans of the statements in it are found again on the
+// next pass. `marks` line marks were read on the way (the current line is
+// then `line`).
+struct TBlockRead {
+  size_t firstOffset = 0;  // where the block starts in the enclosing text
+  size_t end = 0;          // the position after the block
+  ProgText blockText;
+  uint64_t marks = 0;
+  int line = 0;
+};
+
+// A clause of もし as read: the block's start and its text.
+struct TClauseRead {
+  size_t firstOffset = 0;
+  ProgText blockText;
+};
+
+// One condition of もし (a chain of 違えば、もし has several): the
+// condition with its words turned into operators, its pre-read form, and
+// its clauses.
+struct TIfBranchRead {
+  std::string condition;
+  TExprPlan value;
+  TClauseRead then, otherwise;
+  bool hasThen = false, hasElse = false, negated = false;
+};
+
+// A whole もし statement as read from the position after もし. The branch
+// words 違う/違えば are read as words, so where they end is checked again
+// in each new word-table generation (`elseWords`: offset and length).
+struct TIfRead {
+  std::vector<TIfBranchRead> branches;
+  size_t end = 0;
+  uint64_t marks = 0;
+  int line = 0;
+  std::vector<std::pair<size_t, size_t>> elseWords;
+  uint64_t checkedGeneration = ~uint64_t{0};
+};
+
+// Slots for what was read at a position of a program text, found by the
+// text's identity and the offset (no hashing of the text itself).
+template <class T, size_t N>
+class TPositionSlots {
+ public:
+  T* Find(const ProgPos& pc) {
+    if (slots_.empty()) return nullptr;
+    Slot& slot = slots_[SlotOf(pc.text.get(), pc.offset)];
+    if (slot.offset != pc.offset || slot.text.owner_before(pc.text) || pc.text.owner_before(slot.text)) return nullptr;
+    // The weak pointer keeps the text's control block, so no other text
+    // can share its identity while the slot holds it.
+    return &slot.value;
+  }
+  T& Put(const ProgText& text, size_t offset) {
+    if (slots_.empty()) slots_.resize(N);
+    Slot& slot = slots_[SlotOf(text.get(), offset)];
+    slot.text = text;
+    slot.offset = offset;
+    slot.value = T();
+    return slot.value;
+  }
+  static size_t SlotOf(const void* text, size_t offset) {
+    const auto id = reinterpret_cast<uintptr_t>(text);
+    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (N - 1);
+  }
+
+ private:
+  struct Slot {
+    std::weak_ptr<const std::string> text;
+    size_t offset = ~size_t{0};
+    T value;
+  };
+  std::vector<Slot> slots_;
 };
 
 // Sets a type tag only when it differs. Tags are a character or two, so
@@ -161,6 +260,12 @@ class TRunCache {
   }
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
+
+  // Block texts and もし statements read at a position.
+  TPositionSlots<TBlockRead, 1024> blocks;
+  // Held by pointer: a condition may run code that reads another もし into
+  // the same slot while the statement is still in use.
+  TPositionSlots<std::shared_ptr<TIfRead>, 512> ifs;
 
   // Texts longer than this are not worth keeping.
   static constexpr size_t kMaxExpressionText = 256;

@@ -89,6 +89,7 @@ TEST_F(RunCache, ArgumentTextsGiveWhatReadingGives) {
   AddVariable("K", "1000000000000000", "e");
   AddVariable("Q", "99999999", "e");
   AddVariable("R", "2.5", "e");
+  AddVariable("I1", "1", "e");
   PHashNode table = AddVariable("TB", "1,2\r\n3,4", "s");
   table->GetTableRow(0);  // a table is attached: the value is its text
   AddCommand("記録", 500, "", &Record);
@@ -106,6 +107,13 @@ TEST_F(RunCache, ArgumentTextsGiveWhatReadingGives) {
       // Errors, and texts the calculator reads its own way.
       "G*G", "N<<2", "N+", "N+-1", "N+(1)", "N 1", "N+1 2", "-N", "T&\"{N}\"", "記録", "N+記録",
       "未定義", "未定義+1", "N#0", "Hの", "(N)",
+      // Literals with escapes and embedded expressions.
+      "\"a{N}b\"", "\"{N+1}\"&T", "T&\"<{T}>\"", "\"x\\ny\\t{N}\\\"\"", "\"{未定義}\"", "\"{記録}\"",
+      "\"{N}\"+1", "\"{N}\"=5", "N=\"{N}\"", "\"a}b\"", "\"{N\"", "\"{}\"", "\"｛N｝表\"", "\"{F*2}{M}\"&\"{T&N}\"",
+      "\"{\"{N}\"}\"",
+      // Elements.
+      "TB#0", "TB#1+1", "TB#N", "TB#I1&\"!\"", "TB#9", "TB#X", "TB#T", "1+TB#1", "TB#0=\"1,2\"", "TB#1#0",
+      "TB#(1)", "TB#-1", "TB#Z", "N#0+1", "\"{TB#1}\"", "TB#1.5",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

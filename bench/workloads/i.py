@@ -1,0 +1,7 @@
+# recursion: fib 22 through a function calling itself
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+print(fib(22))
