@@ -414,9 +414,7 @@ TObjNode& PartByArgument(TfrmPino& frm, const std::string& text) {
   return *record;
 }
 
-TCanvas* GetPartCanvas(TfrmPino& frm, const std::string& partText) {
-  TObjNode& record = PartByArgument(frm, partText);
-  TPartLayer& layer = PartLayerOf(frm);
+TCanvas* CanvasOfPart(TPartLayer& layer, TObjNode& record) {
   if (record.id == 0) return &TCanvas::Of(layer.MainImage());
   QWidget* w = layer.WidgetOf(&record);
   if (!w) return nullptr;
@@ -433,6 +431,10 @@ TCanvas* GetPartCanvas(TfrmPino& frm, const std::string& partText) {
     default:
       return nullptr;
   }
+}
+
+TCanvas* GetPartCanvas(TfrmPino& frm, const std::string& partText) {
+  return CanvasOfPart(PartLayerOf(frm), PartByArgument(frm, partText));
 }
 
 QWidget* GetPartBitmapView(TfrmPino& frm, const std::string& partText) {

@@ -23,6 +23,7 @@ namespace pino {
 
 class TfrmPino;
 struct TObjNode;
+class TPartLayer;
 
 enum TPenStyleIndex { kPenSolid = 0, kPenDash, kPenDot, kPenDashDot, kPenDashDotDot, kPenClear };
 enum TBrushStyleIndex {
@@ -103,7 +104,10 @@ TCanvas& PrepareMainFont(TfrmPino& frm);
 TObjNode& PartByArgument(TfrmPino& frm, const std::string& text);
 
 // The canvas a part offers: image parts, forms (their "img"), lists, grids,
-// labels and animations; null for other kinds.
+// labels and animations; null for other kinds. The main window's record
+// (id 0) offers the main image.
+TCanvas* CanvasOfPart(TPartLayer& layer, TObjNode& record);
+// The same for the part an argument names.
 TCanvas* GetPartCanvas(TfrmPino& frm, const std::string& partText);
 // The image view whose picture is the part's bitmap: image parts and forms;
 // null for other kinds.

@@ -174,7 +174,7 @@ bool ParseReceivedMail(std::string_view raw, ReceivedMail& mail) {
 std::string FormatReceivedDate(std::time_t date) {
   std::tm local{};
   localtime_r(&date, &local);
-  char text[32];
+  char text[96];  // room for any int fields, so nothing is ever cut
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;

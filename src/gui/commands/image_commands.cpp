@@ -172,22 +172,7 @@ TCanvas* WordCanvas(TfrmPino& frm, const std::string& text) {
   TPartLayer& layer = PartLayerOf(frm);
   TObjNode* record = word && word->kind == kWordPart ? layer.Record(word->id) : nullptr;
   if (!record || !layer.Alive(record)) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"は、作成されていません。", name));
-  if (record->id == 0) return &TCanvas::Of(layer.MainImage());
-  QWidget* w = layer.WidgetOf(record);
-  if (!w) return nullptr;
-  switch (record->kind) {
-    case kPartImage:
-    case kPartList:
-    case kPartGrid:
-    case kPartLabel:
-    case kPartAnime:
-      return &TCanvas::Of(w);
-    case kPartForm:
-      if (TImageView* img = FormImageOf(w)) return &TCanvas::Of(img);
-      return nullptr;
-    default:
-      return nullptr;
-  }
+  return CanvasOfPart(layer, *record);
 }
 
 // イメージ部分コピー: a rectangle of one canvas into a rectangle of another,
