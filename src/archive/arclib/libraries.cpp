@@ -15,6 +15,7 @@
 #include "archive/arclib/cab_writer.h"
 #include "archive/arclib/extract.h"
 #include "archive/arclib/lha_writer.h"
+#include "archive/arclib/zip_sfx.h"
 #include "textdata/paths.h"
 
 namespace pino::arclib {
@@ -243,7 +244,24 @@ bool RunWriteCommand(LibraryKind kind, const ParsedCommandLine& line) {
 // ZIP32J.DLL's command: adding with no command (only newer files with -u),
 // "-d" deleting, "-f" freshening.
 void RunZipWriter(std::string_view text) {
+  // "-A": the rest of the line is the program's path, blanks and all.
+  if (text.size() > 3 && text.substr(0, 3) == "-A ") {
+    std::string path(text.substr(3));
+    while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.erase(0, 1);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (path.empty()) throw ArcFailure(kArcErrArcFileOpen, std::string(kMsgNoArchive));
+    AdjustZipOffsets(path);
+    return;
+  }
   const ParsedCommandLine line = ParseCommandLine(LibraryKind::Zip, text);
+  // "-J" alone strips what precedes the ZIP; with names the archive is
+  // written afresh, which leaves no prefix either.
+  if (line.command.empty() && line.Has("-J") && line.names.empty()) {
+    if (line.archive.empty()) throw ArcFailure(kArcErrArcFileOpen, std::string(kMsgNoArchive));
+    StripZipPrefix(line.archive);
+    return;
+  }
   WriteMode mode;
   if (line.command.empty()) {
     mode = line.Has("-u") ? WriteMode::AddNewer : WriteMode::Add;

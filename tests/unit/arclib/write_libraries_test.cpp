@@ -114,6 +114,11 @@ TEST(ArcWrite, RoundTripsThroughToolsAndOurReader) {
     std::string message;
     ASSERT_EQ(RunLib(f.file, f.entry, Fill(f.packLine, archive, dir / "src"), &message), 0) << message;
     EXPECT_TRUE(Shell(dir.path(), f.tool));
+    if (std::string(f.name) == "cab") {
+      // The raw names: CP932 with "\\" between folders.
+      ASSERT_TRUE(Shell(dir.path(), "gcab -l a.cab > list.txt"));
+      EXPECT_NE(ReadFile(dir / "list.txt").find("表\\ソ\\深い表.txt"), std::string::npos) << ReadFile(dir / "list.txt");
+    }
     const std::string out = dir / (std::string("out-") + f.name);
     ASSERT_EQ(RunLib(f.extractLib, f.extractEntry, Fill(f.extractLine, archive, out), &message), 0) << message;
     EXPECT_EQ(Files(Tree(out)), SourceTree());
@@ -302,6 +307,28 @@ TEST(ArcWrite, Lh5CasesDecodeWithLhasa) {
     EXPECT_EQ(ReadFile(archive).substr(2, 5), c.method);
     EXPECT_TRUE(Shell(dir.path(), "lhasa t a.lzh && mkdir out && cd out && lhasa x ../a.lzh"));
     EXPECT_EQ(ReadFile(dir / "out/d/f.bin"), c.data);
+  }
+}
+
+// A stub followed by a ZIP (plain and Zip64): after "-A" unzip tests it
+// without the extra-bytes warning; "-J" gives the plain ZIP back.
+TEST(ArcWrite, ZipAdjustAndStripPrefix) {
+  for (const char* zipOptions : {"", "-fz"}) {
+    SCOPED_TRACE(zipOptions);
+    TempDir dir;
+    WriteFile(dir / "src/a.txt", std::string(5000, 'a'));
+    WriteFile(dir / "src/b.txt", "b");
+    ASSERT_TRUE(Shell(dir / "src", std::string("zip -q ") + zipOptions + " ../plain.zip a.txt b.txt"));
+    const std::string plain = ReadFile(dir / "plain.zip");
+    WriteFile(dir / "prog dir/s fx.exe", "MZ" + std::string(3000, '\x90') + plain);
+    // Before: unzip finds the ZIP but warns of the bytes in front of it.
+    EXPECT_TRUE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe' 2>&1 | grep -q 'extra bytes'"));
+    std::string message;
+    ASSERT_EQ(RunLib("ZIP32J.DLL", "Zip", "-A " + dir / "prog dir/s fx.exe", &message), 0) << message;
+    EXPECT_TRUE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe'"));
+    EXPECT_FALSE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe' 2>&1 | grep -q 'extra bytes'"));
+    ASSERT_EQ(RunLib("ZIP32J.DLL", "Zip", "-J \"" + dir / "prog dir/s fx.exe" + "\"", &message), 0) << message;
+    EXPECT_EQ(ReadFile(dir / "prog dir/s fx.exe"), plain);
   }
 }
 
