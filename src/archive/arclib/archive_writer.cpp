@@ -16,6 +16,7 @@
 #include "archive/arclib/arc_errors.h"
 #include "archive/arclib/arc_reader.h"
 #include "archive/arclib/extract.h"
+#include "archive/arclib/zip_sfx.h"
 #include "platform/text.h"
 #include "textdata/paths.h"
 
@@ -276,6 +277,14 @@ void WriteArchive(LibraryKind kind, WriteMode mode, const ParsedCommandLine& lin
   }
 
   TempArchive temp(line.archive);
+  // A ZIP behind a program keeps its program unless -J asks to drop it.
+  std::string prefix;
+  if (kind == LibraryKind::Zip && exists && mode != WriteMode::Create && !line.Has("-J")) {
+    prefix = ZipPrefix(line.archive);
+    if (!prefix.empty() && ::write(temp.fd(), prefix.data(), prefix.size()) != static_cast<ssize_t>(prefix.size())) {
+      throw ArcFailure(kArcErrCannotWrite, FormatArcMessage(kMsgCannotWrite, line.archive));
+    }
+  }
   std::unique_ptr<ArchiveSink> sink = factory(kind, temp.fd(), line);
   std::set<std::string> used;
   if (exists && mode != WriteMode::Create) {
@@ -315,6 +324,23 @@ void WriteArchive(LibraryKind kind, WriteMode mode, const ParsedCommandLine& lin
     }
   }
   sink->Finish();
+  sink.reset();
+  if (!prefix.empty()) {
+    // The writer counted offsets from its own first byte: shift them past
+    // the program.
+    struct stat st {};
+    std::string bytes;
+    bool ok = fstat(temp.fd(), &st) == 0;
+    if (ok) {
+      bytes.resize(static_cast<size_t>(st.st_size));
+      ok = pread(temp.fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    }
+    if (ok) {
+      AdjustZipBytes(bytes, line.archive);
+      ok = pwrite(temp.fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    }
+    if (!ok) throw ArcFailure(kArcErrCannotWrite, FormatArcMessage(kMsgCannotWrite, line.archive));
+  }
   const mode_t umaskNow = umask(0);
   umask(umaskNow);
   temp.Commit(exists ? (old.st_mode & 07777) : (0666 & ~umaskNow));

@@ -147,12 +147,30 @@ void Shift(std::string& b, const ZipLayout& z, int64_t delta) {
 
 }  // namespace
 
+void AdjustZipBytes(std::string& bytes, const std::string& path) {
+  const ZipLayout z = Layout(bytes, path);
+  Shift(bytes, z, static_cast<int64_t>(z.shift));
+}
+
 void AdjustZipOffsets(const std::string& path) {
   std::string b = ReadAll(path);
   const ZipLayout z = Layout(b, path);
   if (z.shift == 0) return;
   Shift(b, z, static_cast<int64_t>(z.shift));
   Replace(path, b);
+}
+
+std::string ZipPrefix(const std::string& path) {
+  try {
+    const std::string b = ReadAll(path);
+    if (b.compare(0, 2, "PK") == 0) return {};
+    const ZipLayout z = Layout(b, path);
+    const uint64_t start = z.firstLocal + z.shift;
+    if (start > b.size() || b.compare(start, 4, "PK\3\4") != 0) return {};
+    return b.substr(0, start);
+  } catch (const ArcFailure&) {
+    return {};
+  }
 }
 
 void StripZipPrefix(const std::string& path) {

@@ -16,4 +16,11 @@ void AdjustZipOffsets(const std::string& path);
 // first header. Throws ArcFailure.
 void StripZipPrefix(const std::string& path);
 
+// What precedes the ZIP in the file at path: "" for a plain ZIP or a file
+// whose ZIP cannot be found.
+std::string ZipPrefix(const std::string& path);
+
+// "-A" on bytes in memory (path names them in errors). Throws ArcFailure.
+void AdjustZipBytes(std::string& bytes, const std::string& path);
+
 }  // namespace pino::arclib

@@ -329,6 +329,14 @@ TEST(ArcWrite, ZipAdjustAndStripPrefix) {
     EXPECT_FALSE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe' 2>&1 | grep -q 'extra bytes'"));
     ASSERT_EQ(RunLib("ZIP32J.DLL", "Zip", "-J \"" + dir / "prog dir/s fx.exe" + "\"", &message), 0) << message;
     EXPECT_EQ(ReadFile(dir / "prog dir/s fx.exe"), plain);
+    // Adding to a ZIP behind a program keeps the program, offsets adjusted.
+    const std::string program = "MZ" + std::string(3000, '\x90');
+    WriteFile(dir / "prog dir/s fx.exe", program + plain);
+    ASSERT_EQ(RunLib("ZIP32J.DLL", "Zip", "-A " + dir / "prog dir/s fx.exe"), 0);
+    ASSERT_EQ(RunLib("ZIP32J.DLL", "Zip", "-D \"" + dir / "prog dir/s fx.exe" + "\" \"" + dir / "src\\\" b.txt"), 0);
+    EXPECT_EQ(ReadFile(dir / "prog dir/s fx.exe").substr(0, program.size()), program);
+    EXPECT_TRUE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe'"));
+    EXPECT_FALSE(Shell(dir.path(), "unzip -tq 'prog dir/s fx.exe' 2>&1 | grep -q 'extra bytes'"));
   }
 }
 
