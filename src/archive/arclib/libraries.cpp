@@ -200,8 +200,7 @@ bool RunWriteCommand(LibraryKind kind, const ParsedCommandLine& line) {
     WriteMode mode;
   };
   static const WriteCommand kCommands[] = {
-      {LibraryKind::Tar, "c", WriteMode::Create},          {LibraryKind::Tar, "-c", WriteMode::Create},
-      {LibraryKind::SevenZip, "u", WriteMode::Add},        {LibraryKind::SevenZip, "a", WriteMode::Add},
+      {LibraryKind::Tar, "c", WriteMode::Create},          {LibraryKind::SevenZip, "u", WriteMode::Add},
       {LibraryKind::SevenZip, "d", WriteMode::Delete},   {LibraryKind::Lha, "u", WriteMode::AddNewer},
       {LibraryKind::Lha, "f", WriteMode::Freshen},         {LibraryKind::Lha, "d", WriteMode::Delete},
       {LibraryKind::Cab, "-a", WriteMode::Add},
