@@ -17,6 +17,7 @@ void RegisterBuiltinLibraries(ArcRegistry& registry) {
   for (const LibraryInfo& info : kLibraries) {
     registry.Register(info.fileName, [info] { return MakeLibraryModule(info); });
   }
+  registry.Register("ZIP32J.DLL", [] { return MakeZipWriterModule(); });
 }
 
 }  // namespace pino::arclib

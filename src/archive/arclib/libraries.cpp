@@ -10,8 +10,12 @@
 #include <memory>
 
 #include "archive/arclib/arc_errors.h"
+#include "archive/arclib/archive_writer.h"
 #include "archive/arclib/arc_reader.h"
+#include "archive/arclib/cab_writer.h"
 #include "archive/arclib/extract.h"
+#include "archive/arclib/lha_writer.h"
+#include "archive/arclib/zip_sfx.h"
 #include "textdata/paths.h"
 
 namespace pino::arclib {
@@ -187,8 +191,96 @@ bool IsExtractCommand(LibraryKind kind, const std::string& command, bool& flat) 
   return false;
 }
 
+// The write commands: by library and command, the mode, the gathering
+// rules and the format's writer. False when the command is none of them.
+bool RunWriteCommand(LibraryKind kind, const ParsedCommandLine& line) {
+  struct WriteCommand {
+    LibraryKind kind;
+    const char* command;
+    WriteMode mode;
+  };
+  static const WriteCommand kCommands[] = {
+      {LibraryKind::Tar, "c", WriteMode::Create},          {LibraryKind::SevenZip, "u", WriteMode::Add},
+      {LibraryKind::SevenZip, "d", WriteMode::Delete},   {LibraryKind::Lha, "u", WriteMode::AddNewer},
+      {LibraryKind::Lha, "f", WriteMode::Freshen},         {LibraryKind::Lha, "d", WriteMode::Delete},
+      {LibraryKind::Cab, "-a", WriteMode::Add},
+  };
+  const WriteCommand* found = nullptr;
+  for (const WriteCommand& c : kCommands) {
+    if (c.kind == kind && line.command == c.command) found = &c;
+  }
+  if (found == nullptr) return false;
+  GatherRules rules;
+  std::string value;
+  switch (kind) {
+    case LibraryKind::Tar:
+      rules.recurse = true;
+      break;
+    case LibraryKind::SevenZip:
+      rules.recurse = line.Has("-r");
+      break;
+    case LibraryKind::Cab:
+      rules.flat = line.Has("-j");
+      rules.recurse = line.Has("-r");
+      break;
+    case LibraryKind::Lha:
+      rules.flat = line.Value("-x", value) && value == "0";
+      rules.recurse = line.Value("-r", value) && value != "0";
+      break;
+    default:
+      break;
+  }
+  SinkFactory factory = &MakeLibarchiveSink;
+  if (kind == LibraryKind::Lha) {
+    factory = [](LibraryKind, int fd, const ParsedCommandLine&) { return MakeLhaSink(fd); };
+  } else if (kind == LibraryKind::Cab) {
+    factory = [](LibraryKind, int fd, const ParsedCommandLine& l) { return MakeCabSink(fd, l.archive); };
+  }
+  WriteArchive(kind, found->mode, line, rules, factory);
+  return true;
+}
+
+// ZIP32J.DLL's command: adding with no command (only newer files with -u),
+// "-d" deleting, "-f" freshening.
+void RunZipWriter(std::string_view text) {
+  // "-A": the rest of the line is the program's path, blanks and all.
+  if (text.size() > 3 && text.substr(0, 3) == "-A ") {
+    std::string path(text.substr(3));
+    while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.erase(0, 1);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (path.empty()) throw ArcFailure(kArcErrArcFileOpen, std::string(kMsgNoArchive));
+    AdjustZipOffsets(path);
+    return;
+  }
+  const ParsedCommandLine line = ParseCommandLine(LibraryKind::Zip, text);
+  // "-J" alone strips what precedes the ZIP; with names the archive is
+  // written afresh, which leaves no prefix either.
+  if (line.command.empty() && line.Has("-J") && line.names.empty()) {
+    if (line.archive.empty()) throw ArcFailure(kArcErrArcFileOpen, std::string(kMsgNoArchive));
+    StripZipPrefix(line.archive);
+    return;
+  }
+  WriteMode mode;
+  if (line.command.empty()) {
+    mode = line.Has("-u") ? WriteMode::AddNewer : WriteMode::Add;
+  } else if (line.command == "-d") {
+    mode = WriteMode::Delete;
+  } else if (line.command == "-f") {
+    mode = WriteMode::Freshen;
+  } else {
+    throw ArcFailure(kArcErrCommandName, FormatArcMessage(kMsgUnknownCommand, line.command));
+  }
+  GatherRules rules;
+  rules.flat = line.Has("-j");
+  rules.recurse = line.Has("-r");
+  rules.folderEntries = !line.Has("-D");
+  WriteArchive(LibraryKind::Zip, mode, line, rules, &MakeLibarchiveSink);
+}
+
 void RunCommandLine(LibraryKind kind, uintptr_t window, std::string_view line, const ArchiverProc* proc) {
   const ParsedCommandLine parsed = ParseCommandLine(kind, line);
+  if (RunWriteCommand(kind, parsed)) return;
   bool flat = false;
   if (!IsExtractCommand(kind, parsed.command, flat)) {
     throw ArcFailure(kArcErrCommandName, FormatArcMessage(kMsgUnknownCommand, parsed.command));
@@ -204,6 +296,23 @@ void RunCommandLine(LibraryKind kind, uintptr_t window, std::string_view line, c
 
 void RunLibraryCommand(LibraryKind kind, uintptr_t window, std::string_view line) {
   RunCommandLine(kind, window, line, nullptr);
+}
+
+void RunZipWriterCommand(std::string_view line) { RunZipWriter(line); }
+
+ModuleHandle MakeZipWriterModule() {
+  auto module = std::make_shared<ArcModule>("ZIP32J.DLL");
+  module->Add("Zip", CommandFn([](uintptr_t, std::string_view line, char* output, uint32_t size) {
+    PutMessage(output, size, "");
+    try {
+      RunZipWriter(line);
+      return 0;
+    } catch (const ArcFailure& failure) {
+      PutMessage(output, size, failure.what());
+      return failure.code();
+    }
+  }));
+  return module;
 }
 
 ModuleHandle MakeLibraryModule(const LibraryInfo& info) {

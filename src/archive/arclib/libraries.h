@@ -23,4 +23,9 @@ ModuleHandle MakeLibraryModule(const LibraryInfo& info);
 // ArcFailure for a failure (tests and the self-extractor use it directly).
 void RunLibraryCommand(LibraryKind kind, uintptr_t window, std::string_view line);
 
+// ZIP32J.DLL: the module with its "Zip" entry, and that entry's work for
+// tests (throws ArcFailure).
+ModuleHandle MakeZipWriterModule();
+void RunZipWriterCommand(std::string_view line);
+
 }  // namespace pino::arclib
