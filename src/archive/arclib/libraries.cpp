@@ -12,6 +12,7 @@
 #include "archive/arclib/arc_errors.h"
 #include "archive/arclib/arc_reader.h"
 #include "archive/arclib/extract.h"
+#include "archive/arclib/sfx_command.h"
 #include "textdata/paths.h"
 
 namespace pino::arclib {
@@ -190,6 +191,7 @@ bool IsExtractCommand(LibraryKind kind, const std::string& command, bool& flat) 
 void RunCommandLine(LibraryKind kind, uintptr_t window, std::string_view line, const ArchiverProc* proc) {
   const ParsedCommandLine parsed = ParseCommandLine(kind, line);
   bool flat = false;
+  if (IsSfxCommand(kind, parsed.command)) return RunSfxCommand(kind, parsed);
   if (!IsExtractCommand(kind, parsed.command, flat)) {
     throw ArcFailure(kArcErrCommandName, FormatArcMessage(kMsgUnknownCommand, parsed.command));
   }
