@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/commands/commands.h"
 #include "core/dialog_host.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
@@ -114,6 +115,7 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterStringCommands);
   AddHandlerRegistration(RegisterFileCommands);
   AddHandlerRegistration(RegisterPackCommands);
+  AddHandlerRegistration(RegisterArchiveCommands);
   AddHandlerRegistration(RegisterRegistryCommands);
   AddHandlerRegistration(RegisterProcessCommands);
   AddHandlerRegistration(RegisterFtpCommands);

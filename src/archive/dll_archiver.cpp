@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "archive/arclib/sfx_command.h"
 #include "archive/file_list.h"
 #include "textdata/paths.h"
 
@@ -142,6 +143,13 @@ bool CopyAll(int from, int to) {
 }
 
 }  // namespace
+
+// Our libraries' self-extracting commands find the self-extractor as the
+// formats joined here do (tests replace both with ScopedSfxModule).
+const bool kLibrariesFindSfx = [] {
+  arclib::SetSfxProgramFinder([] { return FindSfxModule("pinotaru-sfx"); });
+  return true;
+}();
 
 std::string FindSfxModule(std::string_view moduleName) {
   if (moduleName == "sfx16.dat") return {};

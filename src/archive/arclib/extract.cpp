@@ -175,6 +175,9 @@ void ExtractArchive(LibraryKind kind, const ExtractRequest& request) {
   std::vector<std::string> dangerous;
   ArcEntry entry;
   while (reader.Next(entry)) {
+    // The archive's own root folder ("./", as tar writes it for ".") is the
+    // destination itself: nothing to make.
+    if (entry.IsDir() && (entry.osName.empty() || entry.osName == "." || entry.osName == "/")) continue;
     if (!EntrySelected(entry.name, request.names, request.excluded)) continue;
     if (IsDangerousEntryName(entry.osName) ||
         (entry.IsSymlink() && IsDangerousLinkTarget(request.flat ? OsFileNamePart(entry.osName) : entry.osName,

@@ -16,6 +16,7 @@
 #include "archive/arclib/extract.h"
 #include "archive/arclib/lha_writer.h"
 #include "archive/arclib/zip_sfx.h"
+#include "archive/arclib/sfx_command.h"
 #include "textdata/paths.h"
 
 namespace pino::arclib {
@@ -282,6 +283,7 @@ void RunCommandLine(LibraryKind kind, uintptr_t window, std::string_view line, c
   const ParsedCommandLine parsed = ParseCommandLine(kind, line);
   if (RunWriteCommand(kind, parsed)) return;
   bool flat = false;
+  if (IsSfxCommand(kind, parsed.command)) return RunSfxCommand(kind, parsed);
   if (!IsExtractCommand(kind, parsed.command, flat)) {
     throw ArcFailure(kArcErrCommandName, FormatArcMessage(kMsgUnknownCommand, parsed.command));
   }

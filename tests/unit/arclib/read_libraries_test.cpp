@@ -173,6 +173,8 @@ TEST(ArcExtract, ReadsArchivesOfEveryLibrary) {
       {"bsdtar", "bsdtar --format ustar --options hdrcharset=CP932 -cf ../sj.tar 表 plain.txt", "sj.tar", kTar,
        &kSourceTree},
       {"bsdtar", "bsdtar -czf ../a.tgz 表 plain.txt", "a.tgz", kTar, &kSourceTree},
+      // A root entry "./" is the destination itself.
+      {"bsdtar", "bsdtar -cf ../root.tar .", "root.tar", kTar, &kSourceTree},
       {"bsdtar", "bsdtar -cjf ../a.tbz 表 plain.txt", "a.tbz", kTar, &kSourceTree},
       {"bsdtar", "bsdtar -cZf ../a.taz 表 plain.txt", "a.taz", kTar, &kSourceTree},
       {"gcab", "gcab -c -z ../a.cab 表/ソ.txt 表/空.txt plain.txt", "a.cab", kCab, &kSourceTree},
