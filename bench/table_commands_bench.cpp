@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench_table_data.h"
+#include "bench_run.h"
 #include "core/builtin_words.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
@@ -27,25 +28,8 @@
 
 namespace {
 
-// <chrono> cannot be used: it holds a "µs" literal that has no CP932 form
-// under the project's execution character set.
-double NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// Runs one statement on the table in T; the time in ms, the result in out.
-double RunStatement(pino::TfrmPino& frm, const std::string& statement, std::string& out) {
-  std::string source = statement;
-  pino::PreprocessSource(frm.base, source);
-  frm.base.pc = pino::ProgPos(pino::MakeProgText(source), 0);
-  const double t0 = NowMs();
-  frm.RunProgram();
-  const double t1 = NowMs();
-  out = frm.Sore().GetValue();
-  return t1 - t0;
-}
+using pino::bench::NowMs;
+using pino::bench::RunStatement;
 
 }  // namespace
 

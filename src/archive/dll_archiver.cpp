@@ -1,13 +1,12 @@
 #include "archive/dll_archiver.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
+#include "archive/arclib/join_program.h"
 #include "archive/arclib/sfx_command.h"
 #include "archive/file_list.h"
 #include "textdata/paths.h"
@@ -114,34 +113,6 @@ std::string LookUpSfxProgram() {
   return {};
 }
 
-// Closes a descriptor when it goes.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool CopyAll(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      done += w;
-    }
-  }
-}
-
 }  // namespace
 
 // Our libraries' self-extracting commands find the self-extractor as the
@@ -170,22 +141,9 @@ std::string SfxOutputName(const std::string& archive, const std::string& folder,
 }
 
 void JoinSfxProgram(const std::string& moduleOsPath, const std::string& archive, const std::string& output) {
-  const std::string target = OsPath(output);
-  const Fd archiveIn{::open(OsPath(archive).c_str(), O_RDONLY | O_CLOEXEC)};
-  const Fd moduleIn{::open(moduleOsPath.c_str(), O_RDONLY | O_CLOEXEC)};
-  struct stat module {};
-  bool done = false;
-  if (archiveIn.fd >= 0 && moduleIn.fd >= 0 && ::fstat(moduleIn.fd, &module) == 0) {
-    std::string temp = target + ".XXXXXX";
-    const int out = ::mkstemp(temp.data());
-    if (out >= 0) {
-      done = ::fchmod(out, module.st_mode & 0777) == 0 && CopyAll(moduleIn.fd, out) && CopyAll(archiveIn.fd, out);
-      done = ::close(out) == 0 && done;
-      done = done && ::rename(temp.c_str(), target.c_str()) == 0;
-      if (!done) ::unlink(temp.c_str());
-    }
+  if (arclib::JoinProgramAndArchive(moduleOsPath, OsPath(archive), OsPath(output)) != arclib::JoinResult::Ok) {
+    throw EArchiver("ファイル\"" + output + "\"の、読み込みか書き込みに、失敗しました。");
   }
-  if (!done) throw EArchiver("ファイル\"" + output + "\"の、読み込みか書き込みに、失敗しました。");
 }
 
 }  // namespace pino

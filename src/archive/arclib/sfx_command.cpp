@@ -1,13 +1,8 @@
 #include "archive/arclib/sfx_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "archive/arclib/arc_errors.h"
 #include "archive/arclib/arc_reader.h"
+#include "archive/arclib/join_program.h"
 #include "textdata/paths.h"
 #include "textdata/sjis_string.h"
 
@@ -19,33 +14,6 @@ constexpr std::string_view kMsgNoSfxProgram = "自己解凍プログラム\"%s\"
 SfxProgramFinder& Finder() {
   static SfxProgramFinder finder;
   return finder;
-}
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool CopyAll(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      done += w;
-    }
-  }
 }
 
 }  // namespace
@@ -77,23 +45,17 @@ void RunSfxCommand(LibraryKind kind, const ParsedCommandLine& line) {
   const std::string module = Finder() ? Finder()() : std::string();
   if (module.empty()) throw ArcFailure(kArcErrNotSupport, FormatArcMessage(kMsgNoSfxProgram, "pinotaru-sfx"));
 
-  const std::string target = OsPath(program);
-  const Fd moduleIn{::open(module.c_str(), O_RDONLY | O_CLOEXEC)};
-  const Fd archiveIn{::open(OsPath(line.archive).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (moduleIn.fd < 0) throw ArcFailure(kArcErrNotSupport, FormatArcMessage(kMsgNoSfxProgram, "pinotaru-sfx"));
-  if (archiveIn.fd < 0) throw ArcFailure(kArcErrArcFileOpen, FormatArcMessage(kMsgArchiveOpen, line.archive));
-  // Written under a temporary name beside the program, so a failure leaves
-  // no half-written program.
-  std::string temp = target + ".XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  if (out < 0) throw ArcFailure(kArcErrCannotWrite, FormatArcMessage(kMsgCannotWrite, program));
-  bool done = ::fchmod(out, 0755) == 0 && CopyAll(moduleIn.fd, out) && CopyAll(archiveIn.fd, out);
-  done = ::close(out) == 0 && done;
-  done = done && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!done) {
-    ::unlink(temp.c_str());
-    throw ArcFailure(kArcErrCannotWrite, FormatArcMessage(kMsgCannotWrite, program));
+  switch (JoinProgramAndArchive(module, OsPath(line.archive), OsPath(program), 0755)) {
+    case JoinResult::Ok:
+      return;
+    case JoinResult::ModuleUnreadable:
+      throw ArcFailure(kArcErrNotSupport, FormatArcMessage(kMsgNoSfxProgram, "pinotaru-sfx"));
+    case JoinResult::ArchiveUnreadable:
+      throw ArcFailure(kArcErrArcFileOpen, FormatArcMessage(kMsgArchiveOpen, line.archive));
+    case JoinResult::WriteFailed:
+      break;
   }
+  throw ArcFailure(kArcErrCannotWrite, FormatArcMessage(kMsgCannotWrite, program));
 }
 
 }  // namespace pino::arclib
