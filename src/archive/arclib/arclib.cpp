@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "textdata/sjis_string.h"
 
@@ -42,6 +43,15 @@ Owners& ProgressOwners() {
 }
 
 }  // namespace
+
+void DosDateTime(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
+  const time_t t = static_cast<time_t>(unixSeconds);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+  date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+}
 
 void PutText(uint8_t* field, size_t size, std::string_view text) {
   if (size == 0) return;

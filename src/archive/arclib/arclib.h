@@ -46,6 +46,10 @@ inline void PutU64(uint8_t* p, uint64_t v) {
   PutU32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
+// The DOS date and time of a moment (Unix seconds), in local time; years
+// outside 1980-2107 are clamped to them.
+void DosDateTime(int64_t unixSeconds, uint16_t& date, uint16_t& time);
+
 // Copies a text into a NUL-terminated field of size bytes, cut to fit at a
 // character boundary (a double-byte character is never split).
 void PutText(uint8_t* field, size_t size, std::string_view text);

@@ -1,6 +1,5 @@
 #include "archive/arclib/cab_writer.h"
 
-#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "archive/arclib/arc_errors.h"
+#include "archive/arclib/arclib.h"
 
 namespace pino::arclib {
 namespace {
@@ -52,15 +52,6 @@ uint32_t CabChecksum(const uint8_t* p, size_t n, uint32_t seed) {
       break;
   }
   return sum ^ last;
-}
-
-void DosDateTime(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
-  const time_t t = static_cast<time_t>(unixSeconds);
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-  date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
 class CabSink : public ArchiveSink {

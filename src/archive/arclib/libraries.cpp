@@ -29,16 +29,6 @@ uint64_t ToFileTime(int64_t unixSeconds, long nsec = 0) {
   return static_cast<uint64_t>(seconds) * 10000000ULL + static_cast<uint64_t>(std::max<long>(nsec, 0) / 100);
 }
 
-// The DOS date and time of a moment, in local time.
-void DosDateTime(int64_t unixSeconds, uint16_t& date, uint16_t& time) {
-  const time_t t = static_cast<time_t>(unixSeconds);
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-  date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-}
-
 // The method text of a record: what libarchive says of the entry's format,
 // in a few letters.
 std::string MethodText(LibraryKind kind, const std::string& format) {

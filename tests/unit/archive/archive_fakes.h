@@ -129,4 +129,15 @@ class FakeArchiver : public TArchiver {
   }
 };
 
+// What a call raised, or "(nothing raised)".
+template <class Fn>
+std::string Message(Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
+}
+
 }  // namespace pino::test

@@ -15,17 +15,8 @@ using arclib::ArcModule;
 using arclib::ScopedArcRegistry;
 using test::FakeArchiver;
 using test::FakeLibraryLog;
+using test::Message;
 using test::TempFolder;
-
-template <class Fn>
-std::string Message(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 TEST(DetectArchiverType, ByExtensionInMixedCase) {
   ScopedArchiverClasses none;  // ".exe" probes nobody

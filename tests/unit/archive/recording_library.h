@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_fakes.h"
 #include "archive/bga32.h"
 #include "archive/cab32.h"
 #include "archive/lha32.h"
@@ -123,15 +124,5 @@ class WrapperTest : public ::testing::Test {
 
   arclib::ScopedArcRegistry registry_;
 };
-
-template <class Fn>
-std::string Message(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 }  // namespace pino::test
