@@ -12,6 +12,7 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "core/window_system.h"
+#include "platform/module_loader.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
@@ -113,6 +114,11 @@ void TfrmPino::RunProgram() {
       ExecuteStatement(base.pc);
     } catch (const EPino& e) {
       HandleRunError(e.what(), true, hasPrevious ? previous : ProgPos());
+    } catch (const platform::LibraryLoadError& e) {
+      // A library loaded on first use is missing: the statement fails with
+      // the loader's message as its error line.
+      const EPino error(FormatErrorMsg(base, std::string_view(e.what())));
+      HandleRunError(error.what(), true, hasPrevious ? previous : ProgPos());
     } catch (const std::exception& e) {
       HandleRunError(e.what(), false, hasPrevious ? previous : ProgPos());
     }

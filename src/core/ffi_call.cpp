@@ -1,12 +1,12 @@
 #include "core/ffi_call.h"
 
 #include <dlfcn.h>
-#include <ffi.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "core/ffi_library.h"
 #include "platform/text.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"

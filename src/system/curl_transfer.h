@@ -10,7 +10,7 @@
 // error text made CP932.
 #pragma once
 
-#include <curl/curl.h>
+#include "system/curl_library.h"
 
 #include <cstdint>
 #include <memory>

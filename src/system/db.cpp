@@ -1,13 +1,11 @@
 #include "system/db.h"
 
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <climits>
 
 #include "platform/text.h"
+#include "system/odbc_library.h"
+#include "system/sqlite_library.h"
 #include "textdata/number_text.h"
 
 namespace pino {

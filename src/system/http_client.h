@@ -4,7 +4,7 @@
 // memory for the whole run, shared by every request of one client.
 #pragma once
 
-#include <curl/curl.h>
+#include "system/curl_library.h"
 
 #include <string>
 #include <string_view>

@@ -9,7 +9,9 @@ namespace {
 
 struct Slist {
   curl_slist* list = nullptr;
-  ~Slist() { curl_slist_free_all(list); }
+  ~Slist() {
+    if (list) curl_slist_free_all(list);
+  }
   bool Append(const std::string& text) {
     curl_slist* grown = curl_slist_append(list, text.c_str());
     if (!grown) return false;

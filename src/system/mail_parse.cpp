@@ -1,6 +1,6 @@
 #include "system/mail_parse.h"
 
-#include <gmime/gmime.h>
+#include "system/gmime_library.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,7 +1,6 @@
 #include "system/registry_store.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/text.h"
 #include "system/pino_services.h"
+#include "system/sqlite_library.h"
 #include "textdata/paths.h"
 #include "textdata/sjis_string.h"
 
@@ -172,7 +172,9 @@ TRegistryStore::TRegistryStore(const std::string& file) : file_(file) {
   Exec(kSchema);
 }
 
-TRegistryStore::~TRegistryStore() { sqlite3_close_v2(db_); }
+TRegistryStore::~TRegistryStore() {
+  if (db_) sqlite3_close_v2(db_);
+}
 
 std::string TRegistryStore::DefaultFile() { return TPinoServices::ConfigFolder() + "registry.sqlite"; }
 

@@ -1,11 +1,12 @@
 #include "textdata/digest.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <array>
 #include <climits>
 #include <stdexcept>
+
+#include "textdata/crypto_library.h"
 
 namespace pino {
 

@@ -1,12 +1,11 @@
 #include "textdata/regex.h"
 
-#include <oniguruma.h>
-
 #include <algorithm>
 #include <list>
 #include <memory>
 #include <unordered_map>
 
+#include "textdata/onig_library.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {

@@ -1,6 +1,5 @@
 #include "archive/arclib/arc_reader.h"
 
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "archive/arclib/arc_errors.h"
+#include "archive/arclib/libarchive_library.h"
 #include "platform/exe_image.h"
 #include "platform/text.h"
 #include "textdata/paths.h"

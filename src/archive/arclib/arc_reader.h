@@ -7,14 +7,15 @@
 // libraries' callers expect; the OS sees UTF-8.
 #pragma once
 
-#include <archive.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "archive/arclib/command_line.h"
+
+struct archive;
+struct archive_entry;
 
 namespace pino::arclib {
 

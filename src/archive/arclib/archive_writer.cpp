@@ -1,7 +1,5 @@
 #include "archive/arclib/archive_writer.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include <sstream>
 
 #include "archive/arclib/arc_errors.h"
+#include "archive/arclib/libarchive_library.h"
 #include "archive/arclib/arc_reader.h"
 #include "archive/arclib/extract.h"
 #include "archive/arclib/zip_sfx.h"

@@ -1,7 +1,5 @@
 #include "archive/arclib/extract.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -9,6 +7,7 @@
 #include <memory>
 
 #include "archive/arclib/arc_errors.h"
+#include "archive/arclib/libarchive_library.h"
 #include "archive/arclib/arc_reader.h"
 #include "platform/text.h"
 #include "textdata/paths.h"
