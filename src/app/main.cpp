@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,13 @@ int RunMain(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   mallopt(M_TOP_PAD, 4 * 1024 * 1024);
   AddHandlerAreas();
+  // The user's locale, as the application object sets it; a run that never
+  // loads the window layer gets the same one.
+  setlocale(LC_ALL, "");
   const bool headless = IsHeadless();
+  // Headless, the window layer runs on the offscreen platform (and so do
+  // the programs the script starts, as they always did).
+  if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   const std::string exePathUtf8 = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   const std::string exePath = platform::Utf8ToCp932(exePathUtf8);
