@@ -152,6 +152,7 @@ void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
   // silently.
   const int id = node->id;
   CommandHandler handler = handlers.Get(id);
+  if (!handler && loadHandlerModule && loadHandlerModule()) handler = handlers.Get(id);
   if (!handler && id >= 0 && id < kHandlerSlotCount)
     throw EPino(FormatErrorMsg(base, "『%s』命令は、まだ使えません。", node->name));
   try {

@@ -96,6 +96,10 @@ class TfrmPino {
   IDebugWindows* debugWindows = nullptr;
   // Sound and media (the window layer's; null where a test does without).
   TMediaSession* media = nullptr;
+  // Asked when a command's handler slot is empty, before that is reported:
+  // the runtime loads the handler areas it keeps in a module and refills the
+  // table. True when the table may have changed.
+  std::function<bool()> loadHandlerModule;
 
   // ---- registry.cpp -------------------------------------------------------
   // Fills the handler table and enters every built-in word into the (cleared)

@@ -299,6 +299,27 @@ TEST_F(RuntimeTest, MacrosReachARunningProgram) {
   EXPECT_FALSE(fs::exists(dir_ / "run/ipcprog.command"));
 }
 
+TEST_F(RuntimeTest, MacrosStillArriveOnceTheWindowLayerHasLoaded) {
+  // A copy of the runtime in another folder: it finds its window layer
+  // where it was built. The part loads the layer while the socket listens.
+  const std::string prog = MakeProgram("ipcprog", {});
+  Write("work/part.pnt", "「甲」を、ボタンとして作成。\n「作った」と言う。\n20秒待つ\n「待った後」と言う。\n");
+  QProcess process;
+  Start(process, prog, {"part.pnt"});
+  QByteArray seen;
+  ASSERT_TRUE(WaitForOutput(process, seen, "\xE4\xBD\x9C\xE3\x81\xA3\xE3\x81\x9F")) << seen.toStdString();  // 作った
+  const QString socketPath = QString::fromStdString(Path("run/ipcprog.command"));
+  ASSERT_TRUE(SendMacro(socketPath, "line\n"));
+  EXPECT_TRUE(WaitForOutput(process, seen, "\xE5\xAE\x9F\xE8\xA1\x8C\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\xB3:3\n"))
+      << seen.toStdString();  // 実行ライン:3
+  ASSERT_TRUE(SendMacro(socketPath, "break\n"));
+  ASSERT_TRUE(process.waitForFinished(10000));
+  seen += process.readAllStandardOutput();
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_FALSE(seen.contains("\xE5\xBE\x85\xE3\x81\xA3\xE3\x81\x9F"));  // 待った
+  EXPECT_FALSE(fs::exists(dir_ / "run/ipcprog.command"));
+}
+
 TEST_F(RuntimeTest, NobodyListeningForTheEditorIsNoError) {
   Write("work/wait.pnt", "「待つ前」と言う。\n20秒待つ\n");
   const std::string prog = MakeProgram("ipcprog", {});

@@ -136,6 +136,28 @@ TEST_F(Args, HandlerFailuresBecomeOneErrorLine) {
   EXPECT_NE(ErrorOf([&] { frm.CallBuiltinCommand(d); }).find("『範囲外』命令の実行中にエラー。理由は、"), std::string::npos);
 }
 
+TEST_F(Args, AnEmptySlotAsksForTheHandlerModuleOnce) {
+  // The module's handler fills the slot: the command runs through it, with
+  // its failures reported like any handler's.
+  PHashNode late = AddCommand("遅延", 23, "", nullptr);
+  int asked = 0;
+  frm.loadHandlerModule = [&] {
+    ++asked;
+    frm.handlers.Set(23, &FailPlainly);
+    return true;
+  };
+  EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.CallBuiltinCommand(late); }), "『遅延』命令の実行中にエラー。理由は、M"));
+  EXPECT_EQ(asked, 1);
+  // A slot the module leaves empty is still a command not built yet.
+  PHashNode missing = AddCommand("未定", 24, "", nullptr);
+  frm.loadHandlerModule = [&] {
+    ++asked;
+    return false;
+  };
+  EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.CallBuiltinCommand(missing); }), "『未定』命令は、まだ使えません。"));
+  EXPECT_EQ(asked, 2);
+}
+
 TEST_F(Args, GetArgVar) {
   frm.base.runControl.Push(TRunControl());
   frm.base.args.Push("`新しい`");

@@ -1,0 +1,242 @@
+// pinotaru-qt.so: the window layer of the runtime, loaded by the executable
+// (app/host/qt_module.h). Opening it makes what the runtime made at start
+// before the window layer became a module: the application object (offscreen
+// when headless), the Qt event loop, the dialogs, the media session, the
+// clipboard, the window list and the main window, and adds the handler areas
+// that need Qt.
+#include <sys/utsname.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/host/qt_module.h"
+#include "core/pino.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "core/ui/qt_debug_windows.h"
+#include "gui/commands/commands.h"
+#include "gui/main_window.h"
+#include "gui/media.h"
+#include "gui/qt_dialog_host.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_window_list.h"
+#include "platform/text.h"
+#ifdef PINO_WITH_X11
+#include "platform/x11/x11_window_list.h"
+#endif
+#include "system/pino_services.h"
+#include "system/qt/commands/commands.h"
+
+namespace pino {
+
+namespace {
+
+// Qt's warnings (offscreen plug-in notes, missing fonts) are not the
+// program's output; headless runs keep standard error for the script.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::abort();
+  }
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void FillRealFolders(FixedPlatformValues& values) {
+  auto folder = [](QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? std::string() : WithSlash(platform::Utf8ToCp932(path.toStdString()));
+  };
+  const std::string home = folder(QStandardPaths::HomeLocation);
+  auto at = [&](SpecialFolder f) -> std::string& { return values.folders[static_cast<size_t>(f)]; };
+  at(SpecialFolder::Desktop) = folder(QStandardPaths::DesktopLocation);
+  at(SpecialFolder::Personal) = folder(QStandardPaths::DocumentsLocation);
+  at(SpecialFolder::StartMenu) = folder(QStandardPaths::ApplicationsLocation);
+  at(SpecialFolder::Startup) = home.empty() ? std::string() : home + ".config/autostart/";
+  at(SpecialFolder::Temp) = folder(QStandardPaths::TempLocation);
+  at(SpecialFolder::Fonts) = folder(QStandardPaths::FontsLocation);
+  at(SpecialFolder::MyMusic) = folder(QStandardPaths::MusicLocation);
+  at(SpecialFolder::MyPictures) = folder(QStandardPaths::PicturesLocation);
+  // Folders with no Linux meaning are the runtime's own (made on first use).
+  const std::string config = TPinoServices::ConfigFolder();
+  at(SpecialFolder::SendTo) = config + "SendTo/";
+  at(SpecialFolder::Recent) = config + "Recent/";
+  at(SpecialFolder::Favorites) = config + "Favorites/";
+  at(SpecialFolder::Windows) = config + "Windows/";
+  at(SpecialFolder::System) = config + "System/";
+  struct utsname system {};
+  if (uname(&system) == 0) values.osText = std::string("Linux ") + system.release;
+}
+
+// The handler areas that need Qt.
+void AddQtHandlerAreas() {
+  AddHandlerRegistration(RegisterDdeCommands);
+  AddHandlerRegistration(RegisterTcpCommands);
+  AddHandlerRegistration(RegisterPartCommands);
+  AddHandlerRegistration(RegisterWindowCommands);
+  AddHandlerRegistration(RegisterDrawingCommands);
+  AddHandlerRegistration(RegisterImageCommands);
+  AddHandlerRegistration(RegisterMediaCommands);
+}
+
+class QtModule final : public IQtModule, public IFdWatcher {
+ public:
+  explicit QtModule(const QtModuleHost& host) : host_(host) {
+    TfrmPino& pino = *host.pino;
+    if (host.headless) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      qInstallMessageHandler(QuietMessages);
+    }
+    // Headless, the application object is left for the process exit to
+    // free: destroying it makes the offscreen platform load the whole font
+    // configuration only to release it, which costs more than a short
+    // script.
+    auto* app = new QApplication(*host.argc, host.argv);
+    if (!host.headless) ownedApp_.reset(app);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The real screen and folders with a display (fixed values headless).
+    if (!host.headless) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        host.values->screenWidth = screen->geometry().width();
+        host.values->screenHeight = screen->geometry().height();
+      }
+      FillRealFolders(*host.values);
+    }
+
+    loop_ = std::make_unique<QtEventLoop>();
+    // The dialog windows exist only with a display.
+    if (!host.headless) {
+      windowHost_ = std::make_unique<QtDialogHost>();
+      pino.dialogs = windowHost_.get();
+      host.services->SetDialogHost(pino.dialogs);
+    }
+    // Sound: silent headless (unless PINOTARU_MEDIA asks otherwise).
+    media_ = CreateMediaSession(host.loop, host.headless);
+    pino.media = media_.get();
+    // Offscreen too the clipboard works within the process.
+    clipboard_ = std::make_unique<QtClipboard>();
+    // The runtime's own windows; on an X11 display every window of the
+    // desktop.
+    qtWindowList_ = std::make_unique<QtWindowList>();
+    windowList_ = qtWindowList_.get();
+#ifdef PINO_WITH_X11
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) x11WindowList_ = X11WindowList::Open();
+    if (x11WindowList_) windowList_ = x11WindowList_.get();
+#endif
+    TPinoStartup* startup = host.startup;
+    window_ = std::make_unique<TMainWindow>([startup] { return startup->RequestClose(); });
+    window_->AttachInterpreter(&pino);
+    if (windowHost_) windowHost_->SetMainWindow(window_.get());
+    // The error and debug windows exist only with a display; headless,
+    // errors go to standard error and the debug window is not shown.
+    if (windowHost_) {
+      debugWindows_ = std::make_unique<QtDebugWindows>(windowHost_.get());
+      debugWindows_->SetMainWindow(window_.get());
+      pino.debugWindows = debugWindows_.get();
+    }
+    AddQtHandlerAreas();
+  }
+
+  IEventLoop& EventLoop() override { return *loop_; }
+  IFdWatcher& FdWatcher() override { return *this; }
+  IWindowSystem& MainWindow() override { return *window_; }
+  IClipboard& Clipboard() override { return *clipboard_; }
+  IWindowList& WindowList() override { return *windowList_; }
+  void HideMainWindow() override {
+    if (window_) window_->hide();
+  }
+
+  int WatchReadable(int fd, std::function<void()> onReadable) override {
+    const int id = nextWatch_++;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                     [onReadable = std::move(onReadable)] {
+                       try {
+                         onReadable();
+                       } catch (...) {
+                       }
+                     });
+    watches_[id] = notifier.release();
+    return id;
+  }
+
+  void Unwatch(int id) override {
+    auto it = watches_.find(id);
+    if (it == watches_.end()) return;
+    // Possibly from inside its own signal: freed once back in the loop.
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    watches_.erase(it);
+  }
+
+  void Shutdown() override {
+    TfrmPino& pino = *host_.pino;
+    pino.debugWindows = nullptr;
+    pino.windows = nullptr;
+    pino.clipboard = nullptr;
+    pino.windowList = nullptr;
+    debugWindows_.reset();
+    window_.reset();
+#ifdef PINO_WITH_X11
+    x11WindowList_.reset();
+#endif
+    qtWindowList_.reset();
+    windowList_ = nullptr;
+    clipboard_.reset();
+    pino.media = nullptr;
+    media_.reset();
+    if (windowHost_) {
+      host_.services->SetDialogHost(nullptr);
+      pino.dialogs = nullptr;
+      windowHost_.reset();
+    }
+    for (auto& [id, notifier] : watches_) delete notifier;
+    watches_.clear();
+    // The program's loop was detached from this one before; the
+    // application object goes last, as it came first.
+    loop_.reset();
+    ownedApp_.reset();
+  }
+
+ private:
+  QtModuleHost host_;
+  std::unique_ptr<QApplication> ownedApp_;
+  std::unique_ptr<QtEventLoop> loop_;
+  std::unique_ptr<QtDialogHost> windowHost_;
+  std::unique_ptr<TMediaSession> media_;
+  std::unique_ptr<QtClipboard> clipboard_;
+  std::unique_ptr<QtWindowList> qtWindowList_;
+#ifdef PINO_WITH_X11
+  std::unique_ptr<X11WindowList> x11WindowList_;
+#endif
+  IWindowList* windowList_ = nullptr;
+  std::unique_ptr<TMainWindow> window_;
+  std::unique_ptr<QtDebugWindows> debugWindows_;
+  std::map<int, QSocketNotifier*> watches_;
+  int nextWatch_ = 1;
+};
+
+// The one module of the process, reachable until the process ends.
+QtModule* g_module = nullptr;
+
+}  // namespace
+
+}  // namespace pino
+
+extern "C" __attribute__((visibility("default"))) pino::IQtModule* pinotaru_qt_module_open(
+    const pino::QtModuleHost* host) {
+  if (!pino::g_module) pino::g_module = new pino::QtModule(*host);
+  return pino::g_module;
+}
