@@ -5,6 +5,11 @@
 #include <array>
 #include <cstring>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -62,6 +67,22 @@ void AppendCsvCell(std::string& out, std::string_view cell) {
   } else {
     out.append(cell);
   }
+}
+
+// A text of many megabytes is about to be filled from end to end: its pages
+// are faulted in with one call rather than one trap per page.
+void PrefaultBuffer(char* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kLarge = size_t{1} << 22;
+  if (size < kLarge) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 // --- CSV reading -------------------------------------------------------------
@@ -511,6 +532,7 @@ std::string TCsvDbBase::GetCsvText() const {
     }
   }
   out.reserve(estimate + slack + slack / 16);
+  PrefaultBuffer(out.data(), out.capacity());
   for (const RowSlot& row : rows_) {
     if (row.kind == RowSlot::kView && row.plain && static_cast<int>(row.count) == n) {
       // The row's bytes are its written form already.
