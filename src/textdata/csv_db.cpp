@@ -69,16 +69,21 @@ void AppendCsvCell(std::string& out, std::string_view cell) {
   }
 }
 
-// A text of many megabytes is about to be filled from end to end: its pages
-// are faulted in with one call rather than one trap per page.
+// A text of many megabytes is about to be filled from end to end. Its pages
+// are asked for as huge pages where the system has them, and faulted in with
+// one call rather than one trap per page: the first touch of fresh memory is
+// most of the cost of writing a large table.
 void PrefaultBuffer(char* data, size_t size) {
-#ifdef MADV_POPULATE_WRITE
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
   constexpr size_t kLarge = size_t{1} << 22;
   if (size < kLarge) return;
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end <= begin) return;
+  // Both are advice: a kernel without them answers EINVAL and nothing changes.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;
