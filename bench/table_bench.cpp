@@ -6,7 +6,12 @@
 // own (and the first touch of fresh memory is paid, as a script pays it):
 // this program re-runs itself with --child, and runs table_peer.py (next to
 // this source) with /usr/bin/python3 when that exists. Figures are the best
-// of three runs.
+// of three runs. The table takes the file's text over as its buffer, as the
+// table commands take their argument text.
+//
+// The last lines check the engine's targets: parse and write at least 10
+// times as fast as Python's csv module, the sort by number at least as fast
+// as Python's sorted, and a peak (the whole process) below 3 times the file.
 #include <unistd.h>
 
 #include <ctime>
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -52,15 +58,21 @@ void WriteTable(const std::string& path, int rows) {
 }
 
 int Child(const std::string& path) {
+  // Read at its size: a growing string would peak at twice the file.
   std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text(std::filesystem::file_size(path), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // The written text is checked against a hash of the file: a copy of the
+  // file would be memory the table does not use.
+  const size_t textHash = std::hash<std::string>()(text);
+  const size_t textSize = text.size();
   pino::TCsvDb db;
   auto t0 = Clock::now();
-  db.SetCsvText(text);
+  db.TakeCsvText(std::move(text));
   auto t1 = Clock::now();
   std::string out = db.GetCsvText();
   auto t2 = Clock::now();
-  const bool same = out == text;
+  const bool same = out.size() == textSize && std::hash<std::string>()(out) == textHash;
   out = std::string();
   auto t3 = Clock::now();
   db.SortByNumber(1);
@@ -134,10 +146,12 @@ int main(int argc, char** argv) {
 
   std::printf("table engine: 100,000 rows x 10 columns per 1x; sort# by number, sortA by code\n");
   Result oursBase, pyBase;
+  double fileKb1 = 0;
   for (int mult : {1, 2, 4}) {
     const std::string file = std::string(dir) + "/t" + std::to_string(mult) + ".csv";
     WriteTable(file, 100000 * mult);
     std::printf("%dx: %.1f MB\n", mult, std::filesystem::file_size(file) / 1048576.0);
+    if (mult == 1) fileKb1 = std::filesystem::file_size(file) / 1024.0;
     Result ours = RunMeasure(self + " --child " + file);
     if (mult == 1) oursBase = ours;
     Print("pino", mult, ours, oursBase);
@@ -155,6 +169,21 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
   }
   if (!havePython) std::printf("(no /usr/bin/python3 or %s: peer skipped)\n", peer.c_str());
+  // The targets, on the 1x file.
+  bool met = oursBase.ok;
+  if (oursBase.ok && pyBase.ok) {
+    const double parse = pyBase.parse / oursBase.parse, write = pyBase.write / oursBase.write;
+    const double sortNumber = pyBase.sortNumber / oursBase.sortNumber;
+    std::printf("targets 1x: parse x%.1f of python (>= 10) %s, write x%.1f (>= 10) %s, sort# x%.2f (>= 1) %s\n", parse,
+                parse >= 10 ? "met" : "MISSED", write, write >= 10 ? "met" : "MISSED", sortNumber,
+                sortNumber >= 1 ? "met" : "MISSED");
+    met = met && parse >= 10 && write >= 10 && sortNumber >= 1;
+  }
+  if (oursBase.ok) {
+    const double peak = oursBase.peakKb / fileKb1;
+    std::printf("targets 1x: peak %.2f times the file (< 3) %s\n", peak, peak < 3 ? "met" : "MISSED");
+    met = met && peak < 3;
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -2,6 +2,13 @@
 #include "textdata/csv_db.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "textdata/sjis_string.h"
 
@@ -62,99 +69,226 @@ void AppendCsvCell(std::string& out, std::string_view cell) {
   }
 }
 
-// CSV reading. p walks the text; fields are trimmed of bytes <= 0x20.
-class CsvReader {
- public:
-  explicit CsvReader(std::string_view text) : t_(text) {}
+// A text of many megabytes is about to be filled from end to end. Its pages
+// are asked for as huge pages where the system has them, and faulted in with
+// one call rather than one trap per page: the first touch of fresh memory is
+// most of the cost of writing a large table.
+void PrefaultBuffer(char* data, size_t size) {
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  constexpr size_t kLarge = size_t{1} << 22;
+  if (size < kLarge) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end <= begin) return;
+  // Both are advice: a kernel without them answers EINVAL and nothing changes.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
 
-  bool AtEnd() const { return p_ >= t_.size(); }
+// --- CSV reading -------------------------------------------------------------
+//
+// A field: spaces before it are skipped; a double quote there opens a quoted
+// field, in which commas and line breaks are text. Inside any field "" is one
+// quote, and a quote followed (after spaces) by a comma, a line break or the
+// end closes the field (spaces after it stay for the next field); any other
+// quote is text. A comma after the field is taken with it. The cell is the
+// field's text trimmed of bytes <= 0x20. Double-byte characters are stepped
+// whole: a lead byte takes the byte after it, whatever it is.
 
-  // One line's cells; the line break stays for the caller.
-  TCsvCells ReadRow() {
-    TCsvCells row;
-    row.Cells().reserve(lastCount_);
-    while (!AtEnd()) {
-      ReadField();
-      row.Cells().emplace_back(TrimBlankBytes(field_));
-      if (!AtEnd() && (t_[p_] == '\n' || t_[p_] == '\r')) break;
-    }
-    lastCount_ = row.Cells().size();
-    return row;
+// Byte classes of the scan: text, lead byte, or one of the four bytes a
+// field stops at (trail bytes are 0x40 and up, so never one of them).
+enum : uint8_t { kText = 0, kLead = 1, kStop = 2 };
+
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) t[b] = kLead;
   }
+  t['"'] = t[','] = t['\r'] = t['\n'] = kStop;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kByteClass = MakeByteClasses();
 
-  // After a row: a "," or CR, then an LF, end the line.
-  void SkipLineEnd() {
-    if (!AtEnd() && (t_[p_] == ',' || t_[p_] == '\r')) ++p_;
-    if (!AtEnd() && t_[p_] == '\n') ++p_;
-  }
-
- private:
-  void ReadField() {
-    field_.clear();
-    if (AtEnd()) return;
-    while (!AtEnd() && t_[p_] == ' ') ++p_;
-    bool quoted = false;
-    if (!AtEnd() && t_[p_] == '"') {
-      quoted = true;
-      ++p_;
+// From p (a character start) to the first stop byte, the end, or a lead byte
+// that is the text's last byte.
+inline size_t SkipText(const char* t, size_t p, size_t n) {
+  for (;;) {
+    // Eight bytes at a time while none is a stop byte or has the high bit:
+    // most cells are ASCII runs.
+    while (p + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, t + p, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+      auto hasByte = [&](unsigned char b) {
+        const uint64_t x = w ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHigh;
+      };
+      if ((w & kHigh) | hasByte('"') | hasByte(',') | hasByte('\r') | hasByte('\n')) break;
+      p += 8;
     }
-    const size_t n = t_.size();
-    while (p_ < n) {
-      // Ordinary bytes and whole double-byte characters go over in one run.
-      size_t run = p_;
-      while (run < n) {
-        unsigned char b = static_cast<unsigned char>(t_[run]);
-        if (IsLeadByte(b)) {
-          if (run + 1 >= n) break;
-          run += 2;
-        } else if (b == '"' || b == ',' || b == '\r' || b == '\n') {
-          break;
-        } else {
-          ++run;
-        }
-      }
-      if (run > p_) {
-        field_.append(t_.data() + p_, run - p_);
-        p_ = run;
+    while (p < n && kByteClass[static_cast<unsigned char>(t[p])] == kText) ++p;
+    if (p >= n) return n;
+    const uint8_t cls = kByteClass[static_cast<unsigned char>(t[p])];
+    if (cls == kStop) return p;
+    if (p + 1 >= n) return p;
+    p += 2;
+  }
+}
+
+// True when "ID" starts at a character of text[from, to) (from is one).
+bool HasLettersID(std::string_view text, size_t from, size_t to) {
+  const std::string_view s = text.substr(from, to - from);
+  for (size_t k = s.find("ID"); k != std::string_view::npos; k = s.find("ID", k + 1)) {
+    // "I" starts a character unless an odd run of lead-range bytes is
+    // right before it: bytes outside that range always end a character.
+    size_t run = 0;
+    while (run < k && IsLeadByte(static_cast<unsigned char>(s[k - 1 - run]))) ++run;
+    if (run % 2 == 0) return true;
+  }
+  return false;
+}
+
+struct Field {
+  size_t begin = 0, end = 0;  // the cell's bytes, trimmed
+  bool pairs = false;         // "" inside: each pair stands for one quote
+  bool plain = false;         // the writer gives back the field's bytes as they are
+  bool comma = false;         // a comma after the field was taken
+};
+
+// Reads the field at p (not the end of the text); returns where the next one
+// starts.
+size_t ReadField(std::string_view text, size_t p, Field& f) {
+  const char* t = text.data();
+  const size_t n = text.size();
+  const size_t rawBegin = p;
+  while (p < n && t[p] == ' ') ++p;
+  bool quoted = false;
+  if (p < n && t[p] == '"') {
+    quoted = true;
+    ++p;
+  }
+  const size_t start = p;
+  size_t stop = n;
+  bool pairs = false, lone = false, closed = false, breaks = false, leadAtEnd = false;
+  for (;;) {
+    p = SkipText(t, p, n);
+    if (p >= n) break;
+    const char c = t[p];
+    if (c == '"') {
+      if (p + 1 < n && t[p + 1] == '"') {
+        pairs = true;
+        p += 2;
         continue;
       }
-      char c = t_[p_];
-      if (IsLeadByte(static_cast<unsigned char>(c))) {
-        size_t len = p_ + 1 < n ? 2 : 1;
-        field_.append(t_.substr(p_, len));
-        p_ += len;
-        if (len == 1) break;  // a lead byte at the very end ends the field
-      } else if (c == '"') {
-        if (p_ + 1 < n && t_[p_ + 1] == '"') {
-          field_ += '"';
-          p_ += 2;
-          continue;
-        }
-        size_t q = p_ + 1;
-        while (q < n && t_[q] == ' ') ++q;
-        if (q == n || t_[q] == '\n' || t_[q] == '\r' || t_[q] == ',') {
-          ++p_;  // the closing quote; spaces after it stay
-          break;
-        }
-        field_ += '"';
-        ++p_;
-      } else if (c == ',' || c == '\r' || c == '\n') {
-        if (!quoted) break;
-        field_ += c;
-        ++p_;
-      } else {
-        field_ += c;
-        ++p_;
+      size_t q = p + 1;
+      while (q < n && t[q] == ' ') ++q;
+      if (q == n || t[q] == '\n' || t[q] == '\r' || t[q] == ',') {
+        stop = p++;  // the closing quote; spaces after it stay
+        closed = true;
+        break;
       }
+      lone = true;
+      ++p;
+    } else if (c == ',' || c == '\r' || c == '\n') {
+      if (!quoted) {
+        stop = p;
+        break;
+      }
+      breaks = true;
+      ++p;
+    } else {
+      leadAtEnd = true;  // a lead byte as the last byte ends the field
+      p = n;
+      break;
     }
-    if (!AtEnd() && t_[p_] == ',') ++p_;
   }
+  const size_t after = p;
+  f.comma = p < n && t[p] == ',';
+  if (f.comma) ++p;
+  size_t b = start, e = stop;
+  while (b < e && IsBlankByte(t[b])) ++b;
+  while (e > b && IsBlankByte(t[e - 1])) --e;
+  f.begin = b;
+  f.end = e;
+  f.pairs = pairs;
+  // Plain: nothing skipped or trimmed, and the writer would quote the cell
+  // exactly when it is quoted here.
+  bool plain = !leadAtEnd && !lone && b == start && e == stop && start == rawBegin + (quoted ? 1 : 0);
+  if (plain) {
+    if (quoted) {
+      plain = closed && after == stop + 1 && (pairs || breaks || HasLettersID(text, start, stop));
+    } else {
+      plain = !pairs && !closed && !HasLettersID(text, start, stop);
+    }
+  }
+  f.plain = plain;
+  return p;
+}
 
-  std::string_view t_;
-  size_t p_ = 0;
-  std::string field_;
-  size_t lastCount_ = 0;
-};
+// Reads the row at p (not the end of the text) up to its line break.
+size_t ReadRow(std::string_view text, size_t p, uint32_t& count, bool& plain) {
+  count = 0;
+  plain = true;
+  bool comma = false;
+  const size_t n = text.size();
+  while (p < n) {
+    Field f;
+    p = ReadField(text, p, f);
+    ++count;
+    plain = plain && f.plain;
+    comma = f.comma;
+    if (p < n && (text[p] == '\n' || text[p] == '\r')) break;
+  }
+  // A comma before the line break ends the row without a cell after it.
+  if (comma) plain = false;
+  return p;
+}
+
+// After a row: a "," or CR, then an LF, end the line.
+size_t SkipLineEnd(std::string_view text, size_t p) {
+  if (p < text.size() && (text[p] == ',' || text[p] == '\r')) ++p;
+  if (p < text.size() && text[p] == '\n') ++p;
+  return p;
+}
+
+// The cell of a field: its bytes when it holds no "", else a copy in scratch
+// with each pair made one quote.
+std::string_view CellOf(std::string_view text, const Field& f, std::string& scratch) {
+  const std::string_view raw = text.substr(f.begin, f.end - f.begin);
+  if (!f.pairs) return raw;
+  scratch.clear();
+  scratch.reserve(raw.size());
+  for (size_t p = 0; p < raw.size();) {
+    if (raw[p] == '"' && p + 1 < raw.size() && raw[p + 1] == '"') {
+      scratch += '"';
+      p += 2;
+      continue;
+    }
+    const size_t len = CharLen(raw, p);
+    scratch.append(raw.data() + p, len);
+    p += len;
+  }
+  return scratch;
+}
+
+// The cells of the first line of a text, as their own row.
+TCsvCells ReadLineCells(std::string_view line) {
+  TCsvCells row;
+  std::string scratch;
+  size_t p = 0;
+  while (p < line.size()) {
+    Field f;
+    p = ReadField(line, p, f);
+    row.Add(CellOf(line, f, scratch));
+    if (p < line.size() && (line[p] == '\n' || line[p] == '\r')) break;
+  }
+  return row;
+}
 
 }  // namespace
 
@@ -214,70 +348,209 @@ std::string TCsvCells::GetRowText() const {
   return out;
 }
 
+// --- Row entries -------------------------------------------------------------
+
+TCsvDbBase::RowSlot::RowSlot(TCsvCells cells) : own(new TCsvCells(std::move(cells))), kind(kOwned) {}
+
+TCsvDbBase::RowSlot::RowSlot(const RowSlot& other) : span(other.span), count(other.count), kind(other.kind), plain(other.plain) {
+  if (kind == kOwned) own = new TCsvCells(*other.own);
+}
+
+TCsvDbBase::RowSlot::RowSlot(RowSlot&& other) noexcept
+    : span(other.span), count(other.count), kind(other.kind), plain(other.plain) {
+  if (kind == kOwned) own = other.own;
+  other.kind = kMissing;
+}
+
+TCsvDbBase::RowSlot& TCsvDbBase::RowSlot::operator=(const RowSlot& other) {
+  if (this != &other) *this = RowSlot(other);
+  return *this;
+}
+
+TCsvDbBase::RowSlot& TCsvDbBase::RowSlot::operator=(RowSlot&& other) noexcept {
+  if (this != &other) {
+    if (kind == kOwned) delete own;
+    span = other.span;
+    if (other.kind == kOwned) own = other.own;
+    count = other.count;
+    kind = other.kind;
+    plain = other.plain;
+    other.kind = kMissing;
+  }
+  return *this;
+}
+
+TCsvDbBase::RowSlot::~RowSlot() {
+  if (kind == kOwned) delete own;
+}
+
+void TCsvDbBase::RowSlot::MakeOwned(TCsvCells* cells) {
+  if (kind == kOwned) delete own;
+  own = cells;
+  kind = kOwned;
+  count = 0;
+  plain = false;
+}
+
+void TCsvDbBase::VisitCells(const RowSlot& row, void (*visit)(void*, std::string_view), void* fn) const {
+  if (row.kind == RowSlot::kOwned) {
+    for (const std::string& cell : row.own->Cells()) visit(fn, cell);
+  } else if (row.kind == RowSlot::kView) {
+    const std::string_view text = *text_;
+    std::string scratch;
+    size_t p = row.span.begin;
+    for (uint32_t i = 0; i < row.count; ++i) {
+      Field f;
+      p = ReadField(text, p, f);
+      visit(fn, CellOf(text, f, scratch));
+    }
+  }
+}
+
+TCsvCells& TCsvDbBase::OwnRow(size_t index) const {
+  RowSlot& row = rows_[index];
+  if (row.kind != RowSlot::kOwned) {
+    auto cells = std::make_unique<TCsvCells>();
+    if (row.kind == RowSlot::kView) {
+      cells->Cells().reserve(row.count);
+      ForEachCell(row, [&](std::string_view cell) { cells->Add(cell); });
+    }
+    row.MakeOwned(cells.release());
+  }
+  return *row.own;
+}
+
+void TCsvDbBase::TrimTrailingBlankCells(size_t index) {
+  RowSlot& row = rows_[index];
+  if (row.kind == RowSlot::kOwned) {
+    row.own->TrimTrailingBlankCells();
+  } else if (row.kind == RowSlot::kView) {
+    // Cells read from text are trimmed already: blank means empty, and the
+    // row simply reads fewer of them.
+    uint32_t kept = 0, i = 0;
+    ForEachCell(row, [&](std::string_view cell) {
+      ++i;
+      if (!cell.empty()) kept = i;
+    });
+    if (kept != row.count) {
+      row.count = kept;
+      row.plain = false;
+    }
+  }
+}
+
 // --- TCsvDbBase --------------------------------------------------------------
 
 int TCsvDbBase::MaxColCount() const {
   int n = 0;
-  for (const auto& row : rows_) {
-    if (row) n = std::max(n, row->Count());
-  }
+  for (size_t r = 0; r < rows_.size(); ++r) n = std::max(n, CellCount(static_cast<int>(r)));
   return n;
 }
 
+bool TCsvDbBase::HasRow(int index) const { return index >= 0 && index < RowCount() && Present(index); }
+
+int TCsvDbBase::CellCount(int index) const {
+  if (index < 0 || index >= RowCount()) return 0;
+  const RowSlot& row = rows_[index];
+  if (row.kind == RowSlot::kView) return static_cast<int>(row.count);
+  return row.kind == RowSlot::kOwned ? row.own->Count() : 0;
+}
+
 const TCsvCells* TCsvDbBase::GetRow(int index) const {
-  if (index < 0 || index >= RowCount() || !rows_[index]) return nullptr;
-  return &*rows_[index];
+  if (!HasRow(index)) return nullptr;
+  return &OwnRow(index);
 }
 
 TCsvCells* TCsvDbBase::GetRow(int index) {
-  if (index < 0 || index >= RowCount() || !rows_[index]) return nullptr;
-  return &*rows_[index];
+  if (!HasRow(index)) return nullptr;
+  return &OwnRow(index);
 }
 
 void TCsvDbBase::SetRow(int index, TCsvCells row) {
   if (index < 0) return;
   if (index >= RowCount()) rows_.resize(static_cast<size_t>(index) + 1);
-  rows_[index] = std::move(row);
+  rows_[index] = RowSlot(std::move(row));
 }
 
-const std::string& TCsvDbBase::GetCell(int column, int row) const {
-  const TCsvCells* r = GetRow(row);
-  return r ? r->GetCellText(column) : kEmpty;
+std::string TCsvDbBase::GetCell(int column, int row) const {
+  std::string scratch;
+  const std::string_view cell = CellView(column, row, scratch);
+  return cell.data() == scratch.data() ? std::move(scratch) : std::string(cell);
+}
+
+std::string_view TCsvDbBase::CellView(int column, int row, std::string& scratch) const {
+  if (column < 0 || row < 0 || row >= RowCount()) return {};
+  const RowSlot& slot = rows_[row];
+  if (slot.kind == RowSlot::kOwned) return slot.own->GetCellText(column);
+  if (slot.kind != RowSlot::kView || column >= static_cast<int>(slot.count)) return {};
+  const std::string_view text = *text_;
+  size_t p = slot.span.begin;
+  Field f;
+  for (int i = 0; i <= column; ++i) p = ReadField(text, p, f);
+  return CellOf(text, f, scratch);
 }
 
 void TCsvDbBase::SetCell(int column, int row, std::string_view text) {
   if (row < 0) return;
   if (row >= RowCount()) rows_.resize(static_cast<size_t>(row) + 1);
-  if (!rows_[row]) rows_[row].emplace();
-  rows_[row]->SetCellText(column, text);
+  if (column >= 0 && rows_[row].kind == RowSlot::kView && column < static_cast<int>(rows_[row].count)) {
+    // Writing what the cell holds already keeps the row in the buffer.
+    std::string scratch;
+    if (CellView(column, row, scratch) == text) return;
+  }
+  OwnRow(row).SetCellText(column, text);
 }
 
 std::string TCsvDbBase::GetRowText(int index) const {
-  const TCsvCells* r = GetRow(index);
-  return r ? r->GetRowText() : std::string();
+  if (!HasRow(index)) return std::string();
+  const RowSlot& row = rows_[index];
+  if (row.kind == RowSlot::kOwned) return row.own->GetRowText();
+  if (row.plain) return text_->substr(row.span.begin, row.span.length);
+  std::string out;
+  bool first = true;
+  ForEachCell(row, [&](std::string_view cell) {
+    if (!first) out += ',';
+    first = false;
+    AppendCsvCell(out, cell);
+  });
+  return out;
 }
 
-void TCsvDbBase::SetRowText(int index, std::string_view line) {
-  CsvReader reader(line);
-  SetRow(index, reader.ReadRow());
-}
+void TCsvDbBase::SetRowText(int index, std::string_view line) { SetRow(index, ReadLineCells(line)); }
 
 std::string TCsvDbBase::GetCsvText() const {
   const int n = MaxColCount();
   std::string out;
-  size_t estimate = 0;
-  for (const auto& row : rows_) {
-    estimate += 2 + static_cast<size_t>(n);
-    if (row) {
-      for (const std::string& cell : row->Cells()) estimate += cell.size();
+  // Exact for rows written as they were read; room for quotes elsewhere.
+  size_t estimate = 0, slack = 0;
+  for (const RowSlot& row : rows_) {
+    estimate += 2;
+    if (row.kind == RowSlot::kView && row.plain && static_cast<int>(row.count) == n) {
+      estimate += row.span.length;
+    } else if (row.kind == RowSlot::kView) {
+      slack += row.span.length + static_cast<size_t>(n);
+    } else {
+      slack += static_cast<size_t>(n);
+      if (row.kind == RowSlot::kOwned) {
+        for (const std::string& cell : row.own->Cells()) slack += cell.size();
+      }
     }
   }
-  out.reserve(estimate + estimate / 16);
-  for (const auto& row : rows_) {
-    if (row) {
-      for (int c = 0; c < n; ++c) {
+  out.reserve(estimate + slack + slack / 16);
+  PrefaultBuffer(out.data(), out.capacity());
+  for (const RowSlot& row : rows_) {
+    if (row.kind == RowSlot::kView && row.plain && static_cast<int>(row.count) == n) {
+      // The row's bytes are its written form already.
+      out.append(text_->data() + row.span.begin, row.span.length);
+    } else if (row.kind != RowSlot::kMissing) {
+      int c = 0;
+      ForEachCell(row, [&](std::string_view cell) {
+        if (c >= n) return;
+        if (c++) out += ',';
+        AppendCsvCell(out, cell);
+      });
+      for (; c < n; ++c) {
         if (c) out += ',';
-        AppendCsvCell(out, row->GetCellText(c));
       }
     }
     out += "\r\n";
@@ -285,12 +558,42 @@ std::string TCsvDbBase::GetCsvText() const {
   return out;
 }
 
-void TCsvDbBase::SetCsvText(std::string_view text) {
+void TCsvDbBase::SetCsvText(std::string_view text) { TakeCsvText(std::string(text)); }
+
+void TCsvDbBase::TakeCsvText(std::string text) {
   rows_.clear();
-  CsvReader reader(text);
-  while (!reader.AtEnd()) {
-    rows_.emplace_back(reader.ReadRow());
-    reader.SkipLineEnd();
+  text_ = std::make_shared<const std::string>(std::move(text));
+  ParseText();
+}
+
+void TCsvDbBase::ParseText() {
+  const std::string_view text = *text_;
+  // Room for one entry per line: a few more than needed when cells hold
+  // line breaks, never a reallocation.
+  size_t lines = 1;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p) {
+    ++lines;
+  }
+  rows_.reserve(lines);
+  // Spans are 32-bit: the rows of a text beyond that get their own cells.
+  const bool views = text.size() <= UINT32_MAX;
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t start = p;
+    uint32_t count = 0;
+    bool plain = false;
+    p = ReadRow(text, p, count, plain);
+    RowSlot& row = rows_.emplace_back();
+    if (views) {
+      row.kind = RowSlot::kView;
+      row.span = {static_cast<uint32_t>(start), static_cast<uint32_t>(p - start)};
+      row.count = count;
+      row.plain = plain;
+    } else {
+      row.MakeOwned(new TCsvCells(ReadLineCells(text.substr(start))));
+    }
+    p = SkipLineEnd(text, p);
   }
 }
 
@@ -300,22 +603,23 @@ void TCsvDbBase::DeleteRow(int index) {
 }
 
 void TCsvDbBase::DeleteColumn(int column) {
-  for (auto& row : rows_) {
-    if (row) row->DeleteCell(column);
+  if (column < 0) return;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (column < CellCount(static_cast<int>(r))) OwnRow(r).DeleteCell(column);
   }
 }
 
 void TCsvDbBase::InsertColumn(int column, const TCsvCells* values) {
   if (column < 0) return;
   for (size_t i = 0; i < rows_.size(); ++i) {
-    if (!rows_[i]) continue;
-    rows_[i]->InsertCell(column, values ? values->GetCellText(static_cast<int>(i)) : kEmpty);
+    if (!Present(i)) continue;
+    OwnRow(i).InsertCell(column, values ? values->GetCellText(static_cast<int>(i)) : kEmpty);
   }
 }
 
 void TCsvDbBase::MoveColumn(int from, int to) {
-  for (auto& row : rows_) {
-    if (row) row->MoveCell(from, to);
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (Present(r) && from != to) OwnRow(r).MoveCell(from, to);
   }
 }
 
@@ -325,15 +629,13 @@ void TCsvDbBase::ReverseRows() {
 }
 
 void TCsvDbBase::Assign(const TCsvDbBase& source) {
-  if (&source == this) {
-    for (auto& row : rows_) {
-      if (!row) row.emplace();
-    }
-    return;
+  if (&source != this) {
+    rows_ = source.rows_;
+    text_ = source.text_;
   }
-  rows_.clear();
-  rows_.reserve(source.rows_.size());
-  for (const auto& row : source.rows_) rows_.emplace_back(row ? *row : TCsvCells());
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (!Present(r)) OwnRow(r);
+  }
 }
 
 }  // namespace pino

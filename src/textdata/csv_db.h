@@ -8,10 +8,17 @@
 // cells and is written as an empty line. A cell never holds an empty string
 // apart from "no text", so empty and absent cells read the same.
 //
-// Tables are values: copying copies every row.
+// Storage: a table read from CSV text keeps that text in one shared, never
+// changed buffer; each row it read is a span of it (its start, its cell
+// count) and its cells are found again when they are read. A row turns into
+// its own cells (TCsvCells) only when one of them changes, when it is taken
+// as a row object (GetRow) or when it comes from elsewhere (SetRow,
+// SetRowText, SetCell on a new row). Copying a table copies the row entries
+// and shares the buffer.
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,17 +64,27 @@ class TCsvDbBase {
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   int MaxColCount() const;
-  // Null for a missing row or an index outside the table.
+  // False for a missing row or an index outside the table.
+  bool HasRow(int index) const;
+  // Cells of the row (0 for a missing row or an index outside the table).
+  int CellCount(int index) const;
+  // Null for a missing row or an index outside the table. A row still read
+  // from the buffer becomes its own cells first (its cells stay the same).
   const TCsvCells* GetRow(int index) const;
   TCsvCells* GetRow(int index);
   // Negative index: nothing. Otherwise missing rows are added up to the index.
   void SetRow(int index, TCsvCells row);
-  const std::string& GetCell(int column, int row) const;
+  std::string GetCell(int column, int row) const;
+  // The cell without copying it where it can: a view into the table (valid
+  // until the table changes) or into scratch.
+  std::string_view CellView(int column, int row, std::string& scratch) const;
   void SetCell(int column, int row, std::string_view text);
   std::string GetRowText(int index) const;
   void SetRowText(int index, std::string_view line);
   std::string GetCsvText() const;
   void SetCsvText(std::string_view text);
+  // SetCsvText on a text the table may keep as its buffer (no copy).
+  void TakeCsvText(std::string text);
   void DeleteRow(int index);
   void DeleteColumn(int column);
   // Inserts a column into every present row; row i gets cell i of values
@@ -83,8 +100,51 @@ class TCsvDbBase {
   void Clear() { rows_.clear(); }
 
  protected:
+  // One row entry (16 bytes: most tables are many short rows): missing, a
+  // span of the buffer, or its own cells.
+  struct RowSlot {
+    enum Kind : uint8_t { kMissing, kView, kOwned };
+    struct Span {
+      uint32_t begin;   // first byte of the row in the buffer
+      uint32_t length;  // up to its line break
+    };
+    union {
+      Span span;        // view
+      TCsvCells* own;   // owned (the slot's)
+    };
+    uint32_t count = 0;  // view: cells
+    Kind kind = kMissing;
+    // View: the span is exactly what the writer makes of its cells.
+    bool plain = false;
+
+    RowSlot() : span{0, 0} {}
+    explicit RowSlot(TCsvCells cells);
+    RowSlot(const RowSlot& other);
+    RowSlot& operator=(const RowSlot& other);
+    RowSlot(RowSlot&& other) noexcept;
+    RowSlot& operator=(RowSlot&& other) noexcept;
+    ~RowSlot();
+    void MakeOwned(TCsvCells* cells);
+  };
+
   int FirstDataRow() const { return HasFieldNames ? 1 : 0; }
-  std::vector<std::optional<TCsvCells>> rows_;
+  bool Present(size_t index) const { return rows_[index].kind != RowSlot::kMissing; }
+  // Calls fn(cell) for each cell of a present row, in order.
+  template <class Fn>
+  void ForEachCell(const RowSlot& row, Fn fn) const {
+    VisitCells(row, [](void* f, std::string_view cell) { (*static_cast<Fn*>(f))(cell); }, &fn);
+  }
+  void VisitCells(const RowSlot& row, void (*visit)(void*, std::string_view), void* fn) const;
+  // The row's own cells (a view row is read into them; a missing one is made).
+  TCsvCells& OwnRow(size_t index) const;
+  // Drops cells from the end of a present row while they are blank.
+  void TrimTrailingBlankCells(size_t index);
+  void ParseText();
+
+  std::shared_ptr<const std::string> text_;  // the buffer view rows read
+  // Rows turn into their own cells even through const access (GetRow):
+  // what they read does not change.
+  mutable std::vector<RowSlot> rows_;
 };
 
 class TCsvDb : public TCsvDbBase {

@@ -1,6 +1,8 @@
 // Table operations: tab-separated text, HTML output, searches, pickups,
 // sorts, transposition, key merge, duplicate removal and trimming.
 #include <algorithm>
+#include <charconv>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,6 +31,22 @@ bool Contains(std::string_view text, std::string_view key) { return JPosEx(key, 
 // A cell that is no number counts as 0, the lone "." that the number reader
 // rejects included: one odd cell must not stop a sort.
 double CellNumber(std::string_view text) {
+  // Most cells are plain ASCII decimals ("-123.45"): read them as the number
+  // reader would, without its copies (same digits, same conversion).
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  const size_t begin = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  if (i == text.size() && i - begin >= 2 && i <= 254) {
+    double v = 0;
+    const auto res = std::from_chars(text.data() + begin, text.data() + i, v, std::chars_format::general);
+    if (res.ec == std::errc() && res.ptr == text.data() + i) return (negative && v != 0) ? -v : v;
+  }
   try {
     return StrToNumber(text);
   } catch (const ETextError&) {
@@ -94,15 +112,15 @@ std::string TCsvDb::ToHtmlTable(std::string_view options) const {
 // --- Searches ------------------------------------------------------------------
 
 int TCsvDb::FindRowEqual(std::string_view key, int column, int start) const {
+  std::string scratch;
   for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const TCsvCells* row = GetRow(r);
-    if (!row) continue;
+    if (!Present(r)) continue;
     if (column >= 0) {
-      if (row->GetCellText(column) == key) return r;
+      if (CellView(column, r, scratch) == key) return r;
     } else {
-      for (const std::string& cell : row->Cells()) {
-        if (cell == key) return r;
-      }
+      bool found = false;
+      ForEachCell(rows_[r], [&](std::string_view cell) { found = found || cell == key; });
+      if (found) return r;
     }
   }
   return -1;
@@ -110,20 +128,20 @@ int TCsvDb::FindRowEqual(std::string_view key, int column, int start) const {
 
 // Character-aware, as everywhere else: a key never matches at a trail byte.
 int TCsvDb::FindRowContaining(std::string_view key, int column, int start) const {
+  std::string scratch;
   for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const TCsvCells* row = GetRow(r);
-    if (!row) continue;
-    if (column >= 0 ? Contains(row->GetCellText(column), key) : Contains(row->GetRowText(), key)) return r;
+    if (!Present(r)) continue;
+    if (column >= 0 ? Contains(CellView(column, r, scratch), key) : Contains(GetRowText(r), key)) return r;
   }
   return -1;
 }
 
 int TCsvDb::FindRowWild(std::string_view pattern, int column, int start) const {
   TWString compiled(pattern);
+  std::string scratch;
   for (int r = std::max(start, 0); r < RowCount(); ++r) {
-    const TCsvCells* row = GetRow(r);
-    if (!row) continue;
-    if (column >= 0 ? compiled.Match(row->GetCellText(column)) : compiled.Match(row->GetRowText())) return r;
+    if (!Present(r)) continue;
+    if (column >= 0 ? compiled.Match(CellView(column, r, scratch)) : compiled.Match(GetRowText(r))) return r;
   }
   return -1;
 }
@@ -136,14 +154,20 @@ int TCsvDb::FindRowByText(std::string_view line, int start) const {
 }
 
 int TCsvDb::FieldIndex(std::string_view name) const {
-  const TCsvCells* row = GetRow(0);
-  return row ? row->IndexOf(name) : -1;
+  if (name.empty() || !HasRow(0)) return -1;
+  int index = 0, found = -1;
+  ForEachCell(rows_[0], [&](std::string_view cell) {
+    if (found < 0 && cell == name) found = index;
+    ++index;
+  });
+  return found;
 }
 
 // --- Pickups -------------------------------------------------------------------
 
 TCsvDb TCsvDb::HeaderCopy() const {
   TCsvDb out;
+  out.text_ = text_;
   if (HasFieldNames && !rows_.empty()) out.rows_.push_back(rows_[0]);
   return out;
 }
@@ -154,12 +178,12 @@ TCsvDb TCsvDb::PickupImpl(int column, std::string_view key, bool exact) const {
   const bool wild = HasWildcardChars(key);
   TWString pattern;
   if (wild) pattern.Compile(key);
+  std::string scratch;
   for (int r = FirstDataRow(); r < RowCount(); ++r) {
-    const TCsvCells* row = GetRow(r);
-    if (!row) continue;
-    const std::string& cell = row->GetCellText(column);
+    if (!Present(r)) continue;
+    const std::string_view cell = CellView(column, r, scratch);
     bool keep = wild ? pattern.Match(cell) : exact ? cell == key : Contains(cell, key);
-    if (keep) out.rows_.emplace_back(*row);
+    if (keep) out.rows_.push_back(rows_[r]);
   }
   return out;
 }
@@ -172,23 +196,18 @@ TCsvDb TCsvDb::PickupExact(int column, std::string_view key) const { return Pick
 
 namespace {
 
-template <class Key>
-struct SortItem {
-  Key key;
-  int row;
-};
-
 // Merge sort over ranges of more than 20 entries, selection sort below (which
 // is why equal keys in a short range may change order). The first minimum
 // wins the selection unless lastMinimum; then the last one does, and the
-// merge puts the right entry first on equal keys.
+// merge puts the right entry first on equal keys. What moves is the entry
+// numbers (into keys); the keys stay where they were made.
 template <class Key, class Less>
 class RangeSorter {
  public:
-  // items[0] stands for table row base; ranges are given as table rows, so
+  // order[0] stands for table row base; ranges are given as table rows, so
   // the halves fall where they would on the table itself.
-  RangeSorter(std::vector<SortItem<Key>>& items, int base, Less less, bool lastMinimum)
-      : items_(items), scratch_(items.size()), base_(base), less_(less), lastMinimum_(lastMinimum) {}
+  RangeSorter(const std::vector<Key>& keys, std::vector<uint32_t>& order, int base, Less less, bool lastMinimum)
+      : keys_(keys), order_(order), scratch_(order.size()), base_(base), less_(less), lastMinimum_(lastMinimum) {}
 
   void Sort(int first, int last) {
     if (last - first < 20) {
@@ -200,15 +219,16 @@ class RangeSorter {
     Sort(mid + 1, last);
     int i = first, j = mid + 1, k = first;
     while (i <= mid && j <= last) {
-      if (TakeRight(At(i).key, At(j).key)) {
-        Scratch(k++) = std::move(At(j++));
+      if (TakeRight(KeyAt(i), KeyAt(j))) {
+        Scratch(k++) = At(j++);
       } else {
-        Scratch(k++) = std::move(At(i++));
+        Scratch(k++) = At(i++);
       }
     }
-    while (i <= mid) Scratch(k++) = std::move(At(i++));
-    while (j <= last) Scratch(k++) = std::move(At(j++));
-    for (int x = first; x <= last; ++x) At(x) = std::move(Scratch(x));
+    while (i <= mid) Scratch(k++) = At(i++);
+    while (j <= last) Scratch(k++) = At(j++);
+    std::copy(scratch_.begin() + (first - base_), scratch_.begin() + (last - base_ + 1),
+              order_.begin() + (first - base_));
   }
 
  private:
@@ -220,18 +240,20 @@ class RangeSorter {
     for (int i = first; i < last; ++i) {
       int m = i;
       for (int j = i + 1; j <= last; ++j) {
-        const Key& key = At(m).key;
-        if (lastMinimum_ ? !less_(key, At(j).key) : less_(At(j).key, key)) m = j;
+        const Key& key = KeyAt(m);
+        if (lastMinimum_ ? !less_(key, KeyAt(j)) : less_(KeyAt(j), key)) m = j;
       }
       if (m != i) std::swap(At(i), At(m));
     }
   }
 
-  SortItem<Key>& At(int row) { return items_[row - base_]; }
-  SortItem<Key>& Scratch(int row) { return scratch_[row - base_]; }
+  uint32_t& At(int row) { return order_[row - base_]; }
+  const Key& KeyAt(int row) const { return keys_[order_[row - base_]]; }
+  uint32_t& Scratch(int row) { return scratch_[row - base_]; }
 
-  std::vector<SortItem<Key>>& items_;
-  std::vector<SortItem<Key>> scratch_;
+  const std::vector<Key>& keys_;
+  std::vector<uint32_t>& order_;
+  std::vector<uint32_t> scratch_;
   int base_;
   Less less_;
   bool lastMinimum_;
@@ -289,36 +311,58 @@ void TCsvDb::SortRows(int column, MakeKey makeKey, Less less, bool lastMinimum) 
   const int first = FirstDataRow();
   const int last = RowCount() - 1;
   if (last - first < 1) return;
-  std::vector<SortItem<Key>> items;
-  items.reserve(static_cast<size_t>(last - first + 1));
-  for (int r = first; r <= last; ++r) items.push_back({makeKey(GetCell(column, r)), r});
-  RangeSorter<Key, Less> sorter(items, first, less, lastMinimum);
+  const size_t count = static_cast<size_t>(last - first + 1);
+  std::vector<Key> keys;
+  keys.reserve(count);
+  std::string scratch;
+  std::deque<std::string> decoded;  // cells read into scratch, kept for keys that view them
+  for (int r = first; r <= last; ++r) {
+    std::string_view cell = CellView(column, r, scratch);
+    if (!scratch.empty() && cell.data() == scratch.data()) cell = decoded.emplace_back(std::move(scratch));
+    keys.push_back(makeKey(cell));
+  }
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+  RangeSorter<Key, Less> sorter(keys, order, first, less, lastMinimum);
   sorter.Sort(first, last);
-  std::vector<std::optional<TCsvCells>> sorted;
-  sorted.reserve(items.size());
-  for (auto& item : items) sorted.push_back(std::move(rows_[item.row]));
-  std::move(sorted.begin(), sorted.end(), rows_.begin() + first);
+  // Rows go to their places along the cycles of the order, each moved once;
+  // a placed entry is marked with the top bit.
+  constexpr uint32_t kPlaced = 0x80000000u;
+  RowSlot* rows = rows_.data() + first;
+  for (size_t i = 0; i < count; ++i) {
+    if (order[i] & kPlaced) continue;
+    RowSlot held = std::move(rows[i]);
+    size_t at = i;
+    while (order[at] != i) {
+      const size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] |= kPlaced;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] |= kPlaced;
+  }
 }
 
 void TCsvDb::SortByCode(int column) {
   SortRows<std::string_view>(
-      column, [](const std::string& s) { return std::string_view(s); },
+      column, [](std::string_view s) { return s; },
       [](std::string_view a, std::string_view b) { return a < b; }, false);
 }
 
 void TCsvDb::SortByNumber(int column) {
   SortRows<double>(
-      column, [](const std::string& s) { return CellNumber(s); }, [](double a, double b) { return a < b; }, false);
+      column, [](std::string_view s) { return CellNumber(s); }, [](double a, double b) { return a < b; }, false);
 }
 
 void TCsvDb::SortByDate(int column) {
   SortRows<double>(
-      column, [](const std::string& s) { return DateValue(s); }, [](double a, double b) { return a < b; }, false);
+      column, [](std::string_view s) { return DateValue(s); }, [](double a, double b) { return a < b; }, false);
 }
 
 void TCsvDb::SortDictionary(int column) {
   SortRows<std::u16string>(
-      column, [](const std::string& s) { return DictionaryForm(s); },
+      column, [](std::string_view s) { return DictionaryForm(s); },
       [](const std::u16string& a, const std::u16string& b) { return a < b; }, true);
 }
 
@@ -327,11 +371,13 @@ void TCsvDb::SortDictionary(int column) {
 void TCsvDb::Transpose() {
   const int r = RowCount();
   const int c = MaxColCount();
-  std::vector<std::optional<TCsvCells>> out(static_cast<size_t>(c));
+  std::vector<RowSlot> out(static_cast<size_t>(c));
+  std::string scratch;
   for (int col = 0; col < c; ++col) {
-    TCsvCells& row = out[col].emplace();
+    TCsvCells row;
     row.Cells().reserve(static_cast<size_t>(r));
-    for (int i = 0; i < r; ++i) row.Add(GetCell(col, i));
+    for (int i = 0; i < r; ++i) row.Add(CellView(col, i, scratch));
+    out[col] = RowSlot(std::move(row));
   }
   rows_ = std::move(out);
   TrimEmptyRows();
@@ -344,32 +390,27 @@ void TCsvDb::KeyMerge(int keyColumnA, const TCsvDb& other, int keyColumnB) {
     return;
   }
   const int n = MaxColCount();
-  auto appendCells = [&](int row, const TCsvCells& source) {
-    int col = n;
-    for (int k = 0; k < source.Count(); ++k) {
-      if (k == keyColumnB) continue;
-      SetCell(col++, row, source.GetCellText(k));
-    }
+  auto appendCells = [&](int row, int sourceRow) {
+    int col = n, k = 0;
+    other.ForEachCell(other.rows_[sourceRow], [&](std::string_view cell) {
+      if (k++ != keyColumnB) SetCell(col++, row, cell);
+    });
   };
-  if (HasFieldNames && other.HasFieldNames && GetRow(0) && other.GetRow(0)) {
-    const TCsvCells header = *other.GetRow(0);
-    appendCells(0, header);
-  }
+  if (HasFieldNames && other.HasFieldNames && HasRow(0) && other.HasRow(0)) appendCells(0, 0);
   // B's rows by key, first row of each key; B's field-name row takes no part.
-  std::unordered_map<std::string_view, int> index;
+  std::unordered_map<std::string, int> index;
   for (int j = other.RowCount() - 1; j >= other.FirstDataRow(); --j) {
-    const TCsvCells* row = other.GetRow(j);
-    if (!row) continue;
+    if (!other.Present(j)) continue;
     if (keyColumnB >= 0) {
-      index[row->GetCellText(keyColumnB)] = j;
+      index[other.GetCell(keyColumnB, j)] = j;
     } else {
-      for (const std::string& cell : row->Cells()) index[cell] = j;
+      other.ForEachCell(other.rows_[j], [&](std::string_view cell) { index[std::string(cell)] = j; });
     }
   }
   for (int i = FirstDataRow(); i < RowCount(); ++i) {
-    if (!GetRow(i)) continue;
+    if (!Present(i)) continue;
     auto found = index.find(GetCell(keyColumnA, i));
-    if (found != index.end()) appendCells(i, *other.GetRow(found->second));
+    if (found != index.end()) appendCells(i, found->second);
   }
 }
 
@@ -382,7 +423,7 @@ void TCsvDb::RemoveDuplicates(int column) {
     if (column >= 0) {
       // A missing row is never taken for a duplicate, but its (empty) key
       // counts as seen.
-      keep = seen.insert(GetCell(column, static_cast<int>(i))).second || !rows_[i];
+      keep = seen.insert(GetCell(column, static_cast<int>(i))).second || !Present(i);
     } else {
       keep = seen.insert(GetRowText(static_cast<int>(i))).second;
     }
@@ -397,19 +438,17 @@ void TCsvDb::RemoveDuplicates(int column) {
 void TCsvDb::TrimEmptyRows() {
   size_t front = 0;
   while (front < rows_.size()) {
-    auto& row = rows_[front];
-    if (row) {
-      row->TrimTrailingBlankCells();
-      if (row->Count() > 0) break;
+    if (Present(front)) {
+      TrimTrailingBlankCells(front);
+      if (CellCount(static_cast<int>(front)) > 0) break;
     }
     ++front;
   }
   rows_.erase(rows_.begin(), rows_.begin() + front);
   while (!rows_.empty()) {
-    auto& row = rows_.back();
-    if (row) {
-      row->TrimTrailingBlankCells();
-      if (row->Count() > 0) break;
+    if (Present(rows_.size() - 1)) {
+      TrimTrailingBlankCells(rows_.size() - 1);
+      if (CellCount(RowCount() - 1) > 0) break;
     }
     rows_.pop_back();
   }

@@ -75,13 +75,13 @@ std::vector<bool> Term(const TCsvDb& table, std::string_view field, std::string_
   const int column = table.FieldIndex(field);
   if (column < 0) throw ETextError("フィールド名\"" + std::string(field) + "\"が見つかりません。");
   mask[0] = true;
+  std::string scratch;
   const char kind = value.empty() ? 0 : value[0];
   if (kind == '"' || kind == '`') {
     const std::string text = ToHankaku(Unquote(value));
     for (int r = 1; r < rows; ++r) {
-      const TCsvCells* row = table.GetRow(r);
-      if (!row) continue;
-      const std::string cell = ToHankaku(row->GetCellText(column));
+      if (!table.HasRow(r)) continue;
+      const std::string cell = ToHankaku(table.CellView(column, r, scratch));
       if (op == kEqual) {
         mask[r] = MatchesMask(cell, text);
       } else if (op == kNotEqual) {
@@ -94,15 +94,13 @@ std::vector<bool> Term(const TCsvDb& table, std::string_view field, std::string_
     double date = 0;
     if (!TryDateValue(value.substr(1), date)) return mask;
     for (int r = 1; r < rows; ++r) {
-      const TCsvCells* row = table.GetRow(r);
       double cell = 0;
-      if (row && TryDateValue(row->GetCellText(column), cell)) mask[r] = Compare(op, cell, date);
+      if (table.HasRow(r) && TryDateValue(table.CellView(column, r, scratch), cell)) mask[r] = Compare(op, cell, date);
     }
   } else {
     const double number = StrToNumber(value);
     for (int r = 1; r < rows; ++r) {
-      const TCsvCells* row = table.GetRow(r);
-      if (row) mask[r] = Compare(op, CellNumber(row->GetCellText(column)), number);
+      if (table.HasRow(r)) mask[r] = Compare(op, CellNumber(table.CellView(column, r, scratch)), number);
     }
   }
   return mask;
@@ -174,6 +172,7 @@ std::vector<bool> EvaluateTerm(const TCsvDb& table, std::string_view term) {
 
 TCsvDb TCsvDb::FilterByCondition(std::string_view condition) const {
   TCsvDb out;
+  out.text_ = text_;
   std::string_view text = TrimBytes(condition);
   if (text.empty()) return out;
   const std::vector<bool> mask = EvaluateCondition(*this, text);

@@ -20,9 +20,11 @@ namespace {
 
 using namespace cmdargs;
 
-TCsvDb ParseTable(std::string_view text, bool fieldNames) {
+// The table keeps the text as its buffer: pass a text that is not needed
+// afterwards as a temporary.
+TCsvDb ParseTable(std::string text, bool fieldNames) {
   TCsvDb db;
-  db.SetCsvText(text);
+  db.TakeCsvText(std::move(text));
   db.HasFieldNames = fieldNames;
   return db;
 }
