@@ -357,6 +357,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     if (n != '\r' && n != '\n' && n != ',' && n != ';' && static_cast<unsigned char>(n) != 0xA4 && n != '\0')
       item += ReadParticle(text, pos);
   } else if (c == '(') {
+    const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
     const bool hasComma = inner.find(',') != std::string::npos;
     const bool hasHash = inner.find('#') != std::string::npos;
@@ -365,7 +366,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       if (pc.StartsWith("で,ループ") || pc.StartsWith("でループ")) {
         item = QuoteRawLiteral(inner);
       } else {
-        std::string value = EvalArgText(inner);
+        std::string value = EvalArgTextAt(inner, pc.text, innerAt);
         item = lastTag == "e" ? value : QuoteRawLiteral(value);
       }
     } else {

@@ -129,7 +129,8 @@ class TfrmPino {
   // A もし condition pre-read: usable only when it is one term followed by
   // operators, where the pre-read form gives what the calculator gives.
   void PlanCondition(std::string_view condition, TExprPlan& plan);
-  bool RunConditionPlan(const TExprPlan& plan, std::string& value) { return RunExpressionPlan(plan, value); }
+  // The value goes into a word of its own: a number stays a number.
+  bool RunConditionPlan(const TExprPlan& plan, THashNode& value) { return RunPlanInto(plan, nullptr, &value, nullptr); }
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the

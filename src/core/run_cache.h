@@ -236,17 +236,17 @@ class TRunCache {
 
   // The pre-read form of the argument text read at a position of a program
   // text: found by the text's identity and the offset, so the argument
-  // text is not hashed. What is read at a position is the same for one
-  // word-table generation; the length is checked as well.
+  // text is not hashed (only compared: two readers may read different
+  // texts from one position).
   template <class Make>
   const TExprPlan& ExpressionAt(const ProgText& text, size_t offset, std::string_view argText, uint64_t generation,
                                 Make&& make) {
     TPositionedExpr* kept = expressionsAt_.Find(text, offset);
-    if (kept && kept->plan.generation == generation && kept->length == argText.size()) return kept->plan;
+    if (kept && kept->plan.generation == generation && kept->text == argText) return kept->plan;
     if (!kept) kept = &expressionsAt_.Put(text, offset);
     make(kept->plan);
     kept->plan.generation = generation;
-    kept->length = argText.size();
+    kept->text.assign(argText);
     return kept->plan;
   }
 
@@ -315,7 +315,7 @@ class TRunCache {
   std::vector<TStatementPlan> statements_;  // kStatementSlots once used
   struct TPositionedExpr {
     TExprPlan plan;
-    size_t length = 0;  // of the argument text
+    std::string text;  // the argument text
   };
   TPositionSlots<TPositionedExpr, 1024> expressionsAt_;
   struct SplitEntry {
