@@ -219,9 +219,11 @@ bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
 
 }  // namespace
 
-// The value of a もし condition: the pre-read form where it gives what the
-// calculator gives (one term, then operators), else the calculator.
-static std::string EvalIfCondition(TfrmPino& frm, TIfBranchRead& branch) {
+// The truth of a もし condition: the pre-read form where it gives what the
+// calculator gives (one term, then operators), else the calculator. A
+// whole number the pre-read form works out is true when it is not 0, as
+// its digits would read; no text is written for it.
+static bool IfConditionTruth(TfrmPino& frm, TIfBranchRead& branch) {
   if (frm.runCache.enabled) {
     const uint64_t generation = frm.base.words.Generation();
     TExprPlan& plan = branch.value;
@@ -229,10 +231,14 @@ static std::string EvalIfCondition(TfrmPino& frm, TIfBranchRead& branch) {
       frm.PlanCondition(branch.condition, plan);
       plan.generation = generation;
     }
-    std::string value;
-    if (plan.usable && frm.RunConditionPlan(plan, value)) return value;
+    THashNode value;
+    if (plan.usable && frm.RunConditionPlan(plan, value)) {
+      int64_t whole;
+      if (frm.lastTag == "e" && value.HoldsWholeOnly() && value.Whole(whole)) return whole != 0;
+      return frm.ConditionTruth(value.Text());
+    }
   }
-  return frm.Calculate(branch.condition);
+  return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
 
 void CmdIf(TfrmPino& frm) {
@@ -267,8 +273,7 @@ void CmdIf(TfrmPino& frm) {
   const size_t count = read->branches.size();
   for (size_t i = 0; i < count; ++i) {
     TIfBranchRead& sub = read->branches[i];
-    const std::string value = EvalIfCondition(frm, sub);
-    bool truth = frm.ConditionTruth(value);
+    bool truth = IfConditionTruth(frm, sub);
     base.conditionTruth = truth ? 1 : 0;
     if (truth != sub.negated) {
       if (sub.hasThen) taken = &sub.then;

@@ -29,7 +29,10 @@ const char kUndefinedSwitch[] = "\\~未定義";
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {
   node.table.reset();
-  FormatIntegerTo(node.value, n);
+  if (n > -1000000000000000 && n < 1000000000000000)
+    node.SetWhole(n);
+  else
+    FormatIntegerTo(node.EditText(), n);
   SetTag(node.typeTag, "e");
 }
 
@@ -360,6 +363,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     if (n != '\r' && n != '\n' && n != ',' && n != ';' && static_cast<unsigned char>(n) != 0xA4 && n != '\0')
       item += ReadParticle(text, pos);
   } else if (c == '(') {
+    const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
     const bool hasComma = inner.find(',') != std::string::npos;
     const bool hasHash = inner.find('#') != std::string::npos;
@@ -368,7 +372,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       if (pc.StartsWith("で,ループ") || pc.StartsWith("でループ")) {
         item = QuoteRawLiteral(inner);
       } else {
-        std::string value = EvalArgText(inner);
+        std::string value = EvalArgTextAt(inner, pc.text, innerAt);
         item = lastTag == "e" ? value : QuoteRawLiteral(value);
       }
     } else {
@@ -680,6 +684,7 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
                                target + "の代入文"));
   }
   const uint64_t marks = runCache.lineMarks;
+  const size_t valueAt = pc.offset;
   std::string valueText = ReadStatementText(pc.View(), pc.offset);
   const size_t hash = target.find('#');
 
@@ -704,7 +709,7 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
     return;
   }
 
-  std::string value = EvalArgText(valueText);
+  std::string value = EvalArgTextAt(valueText, pc.text, valueAt);
   if (hash == std::string::npos) {
     AssignValue(target, std::move(value));
     return;
@@ -763,12 +768,21 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
 void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   if (AssignPlanned(plan)) return;
   const TExprPlan& expr = plan.value;
-  if (expr.usable && expr.generation == base.words.Generation()) {
+  const bool current = expr.generation == base.words.Generation();
+  if (expr.usable && current) {
     std::string value;
     if (RunExpressionPlan(expr, value)) {
       AssignValue(plan.target, std::move(value));
       return;
     }
+  }
+  if (current && !expr.usable && !plan.valueText.empty()) {
+    // The statement's own plan says the text must be read: no other plan
+    // of it is looked for.
+    const std::string target = plan.target;
+    std::string value = EvalArgTextRead(plan.valueText);  // copied before anything runs
+    AssignValue(target, std::move(value));
+    return;
   }
   // Reading the value may run code that plans other statements in this
   // slot: the plan is not used after it.
@@ -803,7 +817,7 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
     return true;
   }
   // Otherwise the value goes straight into the variable's text.
-  if (!RunExpressionPlan(expr, node->value, node, known)) return false;
+  if (!RunExpressionPlan(expr, *node, known)) return false;
   node->table.reset();
   SetTag(node->typeTag, lastTag);
   return true;
@@ -1025,11 +1039,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     };
     // A block that is one assignment running nothing goes round here, as
     // the run loop would take it, until it is done or something else is due.
-    // Between passes nothing but that assignment runs, so a counter it did
-    // not write still holds the digits written last: they are counted up in
-    // place (`counterKept`).
-    // The same holds for the whole number the assignment wrote (`known`),
-    // unless the counter is that variable.
+    // A counter keeps its number as a number (its text is written only when
+    // read), so counting costs no text between passes.
+    // Between passes nothing but that assignment runs, so the whole number
+    // the assignment wrote is known without reading it (`known`), unless
+    // the counter is that variable.
     TKnownWhole known;
     auto ranWholeBlock = [&](const THashNode* counter, bool& counterKept) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
@@ -1040,7 +1054,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       return base.pc.AtEnd();
     };
     auto nextCount = [](THashNode& counter, long long n, bool& counterKept) {
-      if (!(counterKept && n - 1 >= 0 && AddOneToDigits(counter.value))) SetCount(counter, n);
+      SetCount(counter, n);
       counterKept = true;
     };
     switch (top.kind) {

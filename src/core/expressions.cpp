@@ -416,14 +416,20 @@ class Calculator {
 void PieceOperand(const TExprPiece& p, Operand& out) {
   if (p.kind == TExprPiece::kVariable) {
     const THashNode& node = *p.node;
+    out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
+    out.number = node.Number();
     if (node.table) {
       out.text = node.GetValue();
       out.ref = nullptr;
+    } else if (node.HoldsWholeOnly()) {
+      // A whole number kept without its text: written only if a text is
+      // asked for (its digits are what the number is written as).
+      out.ref = nullptr;
+      out.computed = true;
+      return;
     } else {
-      out.ref = &node.value;
+      out.ref = &node.Text();
     }
-    out.kind = node.typeTag == "e" ? kTokNumber : kTokText;
-    out.number = TfrmPino::TextToExtended(out.ref ? *out.ref : out.text);
   } else if (p.tmpl) {
     out.ref = &p.tmpl->value;
     out.kind = p.tmpl->tag == "e" ? kTokNumber : kTokText;
@@ -441,7 +447,7 @@ void PieceOperand(const TExprPiece& p, Operand& out) {
 // asks the node for it).
 const std::string* HeldPieceText(const TExprPiece& p) {
   if (p.kind != TExprPiece::kVariable) return p.tmpl ? &p.tmpl->value : &p.text;
-  return p.node->table ? nullptr : &p.node->value;
+  return p.node->table ? nullptr : &p.node->Text();
 }
 
 std::string_view PieceTag(const TExprPiece& p) {
@@ -557,6 +563,17 @@ std::string TfrmPino::EvalArgText(std::string_view text) {
   return EvalArgTextRead(text);
 }
 
+std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog, size_t offset) {
+  if (text.empty()) return {};
+  if (runCache.enabled && prog && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const TExprPlan& plan = runCache.ExpressionAt(prog, offset, text, base.words.Generation(),
+                                                  [&](TExprPlan& fresh) { PlanExpression(text, fresh); });
+    std::string value;
+    if (plan.usable && RunExpressionPlan(plan, value)) return value;
+  }
+  return EvalArgTextRead(text);
+}
+
 // ---------------------------------------------------------------------------
 // Pre-read argument texts. Each step below mirrors what EvalArgText, EvalTerm
 // and the calculator do when they read the text, and gives up (the text is
@@ -582,7 +599,7 @@ inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int6
       if (node.kind != kWordVariable || node.table) return false;
       if (known && known->node == &node)
         wholes[depth++] = known->value;
-      else if (!WholeOfText(node.value, wholes[depth++]))
+      else if (!node.Whole(wholes[depth++]))
         return false;
     } else if (p.tmpl) {
       if (!WholeOfText(p.tmpl->value, wholes[depth++])) return false;
@@ -834,7 +851,7 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
       long long index = p.tmpl->index;
       if (const THashNode* at = p.tmpl->indexNode.get()) {
         if (at->kind != kWordVariable) return false;
-        if (!ReadDecimalInt(at->table ? p.tmpl->indexNode->GetValue() : at->value, index)) index = -1;
+        if (!ReadDecimalInt(at->table ? p.tmpl->indexNode->GetValue() : at->Text(), index)) index = -1;
       }
       value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
       p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
@@ -866,8 +883,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that
 // reading may stop with the stack-full error.
-bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target,
-                                 TKnownWhole* known) {
+bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNode* target, TKnownWhole* known) {
   if (StackNearlyFull()) return false;
   if (plan.templates && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
@@ -879,10 +895,12 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
   if (plan.numeric) {
     if (int64_t whole; RunIntegerPlan(plan, &before, whole)) {
       SetTag(lastTag, "e");
-      // A variable that held the number one less counts its digits up.
-      if (!(target && before.node == target && before.value >= 0 && whole == before.value + 1 && AddOneToDigits(out)))
-        FormatIntegerTo(out, whole);
-      if (known && target) *known = TKnownWhole{target, whole};
+      if (target) {
+        target->SetWhole(whole);
+        if (known) *known = TKnownWhole{target, whole};
+      } else {
+        FormatIntegerTo(*textOut, whole);
+      }
       return true;
     }
     long double numbers[kMaxPlanDepth];
@@ -895,23 +913,34 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
       } else if (p.kind == TExprPiece::kVariable) {
         const THashNode& node = *p.node;
         if (node.kind != kWordVariable) return false;
-        numbers[depth++] = node.table ? TextToExtended(node.GetValue()) : TextToExtended(node.value);
+        numbers[depth++] = node.Number();
       } else {
         numbers[depth++] = p.tmpl ? TextToExtended(p.tmpl->value) : p.number;
       }
     }
     SetTag(lastTag, "e");
-    FormatExtendedTo(out, numbers[0]);
+    if (target)
+      target->SetNumber(numbers[0]);
+    else
+      FormatExtendedTo(*textOut, numbers[0]);
     return true;
   }
+  // A text result is written once everything is read (the target may be
+  // read as one of the terms).
+  auto out = [&]() -> std::string& { return target ? target->EditText() : *textOut; };
   for (const TExprPiece& p : plan.pieces)
     if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
   if (plan.headCount == count) {
     // No operator: the term's text, or the terms' texts joined.
     if (count == 1) {
       SetTag(lastTag, PieceTag(pieces[0]));
+      if (target && pieces[0].kind == TExprPiece::kVariable && !pieces[0].node->table) {
+        // Both forms are copied: a number stays one.
+        if (pieces[0].node.get() != target) target->CopyValue(*pieces[0].node);
+        return true;
+      }
       const std::string* text = HeldPieceText(pieces[0]);
-      out = text ? *text : pieces[0].node->GetValue();
+      out() = text ? *text : pieces[0].node->GetValue();
       return true;
     }
     std::string joined;
@@ -920,7 +949,7 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
       joined += text ? *text : pieces[i].node->GetValue();
     }
     SetTag(lastTag, "s");
-    out = std::move(joined);
+    out() = std::move(joined);
     return true;
   }
   Operand stack[kMaxPlanDepth];
@@ -956,12 +985,15 @@ bool TfrmPino::RunExpressionPlan(const TExprPlan& plan, std::string& out, const 
     Operand& v = stack[0];
     if (v.kind == kTokText) {
       lastTag = "s";
-      out = TextOf(v);
+      out() = TextOf(v);
       return true;
     }
     if (!std::isfinite(v.number)) return false;
     lastTag = "e";
-    FormatExtendedTo(out, v.number);
+    if (target)
+      target->SetNumber(v.number);
+    else
+      FormatExtendedTo(*textOut, v.number);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -981,7 +1013,7 @@ bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     Operand piece;
     PieceOperand(plan.pieces[i], piece);
-    node.value += TextOf(piece);
+    node.EditText() += TextOf(piece);
   }
   SetTag(lastTag, "s");
   return true;

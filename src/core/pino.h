@@ -133,7 +133,8 @@ class TfrmPino {
   // A もし condition pre-read: usable only when it is one term followed by
   // operators, where the pre-read form gives what the calculator gives.
   void PlanCondition(std::string_view condition, TExprPlan& plan);
-  bool RunConditionPlan(const TExprPlan& plan, std::string& value) { return RunExpressionPlan(plan, value); }
+  // The value goes into a word of its own: a number stays a number.
+  bool RunConditionPlan(const TExprPlan& plan, THashNode& value) { return RunPlanInto(plan, nullptr, &value, nullptr); }
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
@@ -302,16 +303,22 @@ class TfrmPino {
 
   // expressions.cpp: argument texts read by hand, and pre-read.
   std::string EvalArgTextRead(std::string_view text);
+  // As EvalArgText, for a text read at a position of a program text (its
+  // pre-read form is found by the position).
+  std::string EvalArgTextAt(std::string_view text, const ProgText& prog, size_t offset);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanElement(std::string_view text, size_t& pos, PHashNode table, TExprPiece& out);
   bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
-  // `known`, when given, is a variable's whole number known without reading
-  // it, and is set to `target`'s when the result is one (`out` is then
-  // target's text).
-  bool RunExpressionPlan(const TExprPlan& plan, std::string& out, const THashNode* target = nullptr,
-                         TKnownWhole* known = nullptr);
+  bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }
+  // The value written into a variable: a number stays a number. `known`,
+  // when given, is a variable's whole number known without reading it, and
+  // is set to `target`'s when the result is one.
+  bool RunExpressionPlan(const TExprPlan& plan, THashNode& target, TKnownWhole* known) {
+    return RunPlanInto(plan, nullptr, &target, known);
+  }
+  bool RunPlanInto(const TExprPlan& plan, std::string* out, THashNode* target, TKnownWhole* known);
   bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.

@@ -138,7 +138,7 @@ void TfrmPino::RegisterBuiltinWords() {
     PHashNode node = RegisterSystemWord(words, numbers, word.name, std::move(value), word.typeTag, word.number,
                                         word.constant);
     if (word.held != HeldWord::None) base.Held(word.held) = node;
-    if (word.computed == ComputedValue::ScriptFolder) base.baseFolder = node->value;
+    if (word.computed == ComputedValue::ScriptFolder) base.baseFolder = node->Text();
   }
   base.programPath = commandLine.programPath;
 

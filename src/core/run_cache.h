@@ -161,10 +161,11 @@ struct TIfRead {
 template <class T, size_t N>
 class TPositionSlots {
  public:
-  T* Find(const ProgPos& pc) {
+  T* Find(const ProgPos& pc) { return Find(pc.text, pc.offset); }
+  T* Find(const ProgText& text, size_t offset) {
     if (slots_.empty()) return nullptr;
-    Slot& slot = slots_[SlotOf(pc.text.get(), pc.offset)];
-    if (slot.offset != pc.offset || slot.text.owner_before(pc.text) || pc.text.owner_before(slot.text)) return nullptr;
+    Slot& slot = slots_[SlotOf(text.get(), offset)];
+    if (slot.offset != offset || slot.text.owner_before(text) || text.owner_before(slot.text)) return nullptr;
     // The weak pointer keeps the text's control block, so no other text
     // can share its identity while the slot holds it.
     return &slot.value;
@@ -233,6 +234,22 @@ class TRunCache {
     return it->second;
   }
 
+  // The pre-read form of the argument text read at a position of a program
+  // text: found by the text's identity and the offset, so the argument
+  // text is not hashed (only compared: two readers may read different
+  // texts from one position).
+  template <class Make>
+  const TExprPlan& ExpressionAt(const ProgText& text, size_t offset, std::string_view argText, uint64_t generation,
+                                Make&& make) {
+    TPositionedExpr* kept = expressionsAt_.Find(text, offset);
+    if (kept && kept->plan.generation == generation && kept->text == argText) return kept->plan;
+    if (!kept) kept = &expressionsAt_.Put(text, offset);
+    make(kept->plan);
+    kept->plan.generation = generation;
+    kept->text.assign(argText);
+    return kept->plan;
+  }
+
   // Where a run of word characters ends the word read from it (how many
   // bytes), made by `split` when not known for the generation.
   template <class Split>
@@ -296,6 +313,11 @@ class TRunCache {
   };
 
   std::vector<TStatementPlan> statements_;  // kStatementSlots once used
+  struct TPositionedExpr {
+    TExprPlan plan;
+    std::string text;  // the argument text
+  };
+  TPositionSlots<TPositionedExpr, 1024> expressionsAt_;
   struct SplitEntry {
     std::string run;
     uint64_t generation = ~uint64_t{0};

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "core/pino.h"
+#include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -97,7 +99,7 @@ PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_
   node->kind = kind;
   node->id = id;
   node->typeTag = std::move(typeTag);
-  node->value = std::move(value);
+  node->text_ = std::move(value);
   node->pattern = std::move(pattern);
   return node;
 }
@@ -107,19 +109,59 @@ PHashNode THashNode::CreateVariable(std::string name, bool reserved, int32_t id,
                 std::string());
 }
 
-std::string THashNode::GetValue() const { return table ? table->GetCsvText() : value; }
+std::string THashNode::GetValue() const { return table ? table->GetCsvText() : Text(); }
 
 void THashNode::SetValue(std::string text) {
   table.reset();
-  value = std::move(text);
+  SetText(std::move(text));
+}
+
+void THashNode::SetNumber(long double number) {
+  int64_t whole;
+  if (WholeOfNumber(number, whole)) {
+    SetWhole(whole);  // also -0, which prints as "0"
+    return;
+  }
+  number_ = number;
+  form_ = kNumberOnly;
+}
+
+void THashNode::MakeText() const {
+  // Only kNumberOnly and kWholeOnly come here.
+  if (form_ == kWholeOnly) {
+    FormatIntegerTo(text_, static_cast<int64_t>(number_));
+    form_ = kWholeText;
+    return;
+  }
+  // The number reads back from its 15 digits, which may differ from it.
+  FormatExtendedTo(text_, number_);
+  form_ = kTextOnly;
+}
+
+long double THashNode::Number() const {
+  if (table) return TfrmPino::TextToExtended(table->GetCsvText());
+  switch (form_) {
+    case kTextNumber:
+    case kWholeOnly:
+    case kWholeText:
+      return number_;
+    case kNumberOnly:
+      MakeText();
+      break;
+    case kTextOnly:
+      break;
+  }
+  number_ = TfrmPino::TextToExtended(text_);
+  form_ = kTextNumber;
+  return number_;
 }
 
 void THashNode::UpdateTypeTag() {
   if (table) {
     typeTag = "s";
-  } else if (value.empty()) {
+  } else if (Text().empty()) {
     typeTag.clear();
-  } else if (value[0] == '$' || (value[0] >= '0' && value[0] <= '9')) {
+  } else if (text_[0] == '$' || (text_[0] >= '0' && text_[0] <= '9')) {
     typeTag = "e";
   } else {
     typeTag = "s";
@@ -128,7 +170,13 @@ void THashNode::UpdateTypeTag() {
 
 void THashNode::Assign(const THashNode& other) {
   if (&other == this) return;
-  value = other.GetValue();
+  if (other.table) {
+    SetText(other.table->GetCsvText());
+  } else {
+    text_ = other.text_;
+    number_ = other.number_;
+    form_ = other.form_;
+  }
   pattern = other.pattern;
   typeTag = other.typeTag;
   id = other.id;
@@ -143,7 +191,9 @@ void THashNode::Assign(const THashNode& other) {
 
 void THashNode::TakeAttributes(THashNode& other) {
   if (&other == this) return;
-  value = std::move(other.value);
+  text_ = std::move(other.text_);
+  number_ = other.number_;
+  form_ = other.form_;
   pattern = other.pattern;
   typeTag = other.typeTag;
   id = other.id;
@@ -161,7 +211,9 @@ PHashNode THashNode::Clone() const {
   copy->name = name;
   copy->Assign(*this);
   // Assign reads the value through the table; keep the stored text as it was.
-  copy->value = value;
+  copy->text_ = text_;
+  copy->number_ = number_;
+  copy->form_ = form_;
   return copy;
 }
 
@@ -172,7 +224,7 @@ void THashNode::AssignTable(const TWordTable* source) {
 TWordTable& THashNode::EnsureTable() {
   if (!table) {
     auto t = NewWordTable();
-    t->SetCsvText(value);
+    t->SetCsvText(Text());
     table = std::move(t);
   }
   return *table;

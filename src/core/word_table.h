@@ -79,7 +79,6 @@ std::unique_ptr<TWordTable> NewWordTable();
 // deep-copies them (Assign), a rename moves them (TakeAttributes).
 class THashNode {
  public:
-  std::string value;    // the value; unused while a table is attached
   std::string name;     // as stored (commands: normalised)
   std::string pattern;  // argument pattern ("?と", "?から,?へ"), else empty
   // "s" text, "e" number, empty for an empty value; "hs" a dictionary's text
@@ -106,10 +105,76 @@ class THashNode {
   // Kind 3, empty pattern and tag, no position, table or dictionary.
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
 
+  // The value has two forms: its text, and the number it reads as. A value
+  // worked out as a number keeps that number and is written as text only
+  // when something reads it as text; a value read as a number is parsed
+  // once and its number kept until the text changes. Both forms always
+  // agree: the number is the one the text reads as, and the text is the one
+  // the number is written as. Neither form is used while a table is
+  // attached (use GetValue, SetValue).
+
   // The attached table's CSV text when a table is attached, else the value.
   std::string GetValue() const;
   // Drops an attached table, then stores the text. The tag is not changed.
   void SetValue(std::string text);
+  // The value's text, written from the kept number when there is no text
+  // yet; the reference holds until the value changes.
+  const std::string& Text() const {
+    if (form_ == kNumberOnly || form_ == kWholeOnly) MakeText();
+    return text_;
+  }
+  // The text for a change in place (a buffer lent out, digits counted up):
+  // the kept number is dropped.
+  std::string& EditText() {
+    if (form_ == kNumberOnly || form_ == kWholeOnly) MakeText();
+    form_ = kTextOnly;
+    return text_;
+  }
+  // Stores the text; an attached table and the tag are not changed.
+  void SetText(std::string text) {
+    text_ = std::move(text);
+    form_ = kTextOnly;
+  }
+  void SetText(std::string_view text) {
+    text_.assign(text);
+    form_ = kTextOnly;
+  }
+  // Takes the other word's value in both its forms (no table: the other
+  // word holds none).
+  void CopyValue(const THashNode& other) {
+    text_ = other.text_;
+    number_ = other.number_;
+    form_ = other.form_;
+  }
+  // Stores a number worked out by the calculator; its text is written when
+  // it is read. An attached table and the tag are not changed.
+  void SetNumber(long double number);
+  // A whole number below 10^15 in size (what prints as its digits).
+  void SetWhole(int64_t whole) {
+    number_ = static_cast<long double>(whole);
+    form_ = kWholeOnly;
+  }
+  // The number the value reads as (TfrmPino::TextToExtended of its text),
+  // kept so that the text is read once.
+  long double Number() const;
+  // True with the number when the value reads as a whole number below 10^15
+  // in size.
+  bool Whole(int64_t& out) const {
+    if (form_ == kWholeOnly || form_ == kWholeText) {
+      out = static_cast<int64_t>(number_);
+      return true;
+    }
+    return WholeOfNumber(Number(), out);
+  }
+  // The value is a whole number kept without its text.
+  bool HoldsWholeOnly() const { return form_ == kWholeOnly; }
+  static bool WholeOfNumber(long double n, int64_t& out) {
+    if (!(n > -1e15L && n < 1e15L)) return false;
+    const auto w = static_cast<int64_t>(n);
+    if (static_cast<long double>(w) != n) return false;
+    out = w;
+    return true;
+  }
   // "s" with a table; empty for an empty value; "e" when the value starts
   // with "$" or a digit; else "s".
   void UpdateTypeTag();
@@ -136,6 +201,20 @@ class THashNode {
 
  private:
   TWordTable& EnsureTable();
+  void MakeText() const;
+
+  // Which forms of the value are at hand.
+  enum Form : uint8_t {
+    kTextOnly,    // the text; its number not read yet
+    kTextNumber,  // the text and the number it reads as
+    kNumberOnly,  // a number to be written as text; read as a number
+                  // only through its text (15 digits decide)
+    kWholeOnly,   // a whole number below 10^15 in size, no text yet
+    kWholeText,   // such a number and its digits
+  };
+  mutable std::string text_;  // the value; unused while a table is attached
+  mutable long double number_ = 0;
+  mutable Form form_ = kTextOnly;
 };
 
 // A hash of words: the word table's global words, a local scope, a

@@ -233,10 +233,10 @@ void TfrmPino::CallDllFunction(const PHashNode& node) {
   for (size_t i = 0; i < lent.size(); ++i) {
     if (!lent[i]) continue;
     args[i].text = lent[i]->GetValue();
-    if (!lent[i]->table) args[i].buffer = lent[i]->value.data();
+    if (!lent[i]->table) args[i].buffer = lent[i]->EditText().data();
   }
 
-  const std::string& kind = node->value;
+  const std::string& kind = node->Text();
   const bool untyped = kind.empty() || kind == "P";
   if ((untyped && count > 5) || (!untyped && kind[0] != '='))
     throw EPino(FormatErrorMsg(base, "DLLからインポートした命令\"%s\"の定義が間違っています。", node->name));

@@ -94,7 +94,7 @@ bool Stat(std::string_view path, struct stat& st) { return !path.empty() && ::st
 void SetVariableText(TfrmPino& frm, const PHashNode& node, std::string text) {
   node->SetValue(std::move(text));
   node->typeTag = "s";
-  if (node->kind == kWordPart) frm.AssignPartValue(node, node->value);
+  if (node->kind == kWordPart) frm.AssignPartValue(node, node->Text());
 }
 
 // 読む, 開く: a whole file (or the clipboard) into a variable.

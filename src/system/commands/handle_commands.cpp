@@ -68,7 +68,7 @@ std::string Unquoted(std::string name) {
 
 // The stream of a handle word, or EPino "変数"NAME"が見つかりません。".
 TTextFileStream& StreamOf(TfrmPino& frm, const PHashNode& node) {
-  TTextFileStream* stream = node->value == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
+  TTextFileStream* stream = node->Text() == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
   if (!stream) throw EPino(FormatErrorMsg(frm.base, "変数\"%s\"が見つかりません。", node->name));
   return *stream;
 }
@@ -184,7 +184,7 @@ void CmdHandleReadBinary(TfrmPino& frm) {
 TTextFileStream& LineHandle(TfrmPino& frm, const std::string& name) {
   PHashNode node = frm.base.words.Find(name, false);
   TTextFileStream* stream =
-      node && node->value == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
+      node && node->Text() == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
   if (!stream) throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"が、ありません。", "ハンドル:" + name));
   return *stream;
 }

@@ -105,7 +105,7 @@ void CmdIniRead(TfrmPino& frm) {
   if (Unreadable(ini.FileName())) FailIni(frm, ini, section, key);
   node->SetValue(ini.ReadFresh(section, key, ""));
   TfrmPino::SetTypeTagFromValue(*node);
-  if (node->kind == kWordPart) frm.AssignPartValue(node, node->value);
+  if (node->kind == kWordPart) frm.AssignPartValue(node, node->Text());
 }
 
 // フォームの位置記録

@@ -162,7 +162,7 @@ void CmdExcelGetCell(TfrmPino& frm) {
     if (!target) return;
     target->SetValue(std::move(text));
     target->typeTag.assign(1, 's');
-    if (target->kind == kWordPart) frm.AssignPartValue(target, target->value);
+    if (target->kind == kWordPart) frm.AssignPartValue(target, target->Text());
   });
 }
 

@@ -131,7 +131,7 @@ void CmdLoadEncrypted(TfrmPino& frm) {
   }
   node->SetValue(std::move(text));
   node->typeTag = "s";
-  if (node->kind == kWordPart) frm.AssignPartValue(node, node->value);
+  if (node->kind == kWordPart) frm.AssignPartValue(node, node->Text());
 }
 
 }  // namespace

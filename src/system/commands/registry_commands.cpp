@@ -138,7 +138,7 @@ void CmdRegRead(TfrmPino& frm) {
 void CmdRegWrite(TfrmPino& frm) {
   const std::string name = frm.GetArgStr();
   TRegistryKey& key = RequireKey(frm);
-  const std::string value = frm.Sore().value;
+  const std::string value = frm.Sore().Text();
   if (Refused(frm, "*", WriteQuestion(key, name, value))) return;
   key.store->WriteValue(key.root, key.path, name, TRegValue{kRegString, value});
 }

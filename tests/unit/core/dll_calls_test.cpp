@@ -86,15 +86,15 @@ TEST_F(ScriptTest, DllWordRecordsItsDeclaration) {
   PHashNode word = Word("四つ");
   ASSERT_TRUE(word);
   EXPECT_EQ(word->kind, kWordDllFunction);
-  EXPECT_EQ(word->value, "=idppd");
+  EXPECT_EQ(word->Text(), "=idppd");
   EXPECT_EQ(word->pattern, "?と,?を,?で,?に");
   EXPECT_EQ(word->typeTag, "\"" + std::string(PINO_TEST_DLL) + "\"pt_add");
   EXPECT_EQ(frm.base.dllModules.size(), 1u);
 
   Run({Declare("pt_length(?と,?を)", "長さ"), Declare("pt_join", "結合", true)});
-  EXPECT_EQ(Word("長さ")->value, "");
+  EXPECT_EQ(Word("長さ")->Text(), "");
   EXPECT_EQ(Word("長さ")->pattern, "?と,?を");
-  EXPECT_EQ(Word("結合")->value, "P");
+  EXPECT_EQ(Word("結合")->Text(), "P");
   EXPECT_EQ(Word("結合")->pattern, "");
 }
 
@@ -118,8 +118,8 @@ TEST_F(ScriptTest, TypedDeclarationsWithUnknownTypesOrWrongCountsAreRefused) {
   // (void) and () declare no parameters.
   Run({Use("dword pt_stored_sum(void)", "", "合計"), Use("dword pt_stored_sum()", "", "合計2")});
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(Word("合計")->value, "=dv");
-  EXPECT_EQ(Word("合計2")->value, "=d");
+  EXPECT_EQ(Word("合計")->Text(), "=dv");
+  EXPECT_EQ(Word("合計2")->Text(), "=d");
 }
 
 TEST_F(ScriptTest, FailuresNameLibraryFunctionOrCommand) {

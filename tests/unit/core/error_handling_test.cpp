@@ -81,7 +81,7 @@ class ErrorHandling : public ::testing::Test {
     frm.HandleRunError(line, true, start);
   }
 
-  const std::string& ErrorMessageValue() { return frm.base.Held(HeldWord::ErrorMessage)->value; }
+  const std::string& ErrorMessageValue() { return frm.base.Held(HeldWord::ErrorMessage)->Text(); }
 
   // Line 1: two statements; line 2: X; line 3: the label; line 4: D.
   ProgText text = MakeProgText("A;B;\r\n1:X\r\n2:*エラー\r\n3:D;\r\n4:");
@@ -97,7 +97,7 @@ TEST_F(ErrorHandling, ShowModeWithoutWindowsWritesTheLogAndStops) {
   EXPECT_EQ(dialogs.Log()[0].kind, DialogKind::Error);
   EXPECT_EQ(dialogs.Log()[0].message, "[エラー] t.pnt(1行目): boom\r\n");
   EXPECT_EQ(ErrorMessageValue(), "[エラー] t.pnt(1行目): boom");
-  EXPECT_EQ(frm.base.Held(HeldWord::ErrorLine)->value, "1");
+  EXPECT_EQ(frm.base.Held(HeldWord::ErrorLine)->Text(), "1");
   EXPECT_TRUE(frm.stoppedByError);
   EXPECT_TRUE(frm.base.quitRequested);
   EXPECT_TRUE(frm.base.pc.IsNil());
@@ -229,7 +229,7 @@ TEST_F(ErrorHandling, ErrorAndExitLabelsAcceptOnlyLabels) {
 
   Run(161, {" エラー "});
   EXPECT_EQ(frm.base.exitLabel, frm.base.words.Find("エラー", false));
-  EXPECT_EQ(frm.base.Held(HeldWord::PreventClose)->value, "1");
+  EXPECT_EQ(frm.base.Held(HeldWord::PreventClose)->Text(), "1");
   PHashNode command = THashNode::Create("言", true, ProgPos(), kWordCommand, 12, "", "", "?と");
   frm.base.words.Add(command);
   EXPECT_THROW(Run(161, {"言"}), EPino);
@@ -284,12 +284,12 @@ TEST_F(ErrorHandling, RetypingWords) {
 
   Run(194, {"N"});  // new: a number variable "0" at the current depth
   ASSERT_TRUE(find("N"));
-  EXPECT_EQ(find("N")->value, "0");
+  EXPECT_EQ(find("N")->Text(), "0");
   EXPECT_EQ(find("N")->typeTag, "e");
   EXPECT_EQ(find("N")->id, 1);
   Run(195, {"`N`"});  // a name given as a literal
   EXPECT_EQ(find("N")->typeTag, "s");
-  EXPECT_EQ(find("N")->value, "0");
+  EXPECT_EQ(find("N")->Text(), "0");
 
   find("V")->SetValue("a=1\r\nb=2");
   Run(213, {"V"});
@@ -301,7 +301,7 @@ TEST_F(ErrorHandling, RetypingWords) {
   Run(195, {"V"});  // back to text: the dictionary's lines
   EXPECT_EQ(v->kind, kWordVariable);
   EXPECT_FALSE(v->dict);
-  EXPECT_EQ(v->value, "a=1\r\nb=2");
+  EXPECT_EQ(v->Text(), "a=1\r\nb=2");
 
   Run(213, {"新辞書"});  // a new, empty dictionary that lookups find
   ASSERT_TRUE(find("新辞書"));

@@ -52,12 +52,12 @@ TEST_F(ErrorCore, ErrorLineNeverUsesUserTextAsFormat) {
   base.fileName = "C:\\50%s\\100%d.pnt";
   At("B=2");
   EXPECT_EQ(FormatErrorMsg(base, "%s%d%% done"), "[エラー] 100%d.pnt(2行目): %s%d%% done");
-  EXPECT_EQ(base.Held(HeldWord::ErrorLine)->value, "2");
+  EXPECT_EQ(base.Held(HeldWord::ErrorLine)->Text(), "2");
 
   At("D");
   EXPECT_EQ(FormatErrorMsg(base, "\"%s\"は未定義の命令です。(%d)", "a%s", 3),
             "[エラー] 100%d.pnt(5行目): \"a%s\"は未定義の命令です。(3)");
-  EXPECT_EQ(base.Held(HeldWord::ErrorLine)->value, "5");
+  EXPECT_EQ(base.Held(HeldWord::ErrorLine)->Text(), "5");
   EXPECT_EQ(FormatText("%s,%d,%x,%%,%s", {"1%", 2}), "1%,2,%x,%,%s");
 }
 

@@ -187,7 +187,7 @@ class IncludeTest : public TempDirTest {
     pino.base.errorMode = 0;
     startup.Start();
   }
-  std::string LastError() { return pino.base.Held(HeldWord::ErrorMessage)->value; }
+  std::string LastError() { return pino.base.Held(HeldWord::ErrorMessage)->Text(); }
 
   TfrmPino pino;
   ScriptedDialogHost dialogs;

@@ -63,7 +63,7 @@ TEST_F(RegistryTest, InflectedFormsFindTheCommand) {
   // System words are stored as written.
   PHashNode tab = pino.base.words.Find("タブ文字の個数", false);
   ASSERT_TRUE(tab);
-  EXPECT_EQ(tab->value, "8");
+  EXPECT_EQ(tab->Text(), "8");
   EXPECT_EQ(tab->typeTag, "e");
   EXPECT_FALSE(tab->reserved);
 }
@@ -83,16 +83,16 @@ TEST_F(RegistryTest, HeldAndBranchWordsAreTheTableNodes) {
 }
 
 TEST_F(RegistryTest, ValuesFromThePlatformAndTheCommandLine) {
-  EXPECT_EQ(Find("選択色")->value, "6956042");  // RGB(10,36,106), blue in the high byte
-  EXPECT_EQ(Find("赤色")->value, "#FF0000");
-  EXPECT_EQ(Find("デスクトップの幅")->value, "1024");
-  EXPECT_EQ(Find("マイドキュメントのパス")->value, "/home/user/Documents/");
+  EXPECT_EQ(Find("選択色")->Text(), "6956042");  // RGB(10,36,106), blue in the high byte
+  EXPECT_EQ(Find("赤色")->Text(), "#FF0000");
+  EXPECT_EQ(Find("デスクトップの幅")->Text(), "1024");
+  EXPECT_EQ(Find("マイドキュメントのパス")->Text(), "/home/user/Documents/");
   // The started file is the script, not the option before it.
-  EXPECT_EQ(Find("コマンドライン引数")->value, "/home/user/prog/script.pnt\r\narg1\r\n引数2");
-  EXPECT_EQ(Find("母艦のパス")->value, "/home/user/prog/");
+  EXPECT_EQ(Find("コマンドライン引数")->Text(), "/home/user/prog/script.pnt\r\narg1\r\n引数2");
+  EXPECT_EQ(Find("母艦のパス")->Text(), "/home/user/prog/");
   EXPECT_EQ(pino.base.baseFolder, "/home/user/prog/");
   EXPECT_EQ(pino.base.programPath, "/home/user/prog/script.pnt");
-  EXPECT_EQ(Find("ランタイムのパス")->value, "/opt/pinotaru/");
+  EXPECT_EQ(Find("ランタイムのパス")->Text(), "/opt/pinotaru/");
 }
 
 TEST_F(RegistryTest, MainWindowPartWord) {
@@ -162,7 +162,7 @@ TEST(RegistryRestartTest, EachStartRegistersAfresh) {
   StartProgram(pino.base, reg);
   pino.base.Held(HeldWord::TabWidth)->SetValue("4");
   StartProgram(pino.base, reg);
-  EXPECT_EQ(pino.base.Held(HeldWord::TabWidth)->value, "8");
+  EXPECT_EQ(pino.base.Held(HeldWord::TabWidth)->Text(), "8");
   EXPECT_EQ(pino.base.parts.Count(), 1);
   EXPECT_EQ(pino.base.words.Find("母艦", false)->part, pino.base.parts.GetItem(0));
 }

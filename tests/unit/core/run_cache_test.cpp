@@ -166,7 +166,7 @@ TEST_F(RunCache, AssignmentRunsAgainWithTodaysValues) {
   AddVariable("X", "10", "e");
   Run(text);
   EXPECT_EQ(ValueOf("X"), "11");
-  EXPECT_EQ(old->value, "4");
+  EXPECT_EQ(old->Text(), "4");
 
   // A missing target is made, as reading makes it.
   ProgText make = MakeProgText("Yは\"y\"");
@@ -185,11 +185,11 @@ TEST_F(RunCache, JoiningToItselfGivesTheJoinedText) {
   ProgText text = MakeProgText("SはS&\"x\"&T");
   Run(text);
   Run(text);
-  EXPECT_EQ(s->value, "1xtxt");
+  EXPECT_EQ(s->Text(), "1xtxt");
   EXPECT_EQ(s->typeTag, "s");
   ProgText twice = MakeProgText("SはS&S");
   Run(twice);
-  EXPECT_EQ(s->value, "1xtxt1xtxt");
+  EXPECT_EQ(s->Text(), "1xtxt1xtxt");
   s->SetValue("a,b");
   s->GetTableRow(0);  // a table is attached
   Run(text);
@@ -208,15 +208,15 @@ TEST_F(RunCache, LoopOfOneAssignmentGoesRoundAsTheRunLoopWould) {
   RunScript("Aは0\r\n1:Bは0\r\n2:5回(Aは,A+回数)\r\n3:Bは,A\r\n");
   EXPECT_EQ(ValueOf("A"), "15");
   EXPECT_EQ(ValueOf("B"), "15");
-  EXPECT_EQ(count->value, "5");
+  EXPECT_EQ(count->Text(), "5");
   EXPECT_EQ(frm.base.runControl.Count(), 0);
   // The counter's digits carry; a block that writes the counter itself
   // sees it set anew on every pass.
   RunScript("Aは0\r\n1:12回(Aは,A+回数)\r\n");
   EXPECT_EQ(ValueOf("A"), "78");
-  EXPECT_EQ(count->value, "12");
+  EXPECT_EQ(count->Text(), "12");
   RunScript("3回(回数は,回数+10)\r\n");
-  EXPECT_EQ(count->value, "13");
+  EXPECT_EQ(count->Text(), "13");
   // A variable the pass before wrote is known without reading its digits,
   // and one more than it counts its digits up: across a carry, from below
   // zero, by other steps.
@@ -281,7 +281,7 @@ TEST_F(RunCache, TargetsAndValuesThatChangeKind) {
   PHashNode y = AddVariable("Y", "2", "e");
   ProgText text = MakeProgText("XはY");
   Run(text);
-  EXPECT_EQ(x->value, "2");
+  EXPECT_EQ(x->Text(), "2");
 
   // The target became a dictionary: assigning text makes it a variable again.
   x->kind = kWordDictionary;
@@ -289,14 +289,14 @@ TEST_F(RunCache, TargetsAndValuesThatChangeKind) {
   Run(text);
   EXPECT_EQ(x->kind, kWordVariable);
   EXPECT_EQ(x->dict, nullptr);
-  EXPECT_EQ(x->value, "2");
+  EXPECT_EQ(x->Text(), "2");
 
   // The value's word became a dictionary: its text form is assigned.
   y->kind = kWordDictionary;
   y->dict = std::make_unique<THash>();
   y->dict->Add(THashNode::CreateVariable("k", false, 0, "v"));
   Run(text);
-  EXPECT_EQ(x->value, "k=v");
+  EXPECT_EQ(x->Text(), "k=v");
   EXPECT_EQ(x->typeTag, "s");
 
   // A variable holding a dictionary's text form makes the target a dictionary.

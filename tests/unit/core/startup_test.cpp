@@ -196,7 +196,7 @@ TEST_F(StartupTest, DefaultScriptBesideTheExecutable) {
   // The started file is then the executable's own parameter.
   pino.base.words.Clear();
   pino.RegisterBuiltinWords();
-  EXPECT_EQ(pino.base.words.Find("母艦のパス", false)->value, dir_.string() + "/");
+  EXPECT_EQ(pino.base.words.Find("母艦のパス", false)->Text(), dir_.string() + "/");
 }
 
 TEST_F(StartupTest, UnreadableScriptIsReported) {
@@ -244,7 +244,7 @@ TEST_F(PackedStartupTest, ScriptBehindTheExecutable) {
   EXPECT_EQ(pino.base.containerTempCopy, services.tempDir + "TMP1.TMP");
   // The started file is the executable itself.
   pino.RegisterBuiltinWords();
-  EXPECT_EQ(pino.base.words.Find("母艦のパス", false)->value, dir_.string() + "/");
+  EXPECT_EQ(pino.base.words.Find("母艦のパス", false)->Text(), dir_.string() + "/");
 }
 
 TEST_F(PackedStartupTest, RunFirstIgnoresTheContainer) {
@@ -339,7 +339,7 @@ TEST_F(StartupTest, CloseQueryRunsTheExitLabelOnce) {
   ASSERT_TRUE(pino.base.exitLabel);
   EXPECT_TRUE(startup.CloseQuery());
   EXPECT_FALSE(pino.base.exitLabel);
-  EXPECT_EQ(prevent->value, "0");
+  EXPECT_EQ(prevent->Text(), "0");
   EXPECT_TRUE(pino.base.pc.IsNil());
   EXPECT_TRUE(pino.base.quitRequested);
 }
@@ -405,7 +405,7 @@ TEST_F(StartupTest, SayShowsTheMessageAndKeepsSore) {
   ASSERT_EQ(dialogs.Log().size(), 1u) << dialogs.Log().front().message;
   EXPECT_EQ(dialogs.Log()[0].kind, DialogKind::Message);
   EXPECT_EQ(dialogs.Log()[0].message, "一      二");  // tab to column 8
-  EXPECT_EQ(pino.Sore().value, "前");
+  EXPECT_EQ(pino.Sore().Text(), "前");
   EXPECT_FALSE(pino.stoppedByError);
 }
 
@@ -416,7 +416,7 @@ TEST_F(StartupTest, ExitLabelThatSetsPreventCloseKeepsTheWindowOnce) {
   pino.base.exitLabel = pino.base.words.Find("exit", false);
   windows.CloseMainWindow();
   EXPECT_TRUE(windows.open);
-  EXPECT_EQ(pino.base.Held(HeldWord::PreventClose)->value, "1");
+  EXPECT_EQ(pino.base.Held(HeldWord::PreventClose)->Text(), "1");
   windows.CloseMainWindow();  // no exit label now; still "1"
   EXPECT_TRUE(windows.open);
   pino.base.Held(HeldWord::PreventClose)->SetValue("0");

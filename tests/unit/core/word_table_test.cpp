@@ -114,7 +114,7 @@ TEST_F(WordTable, AddReplacesInPlaceSoHoldersSeeTheNewWord) {
 
   EXPECT_EQ(replacement, held);  // the caller's pointer now is the stored node
   EXPECT_EQ(hash.Find("それ", false), held);
-  EXPECT_EQ(held->value, "new");
+  EXPECT_EQ(held->Text(), "new");
   EXPECT_EQ(held->id, 7);
   EXPECT_NE(held->table, nullptr);
   EXPECT_EQ(FakeTable::live, 1);
@@ -151,7 +151,7 @@ TEST_F(WordTable, NormalisedFindAndDelete) {
 
   hash.Add(THashNode::CreateVariable("表示", false, 0, "a"));
   hash.Add(THashNode::CreateVariable("表示する", false, 0, "b"));
-  EXPECT_EQ(hash.Find("表示する", true)->value, "a");  // the normalised name wins
+  EXPECT_EQ(hash.Find("表示する", true)->Text(), "a");  // the normalised name wins
   EXPECT_EQ(hash.Delete("表示する", true), 2);
   EXPECT_EQ(hash.Find("表示", false), nullptr);
   EXPECT_EQ(hash.Find("表示する", false), nullptr);
@@ -187,24 +187,24 @@ TEST_F(WordTable, ScopesSearchInnermostFirst) {
   THashPn words;
   words.Add(THashNode::CreateVariable("X", false, 0, "global"));
   words.PopScope();  // no scope: nothing happens
-  EXPECT_EQ(words.Find("X", false)->value, "global");
+  EXPECT_EQ(words.Find("X", false)->Text(), "global");
 
   words.PushScope();
   words.AddLocal(THashNode::CreateVariable("X", false, 0, "outer"));
   words.PushScope();
   words.AddLocal(THashNode::CreateVariable("Y", false, 0, "inner"));
-  EXPECT_EQ(words.Find("X", false)->value, "outer");
-  EXPECT_EQ(words.Find("Y", false)->value, "inner");
+  EXPECT_EQ(words.Find("X", false)->Text(), "outer");
+  EXPECT_EQ(words.Find("Y", false)->Text(), "inner");
   words.Add(THashNode::CreateVariable("言", false, 0, "g"));
-  EXPECT_EQ(words.Find("言う", true)->value, "g");
+  EXPECT_EQ(words.Find("言う", true)->Text(), "g");
 
   words.PopScope();
   EXPECT_EQ(words.Find("Y", false), nullptr);
   words.PopScope();
-  EXPECT_EQ(words.Find("X", false)->value, "global");
+  EXPECT_EQ(words.Find("X", false)->Text(), "global");
 
   words.AddLocal(THashNode::CreateVariable("Z", false, 0, "z"));  // no scope: global
-  EXPECT_EQ(words.Global().Find("Z", false)->value, "z");
+  EXPECT_EQ(words.Global().Find("Z", false)->Text(), "z");
 }
 
 // Every change a lookup could see starts a new generation; changes it cannot

@@ -237,7 +237,7 @@ TEST_F(MediaCommandsTest, PlayStateNamesEveryModeAndUnsetForOthers) {
   for (int mode = 0; mode <= 8; ++mode) {
     fake.Main().mode = static_cast<MediaMode>(mode == 8 ? -1 : mode);
     Run(kState);
-    EXPECT_EQ(frm.Sore().value, texts[mode]) << mode;
+    EXPECT_EQ(frm.Sore().Text(), texts[mode]) << mode;
     EXPECT_EQ(frm.lastTag, "s");
   }
 }
@@ -314,9 +314,9 @@ TEST_F(MediaCommandsTest, StopStopsThePlayingPlayerElseTheWaveAndCloses) {
 
 TEST_F(MediaCommandsTest, MciResultsAndBeep) {
   Run(kMci, "open a.mid alias m");
-  EXPECT_EQ(frm.Sore().value, "1");
+  EXPECT_EQ(frm.Sore().Text(), "1");
   Run(kMci, "status x mode");
-  EXPECT_EQ(frm.Sore().value, "MCIエラー:装置\"x\"は、開かれていません。");
+  EXPECT_EQ(frm.Sore().Text(), "MCIエラー:装置\"x\"は、開かれていません。");
   EXPECT_EQ(frm.lastTag, "s");
   Run(kBeep);
   EXPECT_EQ(fake.log.calls.back(), "beep");
