@@ -778,11 +778,15 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
-  // The value runs nothing, so the word can be found first.
-  if (plan.nodeGeneration != generation) {
+  // The value runs nothing, so the word can be found first. A local word
+  // is the current call's.
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
     plan.node = base.words.Find(plan.target, false);
     plan.nodeGeneration = generation;
+    plan.nodeLocal = base.words.IsLocal(plan.node.get());
+    plan.nodeStamp = base.words.LocalStamp();
   }
+  if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
   // A dictionary's text form makes the variable a dictionary.

@@ -300,7 +300,8 @@ class TfrmPino {
   std::string EvalArgTextRead(std::string_view text);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
-  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, TExprPiece& out);
+  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, std::string tableName, TExprPiece& out);
+  bool BindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // `known`, when given, is a variable's whole number known without reading
