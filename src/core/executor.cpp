@@ -605,7 +605,8 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     // Matching leaves the pattern's texts on top, in pattern order; texts
     // that no item took stay below them and are not this call's.
     const int first = std::max(0, base.args.Count() - count);
-    std::vector<std::string> texts(base.args.Items().begin() + first, base.args.Items().end());
+    std::vector<std::string> texts(std::make_move_iterator(base.args.Items().begin() + first),
+                                   std::make_move_iterator(base.args.Items().end()));
     base.args.Items().resize(static_cast<size_t>(first));
     std::vector<std::string> values;
     values.reserve(texts.size());
@@ -617,7 +618,7 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
   record.kind = kRcCall;
   record.first = base.pc;
   record.second = node->pos;
-  record.fileName = base.fileName;
+  record.fileName = std::move(base.fileName);
   base.fileName = node->typeTag;
   base.words.PushScope();
   base.pc = node->pos;
@@ -1098,8 +1099,8 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         return;
       case kRcCall:
       case kRcEvent:
-        base.pc = record.first;
-        base.fileName = record.fileName;
+        base.pc = std::move(record.first);
+        base.fileName = std::move(record.fileName);
         base.words.PopScope();
         return;
       default:

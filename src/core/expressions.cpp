@@ -763,6 +763,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.numeric = false;
   plan.templates = false;
   plan.locals = false;
+  plan.fixed = false;
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -816,6 +817,9 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   }
   plan.boundStamp = base.words.LocalStamp();
   plan.usable = plan.stackDepth <= kMaxPlanDepth;
+  plan.fixed = plan.usable && std::all_of(plan.pieces.begin(), plan.pieces.end(), [](const TExprPiece& p) {
+    return p.kind == TExprPiece::kOperator || p.kind == TExprPiece::kNumber || (p.kind == TExprPiece::kLiteral && !p.tmpl);
+  });
 
   // Worked out on numbers alone when no operator looks at a text: no "&"
   // or "=&", and every comparison has a number on its right (a number

@@ -85,6 +85,10 @@ struct TExprPlan {
   bool numeric = false;     // every operator works on the numbers alone
   bool templates = false;   // a literal has embedded expressions
   std::vector<TExprPiece> pieces;
+  // Only numbers and plain literals: reading read no word, so the plan
+  // holds in every generation (an argument text like "2" is read in and out
+  // of calls, which see other generations).
+  bool fixed = false;
   // A piece names a local variable; its node is the one found when the
   // word table's LocalStamp was `boundStamp`.
   bool locals = false;
@@ -239,7 +243,7 @@ class TRunCache {
   template <class Make>
   const TExprPlan& Expression(std::string_view text, uint64_t generation, Make&& make) {
     auto it = expressions_.find(text);
-    if (it != expressions_.end() && it->second.generation == generation) return it->second;
+    if (it != expressions_.end() && (it->second.generation == generation || it->second.fixed)) return it->second;
     if (it == expressions_.end()) {
       if (expressions_.size() >= kMaxExpressions) expressions_.clear();
       it = expressions_.emplace(std::string(text), TExprPlan()).first;

@@ -238,13 +238,20 @@ int THash::Add(PHashNode& node) {
     return count_;
   }
   bucket.push_back(node);
-  ++normalized_[NormalizeWordName(node->name)];
+  thread_local std::string norm;
+  NormalizeInto(node->name, norm);
+  if (auto it = normalized_.find(norm); it != normalized_.end())
+    ++it->second;
+  else
+    normalized_.emplace(norm, 1);
   Changed();
   return ++count_;
 }
 
 void THash::ForgetNormalized(std::string_view name) {
-  auto it = normalized_.find(NormalizeWordName(name));
+  thread_local std::string norm;
+  NormalizeInto(name, norm);
+  auto it = normalized_.find(norm);
   if (it != normalized_.end() && --it->second <= 0) normalized_.erase(it);
 }
 
@@ -374,17 +381,15 @@ void THashPn::PopScope() {
     filled_.pop_back();
     ++stamp_;
     if (localNamesKnown_) {
-      auto uncount = [](NameCounts& counts, const std::string& name) {
+      thread_local std::string norm;
+      auto uncount = [](NameCounts& counts, std::string_view name) {
         auto it = counts.find(name);
-        if (it != counts.end() && --it->second <= 0) {
-          counts.erase(it);
-          return true;
-        }
-        return false;
+        return it != counts.end() && it->second > 0 && --it->second == 0;
       };
       scopes_.back()->ForEach([&](const PHashNode& node) {
         if (uncount(localNames_, node->name)) MoveShape(node->name, false);
-        uncount(localNormalized_, NormalizeWordName(node->name));
+        NormalizeInto(node->name, norm);
+        uncount(localNormalized_, norm);
       });
     } else {
       ++epoch_;
@@ -392,8 +397,11 @@ void THashPn::PopScope() {
   }
   scopes_.pop_back();
   if (filled_.empty()) {
-    localNames_.clear();
-    localNormalized_.clear();
+    // Every count is 0 now unless the names were not followed.
+    if (!localNamesKnown_ || localNames_.size() > kMaxNameEntries || localNormalized_.size() > kMaxNameEntries) {
+      localNames_.clear();
+      localNormalized_.clear();
+    }
     if (!localNamesKnown_) {
       localNamesKnown_ = true;
       shape_ = 0;
@@ -417,8 +425,16 @@ int THashPn::AddLocal(PHashNode& node) {
   const int count = scope->Add(node);
   ++stamp_;
   if (count > before) {
-    if (++localNames_[node->name] == 1 && localNamesKnown_) MoveShape(node->name, true);
-    ++localNormalized_[NormalizeWordName(node->name)];
+    auto countName = [](NameCounts& counts, std::string_view name) {
+      auto it = counts.find(name);
+      if (it != counts.end()) return ++it->second;
+      counts.emplace(std::string(name), 1);
+      return 1;
+    };
+    if (countName(localNames_, node->name) == 1 && localNamesKnown_) MoveShape(node->name, true);
+    thread_local std::string norm;
+    NormalizeInto(node->name, norm);
+    countName(localNormalized_, norm);
   } else if (scopeEdits_ != edits) {
     ++epoch_;  // replaced in place by a word of another kind
   }

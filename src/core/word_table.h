@@ -319,8 +319,13 @@ class THashPn {
   NameCounts localNames_;
   NameCounts localNormalized_;
   bool localNamesKnown_ = true;  // false: the counts may be stale (ScopeAt)
+  // A name whose count drops to 0 keeps its entry (the same names come
+  // back with the next call); the entries are dropped only when many.
+  static constexpr size_t kMaxNameEntries = 4096;
   bool MayBeLocal(const NameCounts& counts, std::string_view name) const {
-    return !localNamesKnown_ || counts.find(name) != counts.end();
+    if (!localNamesKnown_) return true;
+    auto it = counts.find(name);
+    return it != counts.end() && it->second > 0;
   }
 
   // Sets of local names in sight ("shapes"), numbered as they are first
