@@ -879,10 +879,8 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
 // sight, but each call has its own local words: they are found again by
 // name once the scopes have changed. False (nothing done) when a name no
 // longer finds a word.
-bool TfrmPino::BindLocals(const TExprPlan& plan) {
-  if (!plan.locals) return true;
+bool TfrmPino::RebindLocals(const TExprPlan& plan) {
   const uint64_t stamp = base.words.LocalStamp();
-  if (plan.boundStamp == stamp) return true;
   for (const TExprPiece& p : plan.pieces) {
     if (p.local) {
       PHashNode node = FindTermWord(p.name);

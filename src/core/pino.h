@@ -301,7 +301,10 @@ class TfrmPino {
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanElement(std::string_view text, size_t& pos, PHashNode table, std::string tableName, TExprPiece& out);
-  bool BindLocals(const TExprPlan& plan);
+  bool BindLocals(const TExprPlan& plan) {
+    return !plan.locals || plan.boundStamp == base.words.LocalStamp() || RebindLocals(plan);
+  }
+  bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // `known`, when given, is a variable's whole number known without reading
