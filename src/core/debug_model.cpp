@@ -65,7 +65,7 @@ std::vector<DebugVariableRow> DebugVariableRows(TPinoBase& base, const DebugVari
   AddRows(base.words.Global(), sore, filter, levelFilter, level, rows);
   if (filter.showLocals)
     for (size_t i = 0; i < base.words.ScopeCount(); ++i)
-      if (const THash* scope = base.words.ScopeAt(i)) AddRows(*scope, sore, filter, levelFilter, level, rows);
+      if (const THash* scope = base.words.ScopeView(i)) AddRows(*scope, sore, filter, levelFilter, level, rows);
   return rows;
 }
 

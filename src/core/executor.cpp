@@ -615,7 +615,8 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     // Matching leaves the pattern's texts on top, in pattern order; texts
     // that no item took stay below them and are not this call's.
     const int first = std::max(0, base.args.Count() - count);
-    std::vector<std::string> texts(base.args.Items().begin() + first, base.args.Items().end());
+    std::vector<std::string> texts(std::make_move_iterator(base.args.Items().begin() + first),
+                                   std::make_move_iterator(base.args.Items().end()));
     base.args.Items().resize(static_cast<size_t>(first));
     std::vector<std::string> values;
     values.reserve(texts.size());
@@ -627,7 +628,7 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
   record.kind = kRcCall;
   record.first = base.pc;
   record.second = node->pos;
-  record.fileName = base.fileName;
+  record.fileName = std::move(base.fileName);
   base.fileName = node->typeTag;
   base.words.PushScope();
   base.pc = node->pos;
@@ -798,11 +799,15 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
-  // The value runs nothing, so the word can be found first.
-  if (plan.nodeGeneration != generation) {
+  // The value runs nothing, so the word can be found first. A local word
+  // is the current call's.
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
     plan.node = base.words.Find(plan.target, false);
     plan.nodeGeneration = generation;
+    plan.nodeLocal = base.words.IsLocal(plan.node.get());
+    plan.nodeStamp = base.words.LocalStamp();
   }
+  if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
   // A dictionary's text form makes the variable a dictionary.
@@ -1114,8 +1119,8 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         return;
       case kRcCall:
       case kRcEvent:
-        base.pc = record.first;
-        base.fileName = record.fileName;
+        base.pc = std::move(record.first);
+        base.fileName = std::move(record.fileName);
         base.words.PopScope();
         return;
       default:

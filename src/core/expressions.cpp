@@ -682,7 +682,8 @@ bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& ou
 
 // X#i with one index that is a whole number or a variable, as
 // GetTableElement reads it; pos is at "#".
-bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, TExprPiece& out) {
+bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, std::string tableName,
+                           TExprPiece& out) {
   auto tmpl = std::make_shared<TTemplate>();
   size_t p = pos + 1;
   SkipBlanks(t, p);
@@ -697,12 +698,20 @@ bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, TEx
     if (word.empty() || EndsWithChar(word, "の") || word[0] == '`') return false;
     PHashNode index = FindTermWord(word);
     if (!index || index->kind != kWordVariable || base.words.Find(word, false) != index) return false;
+    if (base.words.IsLocal(index.get())) {
+      tmpl->indexLocal = true;
+      tmpl->indexName = word;
+    }
     tmpl->indexNode = std::move(index);
   }
   size_t look = p;
   SkipBlanks(t, look);
   if (CharAt(t, look) == '#') return false;  // X#i#j
   pos = p;
+  if (base.words.IsLocal(table.get())) {
+    tmpl->tableLocal = true;
+    tmpl->tableName = std::move(tableName);
+  }
   tmpl->table = std::move(table);
   out.kind = TExprPiece::kLiteral;
   SetPieceNumber(out, 0);
@@ -753,8 +762,12 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   if (word.empty() || EndsWithChar(word, "の")) return false;
   PHashNode node = FindTermWord(word);
   if (!node || node->kind != kWordVariable) return false;
-  if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), out);
+  if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), word, out);
   out.kind = TExprPiece::kVariable;
+  if (base.words.IsLocal(node.get())) {
+    out.local = true;
+    out.name = word;
+  }
   out.node = std::move(node);
   return true;
 }
@@ -766,6 +779,8 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.stackDepth = 1;
   plan.numeric = false;
   plan.templates = false;
+  plan.locals = false;
+  plan.fixed = false;
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -813,9 +828,15 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
     if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
   }
   flush(0);
-  for (const TExprPiece& p : plan.pieces)
+  for (const TExprPiece& p : plan.pieces) {
     if (p.tmpl) plan.templates = true;
+    if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal))) plan.locals = true;
+  }
+  plan.boundStamp = base.words.LocalStamp();
   plan.usable = plan.stackDepth <= kMaxPlanDepth;
+  plan.fixed = plan.usable && std::all_of(plan.pieces.begin(), plan.pieces.end(), [](const TExprPiece& p) {
+    return p.kind == TExprPiece::kOperator || p.kind == TExprPiece::kNumber || (p.kind == TExprPiece::kLiteral && !p.tmpl);
+  });
 
   // Worked out on numbers alone when no operator looks at a text: no "&"
   // or "=&", and every comparison has a number on its right (a number
@@ -871,6 +892,32 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
   return true;
 }
 
+// A plan is kept from call to call while the same local names are in
+// sight, but each call has its own local words: they are found again by
+// name once the scopes have changed. False (nothing done) when a name no
+// longer finds a word.
+bool TfrmPino::RebindLocals(const TExprPlan& plan) {
+  const uint64_t stamp = base.words.LocalStamp();
+  for (const TExprPiece& p : plan.pieces) {
+    if (p.local) {
+      PHashNode node = FindTermWord(p.name);
+      if (!node) return false;
+      const_cast<TExprPiece&>(p).node = std::move(node);
+    }
+    if (!p.tmpl) continue;
+    if (p.tmpl->tableLocal) {
+      p.tmpl->table = FindTermWord(p.tmpl->tableName);
+      if (!p.tmpl->table) return false;
+    }
+    if (p.tmpl->indexLocal) {
+      p.tmpl->indexNode = base.words.Find(p.tmpl->indexName, false);
+      if (!p.tmpl->indexNode) return false;
+    }
+  }
+  plan.boundStamp = stamp;
+  return true;
+}
+
 void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   PlanExpression(condition, plan);
   // The calculator reads "&" as an operator of its own level; a text that
@@ -885,6 +932,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
 // reading may stop with the stack-full error.
 bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNode* target, TKnownWhole* known) {
   if (StackNearlyFull()) return false;
+  if (!BindLocals(plan)) return false;
   if (plan.templates && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
@@ -1005,6 +1053,7 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
 // variable too, or a word is no longer a variable.
 bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
   if (StackNearlyFull()) return false;
+  if (!BindLocals(plan)) return false;
   if (plan.templates && !FillTemplates(plan)) return false;
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];

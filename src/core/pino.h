@@ -308,7 +308,11 @@ class TfrmPino {
   std::string EvalArgTextAt(std::string_view text, const ProgText& prog, size_t offset);
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
-  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, TExprPiece& out);
+  bool PlanElement(std::string_view text, size_t& pos, PHashNode table, std::string tableName, TExprPiece& out);
+  bool BindLocals(const TExprPlan& plan) {
+    return !plan.locals || plan.boundStamp == base.words.LocalStamp() || RebindLocals(plan);
+  }
+  bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }

@@ -110,13 +110,23 @@ bool TRunControlStack::Peek(int index, TRunControl& out) const {
   return true;
 }
 
+// A nested run (every call of a user function) saves the frame and starts
+// an empty one; the emptied frames are kept for the next, so a call does not
+// allocate a record array.
 void TRunControlStack::PushFrame() {
   saved_.push_back(std::move(frame_));
-  frame_.clear();
+  if (spare_.empty()) {
+    frame_ = std::vector<TRunControl>();
+  } else {
+    frame_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
 }
 
 void TRunControlStack::PopFrame() {
   if (saved_.empty()) return;
+  frame_.clear();
+  if (spare_.size() < kSpareFrames) spare_.push_back(std::move(frame_));
   frame_ = std::move(saved_.back());
   saved_.pop_back();
 }

@@ -156,6 +156,8 @@ class TRunControlStack {
  private:
   std::vector<TRunControl> frame_;
   std::vector<std::vector<TRunControl>> saved_;
+  static constexpr size_t kSpareFrames = 64;
+  std::vector<std::vector<TRunControl>> spare_;  // emptied frames kept for reuse
 };
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,10 @@ struct TTemplate {
   PHashNode table;
   PHashNode indexNode;
   long long index = -1;
+  // A local table or index variable is the current call's: found again by
+  // these names (see TExprPlan::boundStamp).
+  bool tableLocal = false, indexLocal = false;
+  std::string tableName, indexName;
 };
 
 // One piece of a pre-read argument text.
@@ -60,6 +64,10 @@ struct TExprPiece {
   int64_t integer = 0;  // … as an integer
   PHashNode node;       // a variable
   std::shared_ptr<TTemplate> tmpl;  // a literal with embedded expressions
+  // A local variable is the current call's: `node` is found again by
+  // `name` when the local scopes have changed since it was found.
+  bool local = false;
+  std::string name;
 };
 
 // An argument text read into pieces: the first term and the terms joined to
@@ -77,6 +85,14 @@ struct TExprPlan {
   bool numeric = false;     // every operator works on the numbers alone
   bool templates = false;   // a literal has embedded expressions
   std::vector<TExprPiece> pieces;
+  // Only numbers and plain literals: reading read no word, so the plan
+  // holds in every generation (an argument text like "2" is read in and out
+  // of calls, which see other generations).
+  bool fixed = false;
+  // A piece names a local variable; its node is the one found when the
+  // word table's LocalStamp was `boundStamp`.
+  bool locals = false;
+  mutable uint64_t boundStamp = 0;
 };
 
 // A whole number a variable is known to hold as its text (the digits of
@@ -106,6 +122,10 @@ struct TStatementPlan {
   static constexpr uint64_t kNoGeneration = ~uint64_t{0};
   PHashNode node;
   uint64_t nodeGeneration = kNoGeneration;
+  // A local word is the current call's: found again when the word table's
+  // LocalStamp has moved from `nodeStamp`.
+  bool nodeLocal = false;
+  uint64_t nodeStamp = 0;
 
   bool Matches(const ProgPos& pc, uint64_t gen) const {
     // The weak pointer keeps the text's control block, so no other text can
@@ -224,7 +244,7 @@ class TRunCache {
   template <class Make>
   const TExprPlan& Expression(std::string_view text, uint64_t generation, Make&& make) {
     auto it = expressions_.find(text);
-    if (it != expressions_.end() && it->second.generation == generation) return it->second;
+    if (it != expressions_.end() && (it->second.generation == generation || it->second.fixed)) return it->second;
     if (it == expressions_.end()) {
       if (expressions_.size() >= kMaxExpressions) expressions_.clear();
       it = expressions_.emplace(std::string(text), TExprPlan()).first;

@@ -1,5 +1,6 @@
 #include "core/word_table.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -289,13 +290,20 @@ int THash::Add(PHashNode& node) {
     return count_;
   }
   bucket.push_back(node);
-  ++normalized_[NormalizeWordName(node->name)];
+  thread_local std::string norm;
+  NormalizeInto(node->name, norm);
+  if (auto it = normalized_.find(norm); it != normalized_.end())
+    ++it->second;
+  else
+    normalized_.emplace(norm, 1);
   Changed();
   return ++count_;
 }
 
 void THash::ForgetNormalized(std::string_view name) {
-  auto it = normalized_.find(NormalizeWordName(name));
+  thread_local std::string norm;
+  NormalizeInto(name, norm);
+  auto it = normalized_.find(norm);
   if (it != normalized_.end() && --it->second <= 0) normalized_.erase(it);
 }
 
@@ -408,6 +416,12 @@ std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
 // ---------------------------------------------------------------------------
 // THashPn
 
+THashPn::THashPn() {
+  global_.WatchChanges(&epoch_);
+  shapes_.emplace_back();
+  shapeIds_.emplace(std::vector<std::string>(), 0);
+}
+
 // A scope's table is made when its first word arrives: most calls declare no
 // local word, and deep recursion would otherwise pay for a table per call
 // and search every empty scope on each lookup.
@@ -417,23 +431,34 @@ void THashPn::PopScope() {
   if (scopes_.empty()) return;
   if (!filled_.empty() && filled_.back() == scopes_.size() - 1) {
     filled_.pop_back();
-    ++generation_;
+    ++stamp_;
     if (localNamesKnown_) {
-      auto uncount = [](NameCounts& counts, const std::string& name) {
+      thread_local std::string norm;
+      auto uncount = [](NameCounts& counts, std::string_view name) {
         auto it = counts.find(name);
-        if (it != counts.end() && --it->second <= 0) counts.erase(it);
+        return it != counts.end() && it->second > 0 && --it->second == 0;
       };
       scopes_.back()->ForEach([&](const PHashNode& node) {
-        uncount(localNames_, node->name);
-        uncount(localNormalized_, NormalizeWordName(node->name));
+        if (uncount(localNames_, node->name)) MoveShape(node->name, false);
+        NormalizeInto(node->name, norm);
+        uncount(localNormalized_, norm);
       });
+    } else {
+      ++epoch_;
     }
   }
   scopes_.pop_back();
   if (filled_.empty()) {
-    localNames_.clear();
-    localNormalized_.clear();
-    localNamesKnown_ = true;
+    // Every count is 0 now unless the names were not followed.
+    if (!localNamesKnown_ || localNames_.size() > kMaxNameEntries || localNormalized_.size() > kMaxNameEntries) {
+      localNames_.clear();
+      localNormalized_.clear();
+    }
+    if (!localNamesKnown_) {
+      localNamesKnown_ = true;
+      shape_ = 0;
+      ++epoch_;
+    }
   }
 }
 
@@ -442,16 +467,92 @@ int THashPn::AddLocal(PHashNode& node) {
   auto& scope = scopes_.back();
   if (!scope) {
     scope = std::make_unique<THash>();
-    scope->WatchChanges(&generation_);
+    // While the names are known, a scope's changes are told apart here;
+    // otherwise each one is a new generation.
+    scope->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
     filled_.push_back(scopes_.size() - 1);
   }
   const int before = scope->Count();
+  const uint64_t edits = scopeEdits_;
   const int count = scope->Add(node);
+  ++stamp_;
   if (count > before) {
-    ++localNames_[node->name];
-    ++localNormalized_[NormalizeWordName(node->name)];
+    auto countName = [](NameCounts& counts, std::string_view name) {
+      auto it = counts.find(name);
+      if (it != counts.end()) return ++it->second;
+      counts.emplace(std::string(name), 1);
+      return 1;
+    };
+    if (countName(localNames_, node->name) == 1 && localNamesKnown_) MoveShape(node->name, true);
+    thread_local std::string norm;
+    NormalizeInto(node->name, norm);
+    countName(localNormalized_, norm);
+  } else if (scopeEdits_ != edits) {
+    ++epoch_;  // replaced in place by a word of another kind
   }
   return count;
+}
+
+THash* THashPn::ScopeAt(size_t index) {
+  ForgetScopeKnowledge();
+  return index < scopes_.size() ? scopes_[index].get() : nullptr;
+}
+
+void THashPn::ForgetScopeKnowledge() {
+  if (!localNamesKnown_ || filled_.empty()) return;
+  localNamesKnown_ = false;
+  shape_ = kUnknownShape;
+  ++epoch_;
+  ++stamp_;
+  for (size_t index : filled_) scopes_[index]->WatchChanges(&epoch_);
+}
+
+void THashPn::MoveShape(const std::string& name, bool add) {
+  for (const ShapeMove& move : shapes_[shape_].moves) {
+    if (move.add == add && move.name == name) {
+      shape_ = move.next;
+      return;
+    }
+  }
+  std::vector<std::string> names = shapes_[shape_].names;
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (add) {
+    if (at == names.end() || *at != name) names.insert(at, name);
+  } else if (at != names.end() && *at == name) {
+    names.erase(at);
+  }
+  uint32_t next;
+  if (auto found = shapeIds_.find(names); found != shapeIds_.end()) {
+    next = found->second;
+  } else if (shapes_.size() < kMaxShapes) {
+    next = static_cast<uint32_t>(shapes_.size());
+    shapes_.push_back(Shape{names, {}});
+    shapeIds_.emplace(std::move(names), next);
+  } else {
+    // Too many sets seen: start counting afresh in a new generation, so no
+    // old number is taken for a new set.
+    shapes_.clear();
+    shapeIds_.clear();
+    shapes_.emplace_back();
+    shapeIds_.emplace(std::vector<std::string>(), 0);
+    if (!names.empty()) {
+      shapes_.push_back(Shape{names, {}});
+      shapeIds_.emplace(std::move(names), 1);
+    }
+    shape_ = static_cast<uint32_t>(shapes_.size() - 1);
+    ++epoch_;
+    return;
+  }
+  std::vector<ShapeMove>& moves = shapes_[shape_].moves;
+  if (moves.size() < kMaxMoves) moves.push_back(ShapeMove{name, add, next});
+  shape_ = next;
+}
+
+bool THashPn::IsLocal(const THashNode* node) const {
+  if (!node) return false;
+  for (size_t index : filled_)
+    if (scopes_[index]->Find(node->name, false).get() == node) return true;
+  return false;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
@@ -462,41 +563,50 @@ bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
   return global_.HasNormalizedName(normalizedName);
 }
 
+PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) const {
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+    if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  return nullptr;
+}
+
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (name.empty()) return nullptr;
-  // Answers are kept for the generation they were found in; when it
-  // changes, the slots filled since are emptied (so no dropped word is kept
-  // alive by the cache).
-  if (lookupGeneration_ != generation_) {
+  // The global words' answers are kept while they are unchanged; when they
+  // change, the slots filled since are emptied (so no dropped word is kept
+  // alive by the cache). A local word is never kept: each call has its own.
+  if (lookupEpoch_ != epoch_) {
     for (uint32_t slot : lookupUsed_) lookups_[slot] = Lookup();
     lookupUsed_.clear();
-    lookupGeneration_ = generation_;
+    lookupEpoch_ = epoch_;
   }
   if (lookups_.empty()) lookups_.resize(kLookupSlots);
   const size_t slot = (std::hash<std::string_view>()(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
-  if (entry.filled && entry.normalized == normalized && entry.name == name) return entry.node;
-  PHashNode node = FindUncached(name, normalized);
-  if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
-  entry.filled = true;
-  entry.normalized = normalized;
-  entry.name.assign(name);
-  entry.node = node;
-  return node;
-}
-
-PHashNode THashPn::FindUncached(std::string_view name, bool normalized) const {
-  std::string_view norm;
-  thread_local std::string buffer;
-  if (normalized) {
-    NormalizeInto(name, buffer);
-    norm = buffer;
+  if (!(entry.filled && entry.normalized == normalized && entry.name == name)) {
+    if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
+    entry.filled = true;
+    entry.normalized = normalized;
+    entry.name.assign(name);
+    if (normalized)
+      NormalizeInto(name, entry.norm);
+    else
+      entry.norm.clear();
+    entry.global = global_.FindPrepared(name, entry.norm);
+    entry.shape = kUnknownShape;
   }
-  if (MayBeLocal(localNames_, name) || (!norm.empty() && MayBeLocal(localNames_, norm))) {
-    for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-      if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+  if (filled_.empty()) return entry.global;
+  if (!localNamesKnown_) {
+    if (auto hit = FindInScopes(entry.name, entry.norm)) return hit;
+    return entry.global;
   }
-  return global_.FindPrepared(name, norm);
+  if (entry.shape != shape_) {
+    entry.local = MayBeLocal(localNames_, entry.name) || (!entry.norm.empty() && MayBeLocal(localNames_, entry.norm));
+    entry.shape = shape_;
+  }
+  if (entry.local) {
+    if (auto hit = FindInScopes(entry.name, entry.norm)) return hit;
+  }
+  return entry.global;
 }
 
 }  // namespace pino

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -322,18 +323,29 @@ class THash : public TWordObject {
 // (the innermost is the last).
 class THashPn {
  public:
-  THashPn() { global_.WatchChanges(&generation_); }
+  THashPn();
   THashPn(const THashPn&) = delete;
   THashPn& operator=(const THashPn&) = delete;
 
-  // Changes whenever a lookup could give another answer: a word added or
-  // removed in the global words or a scope, a scope that held words dropped.
-  // Replacing a word in place keeps the node, so a node found stays the
-  // right one while the generation is the same; its kind and value may
-  // still change, so a holder reads them when it uses the node. Whatever is
-  // cached from lookups (how a word splits, which node a name finds) is
-  // valid for one generation.
-  uint64_t Generation() const { return generation_; }
+  // What is cached from reading program text (how a word splits, whether a
+  // name is a local or a global word, which global word it finds) holds
+  // while this is the same. It counts changes of the global words (a name
+  // added or removed, a word replaced in place by one of another kind) and
+  // names the set of local names in sight, so a call that declares the
+  // same locals as the last one, and the return from it, come back to the
+  // same generation: the function's statements are not read again on every
+  // call. Replacing a word in place keeps the node, so a global node found
+  // stays the right one while the generation is the same; its kind and
+  // value may still change, so a holder reads them when it uses the node.
+  // A local word is the current call's own: a holder finds it again by
+  // name whenever LocalStamp has moved (IsLocal tells which words those
+  // are).
+  uint64_t Generation() const { return (epoch_ << kShapeBits) | shape_; }
+  // Moves whenever a name may find another local node: a local word added,
+  // a scope that held words dropped.
+  uint64_t LocalStamp() const { return stamp_; }
+  // True when the node is a word of a local scope.
+  bool IsLocal(const THashNode* node) const;
 
   THash& Global() { return global_; }
   const THash& Global() const { return global_; }
@@ -346,10 +358,12 @@ class THashPn {
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
   size_t ScopeCount() const { return scopes_.size(); }
   // The scope at an index (0 = the outermost); null while it holds no word.
-  // A scope handed out may be changed behind the table's back, so lookups
-  // then search every scope until the last one is dropped.
-  THash* ScopeAt(size_t index) const {
-    localNamesKnown_ = false;
+  // A scope handed out may be changed behind the table's back, so from
+  // then until the last scope is dropped lookups search every scope and
+  // every change of a scope starts a new generation.
+  THash* ScopeAt(size_t index);
+  // The same for reading only (the debug window's list of words).
+  const THash* ScopeView(size_t index) const {
     return index < scopes_.size() ? scopes_[index].get() : nullptr;
   }
 
@@ -364,12 +378,14 @@ class THashPn {
   void Clear() { global_.Clear(); }
 
  private:
-  PHashNode FindUncached(std::string_view name, bool normalized) const;
+  PHashNode FindInScopes(std::string_view name, std::string_view norm) const;
 
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
   std::vector<size_t> filled_;                  // indexes of scopes that hold a table
-  uint64_t generation_ = 0;
+  uint64_t epoch_ = 0;       // changes of the global words (see Generation)
+  uint64_t stamp_ = 0;       // see LocalStamp
+  uint64_t scopeEdits_ = 0;  // what the scopes' own watch counts
 
   // The names the local scopes hold, exact and normalised, each with the
   // number of scopes that hold it: a name no scope holds goes straight to
@@ -381,23 +397,55 @@ class THashPn {
   using NameCounts = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
   NameCounts localNames_;
   NameCounts localNormalized_;
-  mutable bool localNamesKnown_ = true;  // false: the counts may be stale
+  bool localNamesKnown_ = true;  // false: the counts may be stale (ScopeAt)
+  // A name whose count drops to 0 keeps its entry (the same names come
+  // back with the next call); the entries are dropped only when many.
+  static constexpr size_t kMaxNameEntries = 4096;
   bool MayBeLocal(const NameCounts& counts, std::string_view name) const {
-    return !localNamesKnown_ || counts.find(name) != counts.end();
+    if (!localNamesKnown_) return true;
+    auto it = counts.find(name);
+    return it != counts.end() && it->second > 0;
   }
 
-  // Answers of Find for the current generation (a name is looked up again
-  // and again: command words, labels, variables of a loop).
+  // Sets of local names in sight ("shapes"), numbered as they are first
+  // seen; the current one is part of the generation. A shape remembers
+  // where adding or dropping a name leads, so a call does not sort names.
+  static constexpr unsigned kShapeBits = 20;
+  static constexpr uint32_t kUnknownShape = (1u << kShapeBits) - 1;  // while !localNamesKnown_
+  static constexpr size_t kMaxShapes = 4096;
+  static constexpr size_t kMaxMoves = 16;
+  struct ShapeMove {
+    std::string name;
+    bool add = false;
+    uint32_t next = 0;
+  };
+  struct Shape {
+    std::vector<std::string> names;  // sorted
+    std::vector<ShapeMove> moves;
+  };
+  std::vector<Shape> shapes_;
+  std::map<std::vector<std::string>, uint32_t> shapeIds_;
+  uint32_t shape_ = 0;  // 0: no local name
+  void MoveShape(const std::string& name, bool add);
+  void ForgetScopeKnowledge();
+
+  // Answers of Find for the current global words (a name is looked up
+  // again and again: command words, labels, variables of a loop): what the
+  // global words give, and whether a scope has the name in the shape it
+  // was last asked in.
   struct Lookup {
     std::string name;
-    PHashNode node;  // null: the name finds nothing
+    std::string norm;  // the normalised name (normalised lookups)
+    PHashNode global;  // null: the global words do not have it
+    uint32_t shape = kUnknownShape;
     bool normalized = false;
     bool filled = false;
+    bool local = false;
   };
   static constexpr size_t kLookupSlots = 512;
   mutable std::vector<Lookup> lookups_;       // kLookupSlots once used
-  mutable std::vector<uint32_t> lookupUsed_;  // slots filled in this generation
-  mutable uint64_t lookupGeneration_ = 0;
+  mutable std::vector<uint32_t> lookupUsed_;  // slots filled for this epoch
+  mutable uint64_t lookupEpoch_ = 0;
 };
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both

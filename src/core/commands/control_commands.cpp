@@ -80,9 +80,9 @@ void CmdReturn(TfrmPino& frm) {
   TRunControl record;
   while (base.runControl.Pop(record)) {
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      base.pc = record.first;
+      base.pc = std::move(record.first);
       base.words.PopScope();
-      base.fileName = record.fileName;
+      base.fileName = std::move(record.fileName);
       return;
     }
   }

@@ -253,6 +253,45 @@ TEST_F(WordTable, GenerationCountsChangesALookupCanSee) {
   EXPECT_FALSE(changed());
 }
 
+// A call that declares the same local names as the last one, and the return
+// from it, come back to the generations seen then; the local words are each
+// call's own (LocalStamp moves, IsLocal tells them from global words).
+TEST_F(WordTable, GenerationComesBackWithTheSameLocalNames) {
+  THashPn words;
+  PHashNode global = THashNode::CreateVariable("X", false, 0, "g");
+  words.Add(global);
+  const uint64_t outside = words.Generation();
+  uint64_t inside = 0;
+  PHashNode previous;
+  for (int call = 0; call < 3; ++call) {
+    words.PushScope();
+    EXPECT_EQ(words.Generation(), outside);
+    const uint64_t stamp = words.LocalStamp();
+    PHashNode local = THashNode::CreateVariable("X", false, 0, "l");
+    words.AddLocal(local);
+    EXPECT_NE(words.LocalStamp(), stamp);
+    if (call == 0) inside = words.Generation();
+    EXPECT_NE(inside, outside);
+    EXPECT_EQ(words.Generation(), inside);
+    EXPECT_EQ(words.Find("X", false), local);
+    EXPECT_NE(local, previous);
+    EXPECT_TRUE(words.IsLocal(local.get()));
+    EXPECT_FALSE(words.IsLocal(global.get()));
+    previous = local;
+    words.PopScope();
+    EXPECT_EQ(words.Generation(), outside);
+    EXPECT_EQ(words.Find("X", false), global);
+  }
+  // Another set of local names is another generation; so is a global change.
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, ""));
+  EXPECT_NE(words.Generation(), inside);
+  EXPECT_NE(words.Generation(), outside);
+  words.PopScope();
+  words.Add(THashNode::CreateVariable("Z", false, 0, ""));
+  EXPECT_NE(words.Generation(), outside);
+}
+
 // Lookups are kept for a generation: the same name asked again finds what
 // the table holds now, misses included, and a dropped word is not kept.
 TEST_F(WordTable, RepeatedLookupsFollowChanges) {
