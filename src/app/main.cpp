@@ -147,7 +147,7 @@ int RunMain(int argc, char** argv) {
   host.services = &services;
   host.values = &values;
   host.loop = &loop;
-  TWindowLayer windowLayer(host, {std::filesystem::path(exePathUtf8).parent_path().string(), PINO_QT_MODULE_DIR});
+  TWindowLayer windowLayer(host, PINO_QT_MODULE_DIR);
   windowLayer.Install();
   // With a display the main window may show: the layer loads now. A
   // headless run loads it when it first needs it, and a script that opens

@@ -1,13 +1,13 @@
 #include "app/host/window_layer.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <stdexcept>
 
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "platform/module_loader.h"
+#include "platform/text.h"
 #include "system/pino_services.h"
 
 namespace pino {
@@ -100,8 +100,8 @@ class TWindowLayer::WindowListStandIn : public IWindowList {
   TWindowLayer& layer_;
 };
 
-TWindowLayer::TWindowLayer(const QtModuleHost& host, std::vector<std::string> folders)
-    : host_(host), folders_(std::move(folders)) {
+TWindowLayer::TWindowLayer(const QtModuleHost& host, std::string builtFolder)
+    : host_(host), builtFolder_(std::move(builtFolder)) {
   window_ = std::make_unique<WindowStandIn>(*this);
   clipboard_ = std::make_unique<ClipboardStandIn>(*this);
   windowList_ = std::make_unique<WindowListStandIn>(*this);
@@ -123,19 +123,13 @@ void TWindowLayer::Install() {
 bool TWindowLayer::Load() {
   if (module_) return true;
   if (failed_) return false;
-  std::string reasons;
-  void* handle = nullptr;
-  for (const std::string& folder : folders_) {
-    if (folder.empty()) continue;
-    const std::string path = folder + (folder.back() == '/' ? "" : "/") + kQtModuleFile;
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) break;
-    if (const char* error = dlerror()) reasons += std::string("\n  ") + error;
-  }
-  QtModuleEntry entry = handle ? reinterpret_cast<QtModuleEntry>(dlsym(handle, kQtModuleEntry)) : nullptr;
-  if (!entry) {
+  QtModuleEntry entry = nullptr;
+  try {
+    void* handle = platform::OpenModule(kQtModuleFile, builtFolder_);
+    entry = reinterpret_cast<QtModuleEntry>(platform::ModuleSymbol(handle, kQtModuleEntry, kQtModuleFile));
+  } catch (const platform::LibraryLoadError& e) {
     failed_ = true;
-    std::fprintf(stderr, "pinotaru: the window layer (%s) cannot be loaded:%s\n", kQtModuleFile, reasons.c_str());
+    std::fprintf(stderr, "pinotaru: the window layer cannot be loaded: %s\n", platform::Cp932ToUtf8(e.what()).c_str());
     return false;
   }
   module_ = entry(&host_);

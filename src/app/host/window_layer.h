@@ -21,8 +21,9 @@ namespace pino {
 
 class TWindowLayer {
  public:
-  // folders: where to look for the module, in order.
-  TWindowLayer(const QtModuleHost& host, std::vector<std::string> folders);
+  // The module is looked for beside the executable, then in builtFolder
+  // (where the build made it, for programs copied elsewhere).
+  TWindowLayer(const QtModuleHost& host, std::string builtFolder);
   ~TWindowLayer();
   TWindowLayer(const TWindowLayer&) = delete;
   TWindowLayer& operator=(const TWindowLayer&) = delete;
@@ -46,7 +47,7 @@ class TWindowLayer {
   class WindowListStandIn;
 
   QtModuleHost host_;
-  std::vector<std::string> folders_;
+  std::string builtFolder_;
   IQtModule* module_ = nullptr;
   bool failed_ = false;
   std::unique_ptr<WindowStandIn> window_;
