@@ -49,4 +49,17 @@ class IEventLoop {
   virtual void SetDispatchListener(std::function<void()> listener) = 0;
 };
 
+// Runs a timer's or a posted task's callback, then the dispatch listener:
+// nothing a program's callback throws escapes into the loop that runs it.
+inline void DispatchQuietly(const std::function<void()>& callback, const std::function<void()>& listener) {
+  try {
+    if (callback) callback();
+  } catch (...) {
+  }
+  try {
+    if (listener) listener();
+  } catch (...) {
+  }
+}
+
 }  // namespace pino

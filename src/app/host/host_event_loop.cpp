@@ -14,17 +14,7 @@ int HostEventLoop::MillisecondsUntil(Clock::time_point when) {
   return left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
 }
 
-void HostEventLoop::Dispatch(const std::function<void()>& callback) {
-  // A timer or task of the program: nothing escapes into the loop.
-  try {
-    if (callback) callback();
-  } catch (...) {
-  }
-  try {
-    if (listener_) listener_();
-  } catch (...) {
-  }
-}
+void HostEventLoop::Dispatch(const std::function<void()>& callback) { DispatchQuietly(callback, listener_); }
 
 void HostEventLoop::Turn(Clock::time_point deadline, bool block) {
   // The tasks posted before this turn, in their order.

@@ -13,16 +13,7 @@ QtEventLoop::~QtEventLoop() {
   timers_.clear();
 }
 
-void QtEventLoop::Dispatch(const std::function<void()>& callback) {
-  try {
-    if (callback) callback();
-  } catch (...) {
-  }
-  try {
-    if (listener_) listener_();
-  } catch (...) {
-  }
-}
+void QtEventLoop::Dispatch(const std::function<void()>& callback) { DispatchQuietly(callback, listener_); }
 
 void QtEventLoop::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
