@@ -62,17 +62,6 @@ void FormatIntegerTo(std::string& out, int64_t value) {
   if (sign) *begin = '-';
 }
 
-bool AddOneToDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      for (size_t k = i + 1; k < digits.size(); ++k) digits[k] = '0';
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string FormatInteger(int64_t value) {
   std::string out;
   FormatIntegerTo(out, value);

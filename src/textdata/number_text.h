@@ -32,9 +32,5 @@ long double StrToExtended(std::string_view text);
 // significant digits and a small exponent. The value is correctly rounded.
 // False (out unchanged) for anything else.
 bool TryPlainDecimal(std::string_view text, long double& out);
-// Adds one to a text of decimal digits in place (the text of a number that
-// is not negative); false, the text as it was, when the carry would make it
-// longer.
-bool AddOneToDigits(std::string& digits);
 
 }  // namespace pino
