@@ -283,15 +283,22 @@ void CmdIf(TfrmPino& frm) {
   }
   base.conditionTruth = -1;
   if (taken) {
+    // A clause that is one assignment running nothing is run here, as the
+    // run loop would run it, without a record for it: its end goes on after
+    // the もし statement. Whatever follows in the clause runs as usual.
+    ProgPos inner(taken->blockText, 0);
+    if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
+        frm.RunPureStatement(inner)) {
+      if (inner.AtEnd()) return;
+    }
     TRunControl record;
     record.kind = kRcThen;
     record.first = ProgPos(pc.text, taken->firstOffset);
     record.blockText = taken->blockText;
     record.fileName = base.fileName;
     record.second = pc;
-    ProgPos start(record.blockText, 0);
     base.runControl.Frame().push_back(std::move(record));
-    pc = start;
+    pc = std::move(inner);
   }
 }
 

@@ -20,7 +20,6 @@ namespace pino {
 
 namespace {
 
-constexpr int kMaxRecords = 65535;
 const char kUndefinedSwitch[] = "\\~未定義";
 
 

@@ -67,6 +67,8 @@ struct TPinoRect {
 
 class TfrmPino {
  public:
+  // More run-control records than this mean a runaway program.
+  static constexpr int kMaxRecords = 65535;
   TfrmPino();
   ~TfrmPino();
   TfrmPino(const TfrmPino&) = delete;
@@ -136,6 +138,8 @@ class TfrmPino {
   // The value goes into a word of its own: a number stays a number.
   bool RunConditionPlan(const TExprPlan& plan, THashNode& value) { return RunPlanInto(plan, nullptr, &value, nullptr); }
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
+  // A planned assignment that runs nothing, run to its end (null: not one).
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).
@@ -296,7 +300,6 @@ class TfrmPino {
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
   bool RunPlannedStatement(ProgPos& pc);
-  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
   void RunAssignPlan(TStatementPlan& plan);
   bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void AssignValue(const std::string& target, std::string value);
