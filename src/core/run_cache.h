@@ -107,9 +107,11 @@ struct TKnownWhole {
 // it was read in: an assignment "name は value" or "name = value" (the word
 // assigned to, the value text and where it ends), or a plain word that is
 // only pushed as an argument text (the word and where the next item
+// starts), or a number with its particle that is pushed and the statement
+// read on (1番目の、: the number as worked out, and where the next item
 // starts).
 struct TStatementPlan {
-  enum Kind : uint8_t { kAssign, kPush };
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
