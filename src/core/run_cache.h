@@ -286,16 +286,20 @@ class TRunCache {
     return entry.length;
   }
 
-  // The items of an argument pattern, split by `split` the first time.
-  // The reference stays valid until the next call.
+  // The items of a command's argument pattern, split by `split` the first
+  // time. Found by the command's word (`owner`) and checked against its
+  // pattern text, so the text is compared, not hashed. The reference stays
+  // valid until the next call.
   template <class SplitPattern>
-  const std::vector<std::string>& PatternOf(const std::string& pattern, SplitPattern&& split) {
-    auto it = patterns_.find(pattern);
-    if (it == patterns_.end()) {
-      if (patterns_.size() >= kMaxExpressions) patterns_.clear();
-      it = patterns_.emplace(pattern, split(pattern)).first;
-    }
-    return it->second;
+  const std::vector<std::string>& PatternOf(const void* owner, const std::string& pattern, SplitPattern&& split) {
+    if (patterns_.empty()) patterns_.resize(kPatternSlots);
+    const auto id = reinterpret_cast<uintptr_t>(owner);
+    PatternEntry& entry = patterns_[((id >> 4) ^ (id >> 12)) & (kPatternSlots - 1)];
+    if (entry.owner == owner && entry.pattern == pattern) return entry.items;
+    entry.items = split(pattern);
+    entry.owner = owner;
+    entry.pattern = pattern;
+    return entry.items;
   }
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
@@ -348,7 +352,13 @@ class TRunCache {
   static constexpr size_t kSplitSlots = 512;
   std::vector<SplitEntry> splits_;  // kSplitSlots once used
   std::unordered_map<std::string, TExprPlan, Hash, Equal> expressions_;
-  std::unordered_map<std::string, std::vector<std::string>, Hash, Equal> patterns_;
+  struct PatternEntry {
+    const void* owner = nullptr;
+    std::string pattern;
+    std::vector<std::string> items;
+  };
+  static constexpr size_t kPatternSlots = 256;
+  std::vector<PatternEntry> patterns_;  // kPatternSlots once used
 };
 
 }  // namespace pino
