@@ -92,7 +92,7 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
 
 bool TfrmPino::MatchArguments(const THashNode& node) {
   // A pattern is split once: the same few patterns are matched at every call.
-  const std::vector<std::string>& items = runCache.PatternOf(node.pattern, PatternItems);
+  const std::vector<std::string>& items = runCache.PatternOf(&node, node.pattern, PatternItems);
   const int itemCount = static_cast<int>(items.size());
   TStack& stack = base.args;
   if (!base.bareArguments) JoinSplitParticles(items);

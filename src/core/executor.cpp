@@ -357,10 +357,40 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       while (IsOperatorChar(CharAt(text, pos))) expr += text[pos++];
       expr += ReadNumberWithExponent(text, pos);
     }
+    // A plain run of digits works out the same every time; what follows
+    // it depends only on the word table.
+    bool digitsOnly = !expr.empty() && expr.size() <= 15;
+    for (char d : expr) digitsOnly = digitsOnly && d >= '0' && d <= '9';
     item = Calculate(expr);
     const char n = CharAt(text, pos);
     if (n != '\r' && n != '\n' && n != ',' && n != ';' && static_cast<unsigned char>(n) != 0xA4 && n != '\0')
       item += ReadParticle(text, pos);
+    if (digitsOnly && runCache.enabled && LastChars(item).Is("の")) {
+      // Pushed and read on, as the item step does with a possessive; the
+      // next time this position is read in this generation the number and
+      // its particle are not read again.
+      size_t look = pos;
+      SkipBlanks(text, look);
+      const char after = CharAt(text, look);
+      if (after != '=' && !(after == '&' && CharAt(text, look + 1) != '&')) {
+        pos = look;
+        if (base.words.Generation() == start.generation) {
+          TStatementPlan& plan = runCache.StatementSlot(pc.text, start.offset);
+          plan.text = pc.text;
+          plan.offset = start.offset;
+          plan.generation = start.generation;
+          plan.kind = TStatementPlan::kPushThenRead;
+          plan.end = pos;
+          plan.target = item;
+          plan.valueText.clear();
+          plan.value = TExprPlan();
+          plan.node.reset();
+        }
+        base.args.Push(std::move(item));
+        ExecuteStatement(pc);
+        return;
+      }
+    }
   } else if (c == '(') {
     const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
@@ -756,6 +786,12 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
     base.args.Push(plan->target);
     pc.offset = plan->end;
     if (pc.AtEnd()) ExecuteStatement(pc);
+    return true;
+  }
+  if (plan->kind == TStatementPlan::kPushThenRead) {
+    base.args.Push(plan->target);
+    pc.offset = plan->end;
+    ExecuteStatement(pc);
     return true;
   }
   // With texts on the stack an assignment is a part or dictionary one.

@@ -107,9 +107,11 @@ struct TKnownWhole {
 // it was read in: an assignment "name は value" or "name = value" (the word
 // assigned to, the value text and where it ends), or a plain word that is
 // only pushed as an argument text (the word and where the next item
+// starts), or a number with its particle that is pushed and the statement
+// read on (1番目の、: the number as worked out, and where the next item
 // starts).
 struct TStatementPlan {
-  enum Kind : uint8_t { kAssign, kPush };
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
@@ -284,16 +286,20 @@ class TRunCache {
     return entry.length;
   }
 
-  // The items of an argument pattern, split by `split` the first time.
-  // The reference stays valid until the next call.
+  // The items of a command's argument pattern, split by `split` the first
+  // time. Found by the command's word (`owner`) and checked against its
+  // pattern text, so the text is compared, not hashed. The reference stays
+  // valid until the next call.
   template <class SplitPattern>
-  const std::vector<std::string>& PatternOf(const std::string& pattern, SplitPattern&& split) {
-    auto it = patterns_.find(pattern);
-    if (it == patterns_.end()) {
-      if (patterns_.size() >= kMaxExpressions) patterns_.clear();
-      it = patterns_.emplace(pattern, split(pattern)).first;
-    }
-    return it->second;
+  const std::vector<std::string>& PatternOf(const void* owner, const std::string& pattern, SplitPattern&& split) {
+    if (patterns_.empty()) patterns_.resize(kPatternSlots);
+    const auto id = reinterpret_cast<uintptr_t>(owner);
+    PatternEntry& entry = patterns_[((id >> 4) ^ (id >> 12)) & (kPatternSlots - 1)];
+    if (entry.owner == owner && entry.pattern == pattern) return entry.items;
+    entry.items = split(pattern);
+    entry.owner = owner;
+    entry.pattern = pattern;
+    return entry.items;
   }
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
@@ -346,7 +352,13 @@ class TRunCache {
   static constexpr size_t kSplitSlots = 512;
   std::vector<SplitEntry> splits_;  // kSplitSlots once used
   std::unordered_map<std::string, TExprPlan, Hash, Equal> expressions_;
-  std::unordered_map<std::string, std::vector<std::string>, Hash, Equal> patterns_;
+  struct PatternEntry {
+    const void* owner = nullptr;
+    std::string pattern;
+    std::vector<std::string> items;
+  };
+  static constexpr size_t kPatternSlots = 256;
+  std::vector<PatternEntry> patterns_;  // kPatternSlots once used
 };
 
 }  // namespace pino
