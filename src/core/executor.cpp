@@ -375,16 +375,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       if (after != '=' && !(after == '&' && CharAt(text, look + 1) != '&')) {
         pos = look;
         if (base.words.Generation() == start.generation) {
-          TStatementPlan& plan = runCache.StatementSlot(pc.text, start.offset);
-          plan.text = pc.text;
-          plan.offset = start.offset;
-          plan.generation = start.generation;
-          plan.kind = TStatementPlan::kPushThenRead;
-          plan.end = pos;
-          plan.target = item;
-          plan.valueText.clear();
-          plan.value = TExprPlan();
-          plan.node.reset();
+          runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kPushThenRead, pos, item);
         }
         base.args.Push(std::move(item));
         ExecuteStatement(pc);
@@ -538,16 +529,7 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
   // A plain word that read nothing but itself is pushed the same way the
   // next time this position is read in this generation.
   if (plainWord && base.words.Generation() == plainWord->generation && runCache.enabled) {
-    TStatementPlan& plan = runCache.StatementSlot(pc.text, plainWord->offset);
-    plan.text = pc.text;
-    plan.offset = plainWord->offset;
-    plan.generation = plainWord->generation;
-    plan.kind = TStatementPlan::kPush;
-    plan.end = pos;
-    plan.target = item;
-    plan.valueText.clear();
-    plan.value = TExprPlan();
-    plan.node.reset();
+    runCache.PlanPush(pc.text, plainWord->offset, plainWord->generation, TStatementPlan::kPush, pos, item);
   }
   base.args.Push(std::move(item));
   if (pc.AtEnd()) ExecuteStatement(pc);

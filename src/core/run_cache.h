@@ -241,6 +241,22 @@ class TRunCache {
     return statements_[SlotOf(text, offset)];
   }
 
+  // Records that reading at the position pushed `target` as an item and
+  // stopped at `end` (a kPush or kPushThenRead plan).
+  void PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind, size_t end,
+                const std::string& target) {
+    TStatementPlan& plan = StatementSlot(text, offset);
+    plan.text = text;
+    plan.offset = offset;
+    plan.generation = generation;
+    plan.kind = kind;
+    plan.end = end;
+    plan.target = target;
+    plan.valueText.clear();
+    plan.value = TExprPlan();
+    plan.node.reset();
+  }
+
   // The pre-read form of an argument text, made by `make` when the text has
   // none or one of an older generation.
   template <class Make>
