@@ -113,8 +113,10 @@ void FormatNumberTo(std::string& out, double value) {
 
   // Round to 15 significant digits first; the exponent after rounding decides
   // the notation (9.999999999999999e14 rounds to 1E15).
+  // "-d.dddddddddddddde+XX", with a point whatever the user's locale.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", value);  // "-d.dddddddddddddde+XX"
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+  *res.ptr = '\0';
   WriteRounded(out, buf);
 }
 
@@ -133,7 +135,8 @@ void FormatExtendedTo(std::string& out, long double value) {
     return;
   }
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%.14Le", value);
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+  *res.ptr = '\0';
   WriteRounded(out, buf);
 }
 

@@ -1,5 +1,6 @@
 // Control flow commands: loops, jumps, calls, local blocks, the switch.
 // Waiting and the script timer are in wait_commands.cpp.
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -41,11 +42,13 @@ void SetNumberWord(const PHashNode& node, long long n) {
 // A bound of 繰り返す: a decimal number, strictly.
 long long ReadBound(TfrmPino& frm, const std::string& text) {
   std::string_view t = TrimBlanks(text);
-  char* end = nullptr;
-  std::string s(t);
-  double v = s.empty() ? NAN : std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > 2147483647.0 ||
-      s.find_first_of("xXpPnN") != std::string::npos) {
+  // Read with a point whatever the user's locale; a "+" sign is allowed.
+  std::string_view s = t;
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  double v = NAN;
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v) ||
+      std::fabs(v) > 2147483647.0) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"には、数値を指定してください。", frm.currentCommand->name));
   }
   return static_cast<long long>(std::trunc(v));
