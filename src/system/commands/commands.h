@@ -2,6 +2,7 @@
 // to the handler table (AddHandlerRegistration).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,8 @@ namespace syscmd {
 
 // The file-access check; true when the operation is refused.
 bool Refused(TfrmPino& frm, std::string_view path, std::string_view question);
+// The security level, read from "security.ini" when no check has read it yet.
+int32_t SecurityLevel(TfrmPino& frm);
 // name in double-quote characters.
 std::string Quoted(std::string_view name);
 // EPino with "ファイル"NAME"の、読み込みか書き込みに、失敗しました。" as an

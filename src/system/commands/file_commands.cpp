@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/mix_io.h"
+#include "system/security.h"
 #include "system/shell_ops.h"
 #include "textdata/paths.h"
 #include "textdata/sjis_string.h"
@@ -30,6 +31,14 @@ namespace syscmd {
 
 bool Refused(TfrmPino& frm, std::string_view path, std::string_view question) {
   return frm.base.services && frm.base.services->ConfirmFileOperation(path, question);
+}
+
+int32_t SecurityLevel(TfrmPino& frm) {
+  if (frm.base.securityLevel < 0 && frm.base.services) {
+    frm.base.securityLevel =
+        LoadSecurityLevel(frm.base.baseFolder, frm.base.programPath, frm.base.services->AppPath());
+  }
+  return frm.base.securityLevel;
 }
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }

@@ -209,7 +209,7 @@ void CmdHandleReadLine(TfrmPino& frm) {
 void CmdHandleWriteLine(TfrmPino& frm) {
   const std::string handle = Unquoted(frm.PopArgText());
   const std::string text = frm.GetArgStr();
-  if (frm.base.securityLevel == 2) return;
+  if (syscmd::SecurityLevel(frm) == 2) return;
   TTextFileStream& stream = LineHandle(frm, handle);
   Io(frm, [&] { stream.WriteLine(text); });
 }

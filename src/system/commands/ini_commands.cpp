@@ -42,15 +42,6 @@ bool Unreadable(const std::string& path) {
   return S_ISDIR(st.st_mode) || ::access(os.c_str(), R_OK) != 0;
 }
 
-// The security level, read from "security.ini" when no check has read it yet.
-int32_t SecurityLevel(TfrmPino& frm) {
-  if (frm.base.securityLevel < 0 && frm.base.services) {
-    frm.base.securityLevel =
-        LoadSecurityLevel(frm.base.baseFolder, frm.base.programPath, frm.base.services->AppPath());
-  }
-  return frm.base.securityLevel;
-}
-
 TIniFileEx& RequireIni(TfrmPino& frm) {
   TIniFileEx* ini = OpenIni(frm);
   if (!ini) {
