@@ -445,8 +445,10 @@ void THash::Clear() {
 
 void THash::ResetForReuse() {
   few_.clear();
-  buckets_.reset();
-  normalized_.clear();
+  if (buckets_) {
+    buckets_.reset();
+    normalized_.clear();
+  }
   count_ = 0;
   generation_ = nullptr;
 }
@@ -568,14 +570,12 @@ size_t HashName(std::string_view name) {
 
 }  // namespace
 
-size_t THashPn::NameHash::operator()(std::string_view s) const { return HashName(s); }
-
 THashPn::THashPn() {
   global_.WatchChanges(&epoch_);
   ResetShapes();
 }
 
-void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, scopeNames_.size()}); }
+void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, scopeNames_.size(), shape_, shapesVersion_}); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
@@ -584,11 +584,15 @@ void THashPn::PopScope() {
     filled_.pop_back();
     ++stamp_;
     if (localNamesKnown_) {
+      // Without the scope's words the names in sight are those of before
+      // it: that shape comes back unless the shapes were numbered afresh.
+      const bool sameShapes = scope.shapesVersion == shapesVersion_;
       for (size_t i = scopeNames_.size(); i-- > scope.firstName;) {
         LocalName& entry = names_[scopeNames_[i]];
         --names_[entry.norm].normWords;
-        if (--entry.words == 0) MoveShape(scopeNames_[i], false);
+        if (--entry.words == 0 && !sameShapes) MoveShape(scopeNames_[i], false);
       }
+      if (sameShapes) shape_ = scope.shape;
     } else {
       ++epoch_;
     }
@@ -604,6 +608,7 @@ void THashPn::PopScope() {
       for (LocalName& entry : names_) entry.words = entry.normWords = 0;
       localNamesKnown_ = true;
       shape_ = 0;
+      ++shapesVersion_;  // the scopes left kept no shape of their own
       ++epoch_;
     }
     if (names_.size() > kMaxNameEntries) ForgetNames();
@@ -625,21 +630,73 @@ int THashPn::AddLocal(PHashNode& node) {
     scope.hash->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
     filled_.push_back(scopes_.size() - 1);
   }
-  const int before = scope.hash->Count();
+  THash& hash = *scope.hash;
+  if (localNamesKnown_ && node && !hash.buckets_ && hash.few_.size() < THash::kFewWords) {
+    // The scope's few words are listed by number in the order they came:
+    // a new name is told by numbers, not by comparing names.
+    uint32_t next = kUnknownShape;
+    uint32_t id = KnownNameNumber(scope, node->name, next);
+    if (id == kNoName) id = NameNumber(node->name);
+    const uint32_t* first = scopeNames_.data() + scope.firstName;
+    const uint32_t* last = scopeNames_.data() + scopeNames_.size();
+    if (next != kUnknownShape || std::find(first, last, id) == last) {
+      hash.few_.push_back(node);
+      hash.Changed();
+      ++stamp_;
+      if (next != kUnknownShape) {
+        // A name no scope held: the move is known.
+        scopeNames_.push_back(id);
+        ++names_[names_[id].norm].normWords;
+        ++names_[id].words;
+        shape_ = next;
+      } else {
+        CountLocalName(id);
+      }
+      return ++hash.count_;
+    }
+  }
+  const int before = hash.Count();
   const uint64_t edits = scopeEdits_;
-  const int count = scope.hash->Add(node);
+  const int count = hash.Add(node);
   ++stamp_;
   if (count > before) {
-    if (localNamesKnown_) {
-      const uint32_t id = NameNumber(node->name);
-      scopeNames_.push_back(id);
-      ++names_[NormNumber(id)].normWords;
-      if (++names_[id].words == 1) MoveShape(id, true);
-    }
+    if (localNamesKnown_) CountLocalName(NameNumber(node->name));
   } else if (scopeEdits_ != edits) {
     ++epoch_;  // replaced in place by a word of another kind
   }
   return count;
+}
+
+// A call mostly declares what the last call with the same names in sight
+// declared (the shape's moves tell those names), or, recursing, what its
+// caller declared at the same place: such a name is numbered without
+// hashing it. `next` is set when a shape's move gives it (the name is then
+// held by no scope).
+uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const {
+  for (const ShapeMove& move : shapes_[shape_].moves) {
+    if (move.add && names_[move.name].name == name) {
+      if (names_[move.name].norm == kNoName) return kNoName;
+      next = move.next;
+      return move.name;
+    }
+  }
+  const size_t at = scopeNames_.size() - scope.firstName;  // its place in the scope
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it) {
+    const Scope& caller = scopes_[*it];
+    if (&caller == &scope) continue;
+    if (caller.firstName + at < ScopeNamesEnd(*it)) {
+      const uint32_t id = scopeNames_[caller.firstName + at];
+      if (names_[id].name == name) return id;
+    }
+    break;
+  }
+  return kNoName;
+}
+
+void THashPn::CountLocalName(uint32_t id) {
+  scopeNames_.push_back(id);
+  ++names_[NormNumber(id)].normWords;
+  if (++names_[id].words == 1) MoveShape(id, true);
 }
 
 THash* THashPn::ScopeAt(size_t index) {
@@ -656,18 +713,37 @@ void THashPn::ForgetScopeKnowledge() {
   for (size_t index : filled_) scopes_[index].hash->WatchChanges(&epoch_);
 }
 
-uint32_t THashPn::FindNameNumber(std::string_view name) const {
-  auto it = nameIds_.find(name);
-  return it == nameIds_.end() ? kNoName : it->second;
+uint32_t THashPn::FindNameNumber(std::string_view name) const { return FindNameNumber(name, HashName(name)); }
+
+uint32_t THashPn::FindNameNumber(std::string_view name, size_t hash) const {
+  if (nameSlots_.empty()) return kNoName;
+  const size_t mask = nameSlots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t id = nameSlots_[i];
+    if (id == kNoName) return kNoName;
+    if (names_[id].hash == hash && names_[id].name == name) return id;
+  }
 }
 
 uint32_t THashPn::NameNumber(std::string_view name) {
-  auto it = nameIds_.find(name);
-  if (it != nameIds_.end()) return it->second;
+  const size_t hash = HashName(name);
+  if (const uint32_t id = FindNameNumber(name, hash); id != kNoName) return id;
   const auto id = static_cast<uint32_t>(names_.size());
-  names_.push_back(LocalName{std::string(name)});
-  nameIds_.emplace(std::string(name), id);
+  names_.push_back(LocalName{std::string(name), hash});
   ++namesVersion_;
+  // At most half the slots are taken, so a search soon meets a free one.
+  if (nameSlots_.size() < 2 * names_.size()) {
+    nameSlots_.assign(std::max<size_t>(64, 4 * names_.size()), kNoName);
+    for (uint32_t held = 0; held < names_.size(); ++held) {
+      size_t i = names_[held].hash & (nameSlots_.size() - 1);
+      while (nameSlots_[i] != kNoName) i = (i + 1) & (nameSlots_.size() - 1);
+      nameSlots_[i] = held;
+    }
+  } else {
+    size_t i = hash & (nameSlots_.size() - 1);
+    while (nameSlots_[i] != kNoName) i = (i + 1) & (nameSlots_.size() - 1);
+    nameSlots_[i] = id;
+  }
   return id;
 }
 
@@ -685,13 +761,14 @@ uint32_t THashPn::NormNumber(uint32_t id) {
 // so they start afresh too, in a new generation.
 void THashPn::ForgetNames() {
   names_.clear();
-  nameIds_.clear();
+  nameSlots_.clear();
   ++namesVersion_;
   ResetShapes();
   ++epoch_;
 }
 
 void THashPn::ResetShapes() {
+  ++shapesVersion_;
   shapes_.clear();
   shapeIds_.clear();
   shapes_.emplace_back();
@@ -763,6 +840,29 @@ PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) co
   return nullptr;
 }
 
+const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId, std::string_view name,
+                                    std::string_view norm) const {
+  // As FindInScopes: within a scope the normalised name comes first.
+  if (normId == nameId) normId = kNoName;
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it) {
+    const THash& hash = *scopes_[*it].hash;
+    if (hash.buckets_) {
+      if (const PHashNode* hit = hash.PreparedSlot(name, norm)) return hit;
+      continue;
+    }
+    // A scope of few words holds them in the order of its numbers.
+    const uint32_t* first = scopeNames_.data() + scopes_[*it].firstName;
+    const uint32_t* last = scopeNames_.data() + ScopeNamesEnd(*it);
+    if (normId != kNoName) {
+      if (const uint32_t* at = std::find(first, last, normId); at != last) return &hash.few_[at - first];
+    }
+    if (nameId != kNoName) {
+      if (const uint32_t* at = std::find(first, last, nameId); at != last) return &hash.few_[at - first];
+    }
+  }
+  return nullptr;
+}
+
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (name.empty()) return nullptr;
   // The global words' answers are kept while they are unchanged; when they
@@ -799,7 +899,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     entry.namesVersion = namesVersion_;
   }
   if (HeldByScopes(entry.nameId) || HeldByScopes(entry.normId)) {
-    if (auto hit = FindInScopes(entry.name, entry.norm)) return hit;
+    if (const PHashNode* hit = FindLocal(entry.nameId, entry.normId, entry.name, entry.norm)) return *hit;
   }
   return entry.global;
 }

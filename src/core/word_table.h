@@ -389,6 +389,12 @@ class THashPn {
 
  private:
   PHashNode FindInScopes(std::string_view name, std::string_view norm) const;
+  // The same while the names are known, by name number.
+  const PHashNode* FindLocal(uint32_t nameId, uint32_t normId, std::string_view name, std::string_view norm) const;
+  // Where a scope's entries in scopeNames_ end.
+  size_t ScopeNamesEnd(size_t index) const {
+    return index + 1 < scopes_.size() ? scopes_[index + 1].firstName : scopeNames_.size();
+  }
 
   THash global_;
   // A scope's table is made (or taken from spareScopes_) when its first word
@@ -397,6 +403,10 @@ class THashPn {
   struct Scope {
     std::unique_ptr<THash> hash;  // null until a word is added
     size_t firstName = 0;         // its words' entries in scopeNames_ start here
+    // The shape in sight when it was pushed, which dropping it brings back
+    // (while the shapes are numbered as then).
+    uint32_t shape = 0;
+    uint64_t shapesVersion = 0;
   };
   std::vector<Scope> scopes_;
   std::vector<size_t> filled_;  // indexes of scopes that hold a table
@@ -417,16 +427,13 @@ class THashPn {
   static constexpr uint32_t kNoName = ~0u;
   struct LocalName {
     std::string name;
+    size_t hash = 0;
     uint32_t norm = kNoName;  // the number of its normalised form, once asked
     int32_t words = 0;        // scope words of this name
     int32_t normWords = 0;    // scope words whose names normalise to this
   };
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const;
-  };
   std::vector<LocalName> names_;
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds_;
+  std::vector<uint32_t> nameSlots_;  // open addressing by hash; kNoName: free
   uint64_t namesVersion_ = 0;         // moves when a number is given or all are dropped
   std::vector<uint32_t> scopeNames_;  // per word added while the names are known
   bool localNamesKnown_ = true;       // false: the counts may be stale (ScopeAt)
@@ -435,8 +442,10 @@ class THashPn {
   static constexpr size_t kMaxNameEntries = 4096;
   uint32_t NameNumber(std::string_view name);        // numbers a new name
   uint32_t FindNameNumber(std::string_view name) const;  // kNoName: never seen
+  uint32_t FindNameNumber(std::string_view name, size_t hash) const;
   uint32_t NormNumber(uint32_t id);
   bool HeldByScopes(uint32_t id) const { return id != kNoName && names_[id].words > 0; }
+  void CountLocalName(uint32_t id);  // a new word of a scope
   void ForgetNames();
 
   // Sets of local names in sight ("shapes"), numbered as they are first
@@ -458,7 +467,9 @@ class THashPn {
   std::vector<Shape> shapes_;
   std::map<std::vector<std::string>, uint32_t> shapeIds_;
   uint32_t shape_ = 0;  // 0: no local name
+  uint64_t shapesVersion_ = 0;  // moves when the shapes are numbered afresh
   void MoveShape(uint32_t id, bool add);
+  uint32_t KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const;
   void ResetShapes();
   void ForgetScopeKnowledge();
 
