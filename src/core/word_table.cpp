@@ -575,7 +575,7 @@ THashPn::THashPn() {
   ResetShapes();
 }
 
-void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, scopeNames_.size(), shape_, shapesVersion_}); }
+void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_}); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
@@ -587,16 +587,18 @@ void THashPn::PopScope() {
       // Without the scope's words the names in sight are those of before
       // it: that shape comes back unless the shapes were numbered afresh.
       const bool sameShapes = scope.shapesVersion == shapesVersion_;
-      for (size_t i = scopeNames_.size(); i-- > scope.firstName;) {
-        LocalName& entry = names_[scopeNames_[i]];
+      for (size_t i = words_.size(); i-- > scope.firstWord;) {
+        const LocalWord& word = words_[i];
+        LocalName& entry = names_[word.name];
+        entry.top = word.outer;
         --names_[entry.norm].normWords;
-        if (--entry.words == 0 && !sameShapes) MoveShape(scopeNames_[i], false);
+        if (--entry.words == 0 && !sameShapes) MoveShape(word.name, false);
       }
       if (sameShapes) shape_ = scope.shape;
     } else {
       ++epoch_;
     }
-    scopeNames_.resize(scope.firstName);
+    words_.resize(scope.firstWord);
     // The words go now; the emptied table waits for the next call.
     scope.hash->ResetForReuse();
     if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
@@ -605,7 +607,10 @@ void THashPn::PopScope() {
   if (filled_.empty()) {
     // Every count is 0 now unless the names were not followed.
     if (!localNamesKnown_) {
-      for (LocalName& entry : names_) entry.words = entry.normWords = 0;
+      for (LocalName& entry : names_) {
+        entry.words = entry.normWords = 0;
+        entry.top = kNoWord;
+      }
       localNamesKnown_ = true;
       shape_ = 0;
       ++shapesVersion_;  // the scopes left kept no shape of their own
@@ -631,36 +636,32 @@ int THashPn::AddLocal(PHashNode& node) {
     filled_.push_back(scopes_.size() - 1);
   }
   THash& hash = *scope.hash;
-  if (localNamesKnown_ && node && !hash.buckets_ && hash.few_.size() < THash::kFewWords) {
-    // The scope's few words are listed by number in the order they came:
-    // a new name is told by numbers, not by comparing names.
+  if (localNamesKnown_ && node) {
     uint32_t next = kUnknownShape;
     uint32_t id = KnownNameNumber(scope, node->name, next);
     if (id == kNoName) id = NameNumber(node->name);
-    const uint32_t* first = scopeNames_.data() + scope.firstName;
-    const uint32_t* last = scopeNames_.data() + scopeNames_.size();
-    if (next != kUnknownShape || std::find(first, last, id) == last) {
-      hash.few_.push_back(node);
-      hash.Changed();
-      ++stamp_;
-      if (next != kUnknownShape) {
-        // A name no scope held: the move is known.
-        scopeNames_.push_back(id);
-        ++names_[names_[id].norm].normWords;
-        ++names_[id].words;
-        shape_ = next;
+    const uint32_t top = names_[id].top;
+    if (top == kNoWord || words_[top].scope != scopes_.size() - 1) {
+      // A name new to the scope.
+      if (!hash.buckets_ && hash.few_.size() < THash::kFewWords) {
+        hash.few_.push_back(node);
+        ++hash.count_;
+        hash.Changed();
       } else {
-        CountLocalName(id);
+        hash.Add(node);
       }
-      return ++hash.count_;
+      ++stamp_;
+      NoteLocalWord(node, id, next);
+      return hash.count_;
     }
   }
+  // A word replaced in place, or a scope changed behind the table's back.
   const int before = hash.Count();
   const uint64_t edits = scopeEdits_;
   const int count = hash.Add(node);
   ++stamp_;
   if (count > before) {
-    if (localNamesKnown_) CountLocalName(NameNumber(node->name));
+    if (localNamesKnown_) NoteLocalWord(node, NameNumber(node->name), kUnknownShape);
   } else if (scopeEdits_ != edits) {
     ++epoch_;  // replaced in place by a word of another kind
   }
@@ -680,12 +681,12 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
       return move.name;
     }
   }
-  const size_t at = scopeNames_.size() - scope.firstName;  // its place in the scope
+  const size_t at = words_.size() - scope.firstWord;  // its place in the scope
   for (auto it = filled_.rbegin(); it != filled_.rend(); ++it) {
     const Scope& caller = scopes_[*it];
     if (&caller == &scope) continue;
-    if (caller.firstName + at < ScopeNamesEnd(*it)) {
-      const uint32_t id = scopeNames_[caller.firstName + at];
+    if (caller.firstWord + at < ScopeWordsEnd(*it)) {
+      const uint32_t id = words_[caller.firstWord + at].name;
       if (names_[id].name == name) return id;
     }
     break;
@@ -693,10 +694,18 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
   return kNoName;
 }
 
-void THashPn::CountLocalName(uint32_t id) {
-  scopeNames_.push_back(id);
-  ++names_[NormNumber(id)].normWords;
-  if (++names_[id].words == 1) MoveShape(id, true);
+void THashPn::NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next) {
+  const uint32_t normId = NormNumber(id);
+  LocalName& entry = names_[id];
+  words_.push_back(LocalWord{node, id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
+  entry.top = static_cast<uint32_t>(words_.size() - 1);
+  ++names_[normId].normWords;
+  if (++entry.words == 1) {
+    if (next != kUnknownShape)
+      shape_ = next;
+    else
+      MoveShape(id, true);
+  }
 }
 
 THash* THashPn::ScopeAt(size_t index) {
@@ -840,27 +849,14 @@ PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) co
   return nullptr;
 }
 
-const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId, std::string_view name,
-                                    std::string_view norm) const {
-  // As FindInScopes: within a scope the normalised name comes first.
-  if (normId == nameId) normId = kNoName;
-  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it) {
-    const THash& hash = *scopes_[*it].hash;
-    if (hash.buckets_) {
-      if (const PHashNode* hit = hash.PreparedSlot(name, norm)) return hit;
-      continue;
-    }
-    // A scope of few words holds them in the order of its numbers.
-    const uint32_t* first = scopeNames_.data() + scopes_[*it].firstName;
-    const uint32_t* last = scopeNames_.data() + ScopeNamesEnd(*it);
-    if (normId != kNoName) {
-      if (const uint32_t* at = std::find(first, last, normId); at != last) return &hash.few_[at - first];
-    }
-    if (nameId != kNoName) {
-      if (const uint32_t* at = std::find(first, last, nameId); at != last) return &hash.few_[at - first];
-    }
-  }
-  return nullptr;
+const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
+  // As FindInScopes: the innermost scope with either name, and in it the
+  // normalised name first.
+  const uint32_t byName = nameId != kNoName ? names_[nameId].top : kNoWord;
+  const uint32_t byNorm = normId != kNoName && normId != nameId ? names_[normId].top : kNoWord;
+  if (byNorm != kNoWord && (byName == kNoWord || words_[byNorm].scope >= words_[byName].scope))
+    return &words_[byNorm].node;
+  return byName != kNoWord ? &words_[byName].node : nullptr;
 }
 
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
@@ -898,9 +894,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     entry.normId = entry.norm.empty() ? kNoName : FindNameNumber(entry.norm);
     entry.namesVersion = namesVersion_;
   }
-  if (HeldByScopes(entry.nameId) || HeldByScopes(entry.normId)) {
-    if (const PHashNode* hit = FindLocal(entry.nameId, entry.normId, entry.name, entry.norm)) return *hit;
-  }
+  if (const PHashNode* hit = FindLocal(entry.nameId, entry.normId)) return *hit;
   return entry.global;
 }
 

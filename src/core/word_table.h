@@ -390,10 +390,10 @@ class THashPn {
  private:
   PHashNode FindInScopes(std::string_view name, std::string_view norm) const;
   // The same while the names are known, by name number.
-  const PHashNode* FindLocal(uint32_t nameId, uint32_t normId, std::string_view name, std::string_view norm) const;
-  // Where a scope's entries in scopeNames_ end.
-  size_t ScopeNamesEnd(size_t index) const {
-    return index + 1 < scopes_.size() ? scopes_[index + 1].firstName : scopeNames_.size();
+  const PHashNode* FindLocal(uint32_t nameId, uint32_t normId) const;
+  // Where a scope's entries in words_ end.
+  size_t ScopeWordsEnd(size_t index) const {
+    return index + 1 < scopes_.size() ? scopes_[index + 1].firstWord : words_.size();
   }
 
   THash global_;
@@ -402,7 +402,7 @@ class THashPn {
   // otherwise pay for a table per call and search every empty scope.
   struct Scope {
     std::unique_ptr<THash> hash;  // null until a word is added
-    size_t firstName = 0;         // its words' entries in scopeNames_ start here
+    size_t firstWord = 0;         // its words' entries in words_ start here
     // The shape in sight when it was pushed, which dropping it brings back
     // (while the shapes are numbered as then).
     uint32_t shape = 0;
@@ -420,22 +420,31 @@ class THashPn {
 
   // Every name a local word has had, and every normalised form of one,
   // numbered when first seen, with the number of words of the scopes so
-  // named (exact) and whose names normalise to it: a name no scope holds
-  // goes straight to the global words, however deep a recursion has
-  // stacked its scopes. A scope's words are listed by number in
-  // scopeNames_, so dropping a scope hashes no name.
+  // named (exact) and whose names normalise to it, and the innermost such
+  // word: a name no scope holds goes straight to the global words, however
+  // deep a recursion has stacked its scopes, and one a scope holds is found
+  // without searching the scopes. The scopes' words are listed with their
+  // numbers in words_, so dropping a scope hashes no name.
   static constexpr uint32_t kNoName = ~0u;
+  static constexpr uint32_t kNoWord = ~0u;
   struct LocalName {
     std::string name;
     size_t hash = 0;
     uint32_t norm = kNoName;  // the number of its normalised form, once asked
     int32_t words = 0;        // scope words of this name
     int32_t normWords = 0;    // scope words whose names normalise to this
+    uint32_t top = kNoWord;   // the innermost word of this name in words_
+  };
+  struct LocalWord {
+    PHashNode node;
+    uint32_t name = kNoName;  // its number
+    uint32_t scope = 0;       // its scope's index
+    uint32_t outer = kNoWord;  // the word of the same name it hides
   };
   std::vector<LocalName> names_;
   std::vector<uint32_t> nameSlots_;  // open addressing by hash; kNoName: free
   uint64_t namesVersion_ = 0;         // moves when a number is given or all are dropped
-  std::vector<uint32_t> scopeNames_;  // per word added while the names are known
+  std::vector<LocalWord> words_;      // each word added while the names are known
   bool localNamesKnown_ = true;       // false: the counts may be stale (ScopeAt)
   // The numbers are dropped only when many and no scope holds a word (the
   // same names come back with the next call).
@@ -444,8 +453,9 @@ class THashPn {
   uint32_t FindNameNumber(std::string_view name) const;  // kNoName: never seen
   uint32_t FindNameNumber(std::string_view name, size_t hash) const;
   uint32_t NormNumber(uint32_t id);
-  bool HeldByScopes(uint32_t id) const { return id != kNoName && names_[id].words > 0; }
-  void CountLocalName(uint32_t id);  // a new word of a scope
+  // Notes a word new to the innermost scope (`next`: the shape it leads
+  // to, when known).
+  void NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next);
   void ForgetNames();
 
   // Sets of local names in sight ("shapes"), numbered as they are first
