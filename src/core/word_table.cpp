@@ -1,6 +1,7 @@
 #include "core/word_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -52,6 +53,74 @@ void NormalizeInto(std::string_view name, std::string& out) {
 
 WordTableFactory g_tableFactory = nullptr;
 
+// Words are made and dropped on every call that declares a local word: the
+// blocks of dropped words (record and share count together) wait in a short
+// list of this thread for the next word instead of going back to the heap.
+struct FreeBlocks {
+  void* head = nullptr;
+  size_t count = 0;
+  bool owned = false;   // the thread's end empties the list
+  bool closed = false;  // the list is gone: blocks go to the heap
+};
+// Under the address sanitizer every block goes back to the heap, so that a
+// word used after it was dropped is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMaxFreeBlocks = 0;
+#else
+constexpr size_t kMaxFreeBlocks = 256;
+#endif
+
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  static_assert(sizeof(T) >= sizeof(void*) && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static inline thread_local FreeBlocks blocks;
+  struct ListOwner {
+    ~ListOwner() {
+      while (blocks.head) {
+        void* next = *static_cast<void**>(blocks.head);
+        ::operator delete(blocks.head);
+        blocks.head = next;
+      }
+      blocks.count = 0;
+      blocks.closed = true;
+    }
+  };
+
+  NodeAllocator() = default;
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>&) {}
+
+  T* allocate(size_t n) {
+    if (n == 1 && blocks.head) {
+      void* block = blocks.head;
+      blocks.head = *static_cast<void**>(block);
+      --blocks.count;
+      return static_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n == 1 && blocks.count < kMaxFreeBlocks && !blocks.closed) {
+      if (!blocks.owned) {
+        thread_local ListOwner owner;
+        blocks.owned = true;
+      }
+      *reinterpret_cast<void**>(p) = blocks.head;
+      blocks.head = p;
+      ++blocks.count;
+      return;
+    }
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const NodeAllocator<U>&) const {
+    return true;
+  }
+};
+
+PHashNode NewNode() { return std::allocate_shared<THashNode>(NodeAllocator<THashNode>()); }
+
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -93,7 +162,7 @@ THashNode::~THashNode() = default;
 
 PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_t kind, int32_t id,
                             std::string typeTag, std::string value, std::string pattern) {
-  auto node = std::make_shared<THashNode>();
+  auto node = NewNode();
   node->name = std::move(name);
   node->reserved = reserved;
   node->pos = std::move(pos);
@@ -106,8 +175,13 @@ PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_
 }
 
 PHashNode THashNode::CreateVariable(std::string name, bool reserved, int32_t id, std::string value) {
-  return Create(std::move(name), reserved, ProgPos(), kWordVariable, id, std::string(), std::move(value),
-                std::string());
+  auto node = NewNode();
+  node->name = std::move(name);
+  node->reserved = reserved;
+  node->kind = kWordVariable;
+  node->id = id;
+  node->text_ = std::move(value);
+  return node;
 }
 
 std::string THashNode::GetValue() const { return table ? table->GetCsvText() : Text(); }
@@ -208,7 +282,7 @@ void THashNode::TakeAttributes(THashNode& other) {
 }
 
 PHashNode THashNode::Clone() const {
-  auto copy = std::make_shared<THashNode>();
+  auto copy = NewNode();
   copy->name = name;
   copy->Assign(*this);
   // Assign reads the value through the table; keep the stored text as it was.
@@ -248,11 +322,24 @@ uint8_t THash::BucketOf(std::string_view name) {
   return static_cast<uint8_t>(sum & 0xFF);
 }
 
-PHashNode THash::FindExact(std::string_view name) const {
+const PHashNode* THash::Slot(std::string_view name) const {
   if (name.empty()) return nullptr;
   for (const auto& node : buckets_ ? (*buckets_)[BucketOf(name)] : few_)
-    if (node->name == name) return node;
+    if (node->name == name) return &node;
   return nullptr;
+}
+
+const PHashNode* THash::PreparedSlot(std::string_view name, std::string_view normalizedName) const {
+  if (name.empty()) return nullptr;
+  if (!normalizedName.empty() && normalizedName != name) {
+    if (const PHashNode* hit = Slot(normalizedName)) return hit;
+  }
+  return Slot(name);
+}
+
+PHashNode THash::FindExact(std::string_view name) const {
+  const PHashNode* hit = Slot(name);
+  return hit ? *hit : nullptr;
 }
 
 bool THash::RemoveExact(std::string_view name) {
@@ -260,7 +347,7 @@ bool THash::RemoveExact(std::string_view name) {
   auto& bucket = buckets_ ? (*buckets_)[BucketOf(name)] : few_;
   for (auto it = bucket.begin(); it != bucket.end(); ++it) {
     if ((*it)->name == name) {
-      ForgetNormalized((*it)->name);
+      if (buckets_) ForgetNormalized((*it)->name);
       bucket.erase(it);
       --count_;
       Changed();
@@ -274,7 +361,10 @@ int THash::Add(PHashNode& node) {
   if (!node) return -1;
   if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) {
     buckets_ = std::make_unique<Buckets>();
-    for (auto& held : few_) (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+    for (auto& held : few_) {
+      CountNormalized(held->name);
+      (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+    }
     few_.clear();
     few_.shrink_to_fit();
   }
@@ -290,14 +380,18 @@ int THash::Add(PHashNode& node) {
     return count_;
   }
   bucket.push_back(node);
+  if (buckets_) CountNormalized(node->name);
+  Changed();
+  return ++count_;
+}
+
+void THash::CountNormalized(std::string_view name) {
   thread_local std::string norm;
-  NormalizeInto(node->name, norm);
+  NormalizeInto(name, norm);
   if (auto it = normalized_.find(norm); it != normalized_.end())
     ++it->second;
   else
     normalized_.emplace(norm, 1);
-  Changed();
-  return ++count_;
 }
 
 void THash::ForgetNormalized(std::string_view name) {
@@ -308,15 +402,18 @@ void THash::ForgetNormalized(std::string_view name) {
 }
 
 bool THash::HasNormalizedName(const std::string& normalizedName) const {
-  return normalized_.count(normalizedName) != 0;
+  if (buckets_) return normalized_.count(normalizedName) != 0;
+  thread_local std::string norm;
+  for (const auto& node : few_) {
+    NormalizeInto(node->name, norm);
+    if (norm == normalizedName) return true;
+  }
+  return false;
 }
 
 PHashNode THash::FindPrepared(std::string_view name, std::string_view normalizedName) const {
-  if (name.empty()) return nullptr;
-  if (!normalizedName.empty() && normalizedName != name) {
-    if (auto hit = FindExact(normalizedName)) return hit;
-  }
-  return FindExact(name);
+  const PHashNode* hit = PreparedSlot(name, normalizedName);
+  return hit ? *hit : nullptr;
 }
 
 PHashNode THash::Find(std::string_view name, bool normalized) const {
@@ -344,6 +441,16 @@ void THash::Clear() {
   normalized_.clear();
   count_ = 0;
   Changed();
+}
+
+void THash::ResetForReuse() {
+  few_.clear();
+  if (buckets_) {
+    buckets_.reset();
+    normalized_.clear();
+  }
+  count_ = 0;
+  generation_ = nullptr;
 }
 
 std::string THash::GetValue(std::string_view name, bool normalized) const {
@@ -416,86 +523,194 @@ std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
 // ---------------------------------------------------------------------------
 // THashPn
 
-THashPn::THashPn() {
-  global_.WatchChanges(&epoch_);
-  shapes_.emplace_back();
-  shapeIds_.emplace(std::vector<std::string>(), 0);
+namespace {
+
+uint64_t Load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 
-// A scope's table is made when its first word arrives: most calls declare no
-// local word, and deep recursion would otherwise pay for a table per call
-// and search every empty scope on each lookup.
-void THashPn::PushScope() { scopes_.emplace_back(); }
+uint64_t Load32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint64_t Mix(uint64_t a, uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// Names are short and looked up on every statement: they are hashed a word
+// at a time (a name of up to 16 bytes in two loads), not byte by byte.
+size_t HashName(std::string_view name) {
+  constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const size_t n = name.size();
+  uint64_t a = 0, b = 0, seed = k0;
+  if (n <= 16) {
+    if (n >= 8) {
+      a = Load64(p);
+      b = Load64(p + n - 8);
+    } else if (n >= 4) {
+      a = Load32(p);
+      b = Load32(p + n - 4);
+    } else if (n > 0) {
+      a = (uint64_t{p[0]} << 16) | (uint64_t{p[n >> 1]} << 8) | p[n - 1];
+    }
+  } else {
+    size_t i = 0;
+    for (; n - i > 16; i += 16) seed = Mix(Load64(p + i) ^ k1, Load64(p + i + 8) ^ seed);
+    a = Load64(p + n - 16);
+    b = Load64(p + n - 8);
+  }
+  return static_cast<size_t>(Mix(k1 ^ n, Mix(a ^ k1, b ^ seed)));
+}
+
+}  // namespace
+
+THashPn::THashPn() {
+  global_.WatchChanges(&epoch_);
+  ResetShapes();
+}
+
+void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_}); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
-  if (!filled_.empty() && filled_.back() == scopes_.size() - 1) {
+  Scope& scope = scopes_.back();
+  if (scope.hash) {
     filled_.pop_back();
     ++stamp_;
     if (localNamesKnown_) {
-      thread_local std::string norm;
-      auto uncount = [](NameCounts& counts, std::string_view name) {
-        auto it = counts.find(name);
-        return it != counts.end() && it->second > 0 && --it->second == 0;
-      };
-      scopes_.back()->ForEach([&](const PHashNode& node) {
-        if (uncount(localNames_, node->name)) MoveShape(node->name, false);
-        NormalizeInto(node->name, norm);
-        uncount(localNormalized_, norm);
-      });
+      // Without the scope's words the names in sight are those of before
+      // it: that shape comes back unless the shapes were numbered afresh.
+      const bool sameShapes = scope.shapesVersion == shapesVersion_;
+      for (size_t i = words_.size(); i-- > scope.firstWord;) {
+        const LocalWord& word = words_[i];
+        LocalName& entry = names_[word.name];
+        entry.top = word.outer;
+        --names_[entry.norm].normWords;
+        if (--entry.words == 0 && !sameShapes) MoveShape(word.name, false);
+      }
+      if (sameShapes) shape_ = scope.shape;
     } else {
       ++epoch_;
     }
+    words_.resize(scope.firstWord);
+    // The words go now; the emptied table waits for the next call.
+    scope.hash->ResetForReuse();
+    if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
   }
   scopes_.pop_back();
   if (filled_.empty()) {
     // Every count is 0 now unless the names were not followed.
-    if (!localNamesKnown_ || localNames_.size() > kMaxNameEntries || localNormalized_.size() > kMaxNameEntries) {
-      localNames_.clear();
-      localNormalized_.clear();
-    }
     if (!localNamesKnown_) {
+      for (LocalName& entry : names_) {
+        entry.words = entry.normWords = 0;
+        entry.top = kNoWord;
+      }
       localNamesKnown_ = true;
       shape_ = 0;
+      ++shapesVersion_;  // the scopes left kept no shape of their own
       ++epoch_;
     }
+    if (names_.size() > kMaxNameEntries) ForgetNames();
   }
 }
 
 int THashPn::AddLocal(PHashNode& node) {
   if (scopes_.empty()) return global_.Add(node);
-  auto& scope = scopes_.back();
-  if (!scope) {
-    scope = std::make_unique<THash>();
+  Scope& scope = scopes_.back();
+  if (!scope.hash) {
+    if (!spareScopes_.empty()) {
+      scope.hash = std::move(spareScopes_.back());
+      spareScopes_.pop_back();
+    } else {
+      scope.hash = std::make_unique<THash>();
+    }
     // While the names are known, a scope's changes are told apart here;
     // otherwise each one is a new generation.
-    scope->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
+    scope.hash->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
     filled_.push_back(scopes_.size() - 1);
   }
-  const int before = scope->Count();
+  THash& hash = *scope.hash;
+  if (localNamesKnown_ && node) {
+    uint32_t next = kUnknownShape;
+    uint32_t id = KnownNameNumber(scope, node->name, next);
+    if (id == kNoName) id = NameNumber(node->name);
+    const uint32_t top = names_[id].top;
+    if (top == kNoWord || words_[top].scope != scopes_.size() - 1) {
+      // A name new to the scope.
+      if (!hash.buckets_ && hash.few_.size() < THash::kFewWords) {
+        hash.few_.push_back(node);
+        ++hash.count_;
+        hash.Changed();
+      } else {
+        hash.Add(node);
+      }
+      ++stamp_;
+      NoteLocalWord(node, id, next);
+      return hash.count_;
+    }
+  }
+  // A word replaced in place, or a scope changed behind the table's back.
+  const int before = hash.Count();
   const uint64_t edits = scopeEdits_;
-  const int count = scope->Add(node);
+  const int count = hash.Add(node);
   ++stamp_;
   if (count > before) {
-    auto countName = [](NameCounts& counts, std::string_view name) {
-      auto it = counts.find(name);
-      if (it != counts.end()) return ++it->second;
-      counts.emplace(std::string(name), 1);
-      return 1;
-    };
-    if (countName(localNames_, node->name) == 1 && localNamesKnown_) MoveShape(node->name, true);
-    thread_local std::string norm;
-    NormalizeInto(node->name, norm);
-    countName(localNormalized_, norm);
+    if (localNamesKnown_) NoteLocalWord(node, NameNumber(node->name), kUnknownShape);
   } else if (scopeEdits_ != edits) {
     ++epoch_;  // replaced in place by a word of another kind
   }
   return count;
 }
 
+// A call mostly declares what the last call with the same names in sight
+// declared (the shape's moves tell those names), or, recursing, what its
+// caller declared at the same place: such a name is numbered without
+// hashing it. `next` is set when a shape's move gives it (the name is then
+// held by no scope).
+uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const {
+  for (const ShapeMove& move : shapes_[shape_].moves) {
+    if (move.add && names_[move.name].name == name) {
+      if (names_[move.name].norm == kNoName) return kNoName;
+      next = move.next;
+      return move.name;
+    }
+  }
+  const size_t at = words_.size() - scope.firstWord;  // its place in the scope
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it) {
+    const Scope& caller = scopes_[*it];
+    if (&caller == &scope) continue;
+    if (caller.firstWord + at < ScopeWordsEnd(*it)) {
+      const uint32_t id = words_[caller.firstWord + at].name;
+      if (names_[id].name == name) return id;
+    }
+    break;
+  }
+  return kNoName;
+}
+
+void THashPn::NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next) {
+  const uint32_t normId = NormNumber(id);
+  LocalName& entry = names_[id];
+  words_.push_back(LocalWord{node, id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
+  entry.top = static_cast<uint32_t>(words_.size() - 1);
+  ++names_[normId].normWords;
+  if (++entry.words == 1) {
+    if (next != kUnknownShape)
+      shape_ = next;
+    else
+      MoveShape(id, true);
+  }
+}
+
 THash* THashPn::ScopeAt(size_t index) {
   ForgetScopeKnowledge();
-  return index < scopes_.size() ? scopes_[index].get() : nullptr;
+  return index < scopes_.size() ? scopes_[index].hash.get() : nullptr;
 }
 
 void THashPn::ForgetScopeKnowledge() {
@@ -504,16 +719,80 @@ void THashPn::ForgetScopeKnowledge() {
   shape_ = kUnknownShape;
   ++epoch_;
   ++stamp_;
-  for (size_t index : filled_) scopes_[index]->WatchChanges(&epoch_);
+  for (size_t index : filled_) scopes_[index].hash->WatchChanges(&epoch_);
 }
 
-void THashPn::MoveShape(const std::string& name, bool add) {
+uint32_t THashPn::FindNameNumber(std::string_view name) const { return FindNameNumber(name, HashName(name)); }
+
+uint32_t THashPn::FindNameNumber(std::string_view name, size_t hash) const {
+  if (nameSlots_.empty()) return kNoName;
+  const size_t mask = nameSlots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t id = nameSlots_[i];
+    if (id == kNoName) return kNoName;
+    if (names_[id].hash == hash && names_[id].name == name) return id;
+  }
+}
+
+uint32_t THashPn::NameNumber(std::string_view name) {
+  const size_t hash = HashName(name);
+  if (const uint32_t id = FindNameNumber(name, hash); id != kNoName) return id;
+  const auto id = static_cast<uint32_t>(names_.size());
+  names_.push_back(LocalName{std::string(name), hash});
+  ++namesVersion_;
+  // At most half the slots are taken, so a search soon meets a free one.
+  if (nameSlots_.size() < 2 * names_.size()) {
+    nameSlots_.assign(std::max<size_t>(64, 4 * names_.size()), kNoName);
+    for (uint32_t held = 0; held < names_.size(); ++held) {
+      size_t i = names_[held].hash & (nameSlots_.size() - 1);
+      while (nameSlots_[i] != kNoName) i = (i + 1) & (nameSlots_.size() - 1);
+      nameSlots_[i] = held;
+    }
+  } else {
+    size_t i = hash & (nameSlots_.size() - 1);
+    while (nameSlots_[i] != kNoName) i = (i + 1) & (nameSlots_.size() - 1);
+    nameSlots_[i] = id;
+  }
+  return id;
+}
+
+uint32_t THashPn::NormNumber(uint32_t id) {
+  if (names_[id].norm == kNoName) {
+    thread_local std::string norm;
+    NormalizeInto(names_[id].name, norm);
+    const uint32_t normId = NameNumber(norm);  // may move names_
+    names_[id].norm = normId;
+  }
+  return names_[id].norm;
+}
+
+// Only while no scope holds a word: the shapes name their moves by number,
+// so they start afresh too, in a new generation.
+void THashPn::ForgetNames() {
+  names_.clear();
+  nameSlots_.clear();
+  ++namesVersion_;
+  ResetShapes();
+  ++epoch_;
+}
+
+void THashPn::ResetShapes() {
+  ++shapesVersion_;
+  shapes_.clear();
+  shapeIds_.clear();
+  shapes_.emplace_back();
+  shapeIds_.emplace(std::vector<std::string>(), 0);
+  shape_ = 0;
+}
+
+void THashPn::MoveShape(uint32_t id, bool add) {
   for (const ShapeMove& move : shapes_[shape_].moves) {
-    if (move.add == add && move.name == name) {
+    if (move.name == id && move.add == add) {
       shape_ = move.next;
       return;
     }
   }
+  const std::string& name = names_[id].name;
   std::vector<std::string> names = shapes_[shape_].names;
   auto at = std::lower_bound(names.begin(), names.end(), name);
   if (add) {
@@ -531,10 +810,7 @@ void THashPn::MoveShape(const std::string& name, bool add) {
   } else {
     // Too many sets seen: start counting afresh in a new generation, so no
     // old number is taken for a new set.
-    shapes_.clear();
-    shapeIds_.clear();
-    shapes_.emplace_back();
-    shapeIds_.emplace(std::vector<std::string>(), 0);
+    ResetShapes();
     if (!names.empty()) {
       shapes_.push_back(Shape{names, {}});
       shapeIds_.emplace(std::move(names), 1);
@@ -544,29 +820,43 @@ void THashPn::MoveShape(const std::string& name, bool add) {
     return;
   }
   std::vector<ShapeMove>& moves = shapes_[shape_].moves;
-  if (moves.size() < kMaxMoves) moves.push_back(ShapeMove{name, add, next});
+  if (moves.size() < kMaxMoves) moves.push_back(ShapeMove{id, add, next});
   shape_ = next;
 }
 
 bool THashPn::IsLocal(const THashNode* node) const {
   if (!node) return false;
-  for (size_t index : filled_)
-    if (scopes_[index]->Find(node->name, false).get() == node) return true;
+  // The innermost scope first: a call's own words are the ones asked about.
+  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+    if (const PHashNode* hit = scopes_[*it].hash->Slot(node->name); hit && hit->get() == node) return true;
   return false;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
-  if (MayBeLocal(localNormalized_, normalizedName)) {
-    for (size_t index : filled_)
-      if (scopes_[index]->HasNormalizedName(normalizedName)) return true;
+  if (!filled_.empty()) {
+    const uint32_t id = localNamesKnown_ ? FindNameNumber(normalizedName) : kNoName;
+    if (!localNamesKnown_ || (id != kNoName && names_[id].normWords > 0)) {
+      for (size_t index : filled_)
+        if (scopes_[index].hash->HasNormalizedName(normalizedName)) return true;
+    }
   }
   return global_.HasNormalizedName(normalizedName);
 }
 
 PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) const {
   for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-    if (auto hit = scopes_[*it]->FindPrepared(name, norm)) return hit;
+    if (const PHashNode* hit = scopes_[*it].hash->PreparedSlot(name, norm)) return *hit;
   return nullptr;
+}
+
+const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
+  // As FindInScopes: the innermost scope with either name, and in it the
+  // normalised name first.
+  const uint32_t byName = nameId != kNoName ? names_[nameId].top : kNoWord;
+  const uint32_t byNorm = normId != kNoName && normId != nameId ? names_[normId].top : kNoWord;
+  if (byNorm != kNoWord && (byName == kNoWord || words_[byNorm].scope >= words_[byName].scope))
+    return &words_[byNorm].node;
+  return byName != kNoWord ? &words_[byName].node : nullptr;
 }
 
 PHashNode THashPn::Find(std::string_view name, bool normalized) const {
@@ -580,7 +870,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     lookupEpoch_ = epoch_;
   }
   if (lookups_.empty()) lookups_.resize(kLookupSlots);
-  const size_t slot = (std::hash<std::string_view>()(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
+  const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
   if (!(entry.filled && entry.normalized == normalized && entry.name == name)) {
     if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
@@ -592,20 +882,19 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     else
       entry.norm.clear();
     entry.global = global_.FindPrepared(name, entry.norm);
-    entry.shape = kUnknownShape;
+    entry.namesVersion = ~0ull;
   }
   if (filled_.empty()) return entry.global;
   if (!localNamesKnown_) {
     if (auto hit = FindInScopes(entry.name, entry.norm)) return hit;
     return entry.global;
   }
-  if (entry.shape != shape_) {
-    entry.local = MayBeLocal(localNames_, entry.name) || (!entry.norm.empty() && MayBeLocal(localNames_, entry.norm));
-    entry.shape = shape_;
+  if (entry.namesVersion != namesVersion_) {
+    entry.nameId = FindNameNumber(entry.name);
+    entry.normId = entry.norm.empty() ? kNoName : FindNameNumber(entry.norm);
+    entry.namesVersion = namesVersion_;
   }
-  if (entry.local) {
-    if (auto hit = FindInScopes(entry.name, entry.norm)) return hit;
-  }
+  if (const PHashNode* hit = FindLocal(entry.nameId, entry.normId)) return *hit;
   return entry.global;
 }
 

@@ -299,22 +299,32 @@ class THash : public TWordObject {
   void WatchChanges(uint64_t* generation) { generation_ = generation; }
 
  private:
+  friend class THashPn;  // keeps emptied scope tables for the next call
+
+  // The stored pointer of a word (no count taken), null when absent.
+  const PHashNode* Slot(std::string_view name) const;
+  const PHashNode* PreparedSlot(std::string_view name, std::string_view normalizedName) const;
   PHashNode FindExact(std::string_view name) const;
   bool RemoveExact(std::string_view name);
 
+  void CountNormalized(std::string_view name);
   void ForgetNormalized(std::string_view name);
   void Changed() {
     if (generation_) ++*generation_;
   }
+  // Drops every word, unwatched, keeping the short list's room.
+  void ResetForReuse();
 
   // A table of few words (a local scope holds one or two) keeps them in one
   // short list; the buckets are made when it grows past kFewWords, so a
-  // deep recursion does not pay for a whole bucket array per level.
+  // deep recursion does not pay for a whole bucket array per level. The
+  // normalised names are counted only with the buckets: the few words are
+  // normalised when asked for, which is seldom.
   static constexpr size_t kFewWords = 8;
   using Buckets = std::array<std::vector<PHashNode>, 256>;
   std::vector<PHashNode> few_;
   std::unique_ptr<Buckets> buckets_;
-  std::unordered_map<std::string, int> normalized_;  // normalised name -> words
+  std::unordered_map<std::string, int> normalized_;  // with buckets_: normalised name -> words
   int count_ = 0;
   uint64_t* generation_ = nullptr;
 };
@@ -364,7 +374,7 @@ class THashPn {
   THash* ScopeAt(size_t index);
   // The same for reading only (the debug window's list of words).
   const THash* ScopeView(size_t index) const {
-    return index < scopes_.size() ? scopes_[index].get() : nullptr;
+    return index < scopes_.size() ? scopes_[index].hash.get() : nullptr;
   }
 
   bool HasNormalizedName(const std::string& normalizedName) const;
@@ -379,33 +389,74 @@ class THashPn {
 
  private:
   PHashNode FindInScopes(std::string_view name, std::string_view norm) const;
+  // The same while the names are known, by name number.
+  const PHashNode* FindLocal(uint32_t nameId, uint32_t normId) const;
+  // Where a scope's entries in words_ end.
+  size_t ScopeWordsEnd(size_t index) const {
+    return index + 1 < scopes_.size() ? scopes_[index + 1].firstWord : words_.size();
+  }
 
   THash global_;
-  std::vector<std::unique_ptr<THash>> scopes_;  // null until a word is added
-  std::vector<size_t> filled_;                  // indexes of scopes that hold a table
+  // A scope's table is made (or taken from spareScopes_) when its first word
+  // arrives: most calls declare no local word, and deep recursion would
+  // otherwise pay for a table per call and search every empty scope.
+  struct Scope {
+    std::unique_ptr<THash> hash;  // null until a word is added
+    size_t firstWord = 0;         // its words' entries in words_ start here
+    // The shape in sight when it was pushed, which dropping it brings back
+    // (while the shapes are numbered as then).
+    uint32_t shape = 0;
+    uint64_t shapesVersion = 0;
+  };
+  std::vector<Scope> scopes_;
+  std::vector<size_t> filled_;  // indexes of scopes that hold a table
+  // Emptied scope tables kept for the next calls (their short lists keep
+  // their room), so a call allocates no table.
+  std::vector<std::unique_ptr<THash>> spareScopes_;
+  static constexpr size_t kMaxSpareScopes = 256;
   uint64_t epoch_ = 0;       // changes of the global words (see Generation)
   uint64_t stamp_ = 0;       // see LocalStamp
   uint64_t scopeEdits_ = 0;  // what the scopes' own watch counts
 
-  // The names the local scopes hold, exact and normalised, each with the
-  // number of scopes that hold it: a name no scope holds goes straight to
-  // the global words, however deep a recursion has stacked its scopes.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  // Every name a local word has had, and every normalised form of one,
+  // numbered when first seen, with the number of words of the scopes so
+  // named (exact) and whose names normalise to it, and the innermost such
+  // word: a name no scope holds goes straight to the global words, however
+  // deep a recursion has stacked its scopes, and one a scope holds is found
+  // without searching the scopes. The scopes' words are listed with their
+  // numbers in words_, so dropping a scope hashes no name.
+  static constexpr uint32_t kNoName = ~0u;
+  static constexpr uint32_t kNoWord = ~0u;
+  struct LocalName {
+    std::string name;
+    size_t hash = 0;
+    uint32_t norm = kNoName;  // the number of its normalised form, once asked
+    int32_t words = 0;        // scope words of this name
+    int32_t normWords = 0;    // scope words whose names normalise to this
+    uint32_t top = kNoWord;   // the innermost word of this name in words_
   };
-  using NameCounts = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
-  NameCounts localNames_;
-  NameCounts localNormalized_;
-  bool localNamesKnown_ = true;  // false: the counts may be stale (ScopeAt)
-  // A name whose count drops to 0 keeps its entry (the same names come
-  // back with the next call); the entries are dropped only when many.
+  struct LocalWord {
+    PHashNode node;
+    uint32_t name = kNoName;  // its number
+    uint32_t scope = 0;       // its scope's index
+    uint32_t outer = kNoWord;  // the word of the same name it hides
+  };
+  std::vector<LocalName> names_;
+  std::vector<uint32_t> nameSlots_;  // open addressing by hash; kNoName: free
+  uint64_t namesVersion_ = 0;         // moves when a number is given or all are dropped
+  std::vector<LocalWord> words_;      // each word added while the names are known
+  bool localNamesKnown_ = true;       // false: the counts may be stale (ScopeAt)
+  // The numbers are dropped only when many and no scope holds a word (the
+  // same names come back with the next call).
   static constexpr size_t kMaxNameEntries = 4096;
-  bool MayBeLocal(const NameCounts& counts, std::string_view name) const {
-    if (!localNamesKnown_) return true;
-    auto it = counts.find(name);
-    return it != counts.end() && it->second > 0;
-  }
+  uint32_t NameNumber(std::string_view name);        // numbers a new name
+  uint32_t FindNameNumber(std::string_view name) const;  // kNoName: never seen
+  uint32_t FindNameNumber(std::string_view name, size_t hash) const;
+  uint32_t NormNumber(uint32_t id);
+  // Notes a word new to the innermost scope (`next`: the shape it leads
+  // to, when known).
+  void NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next);
+  void ForgetNames();
 
   // Sets of local names in sight ("shapes"), numbered as they are first
   // seen; the current one is part of the generation. A shape remembers
@@ -415,7 +466,7 @@ class THashPn {
   static constexpr size_t kMaxShapes = 4096;
   static constexpr size_t kMaxMoves = 16;
   struct ShapeMove {
-    std::string name;
+    uint32_t name = 0;  // its number in names_
     bool add = false;
     uint32_t next = 0;
   };
@@ -426,21 +477,25 @@ class THashPn {
   std::vector<Shape> shapes_;
   std::map<std::vector<std::string>, uint32_t> shapeIds_;
   uint32_t shape_ = 0;  // 0: no local name
-  void MoveShape(const std::string& name, bool add);
+  uint64_t shapesVersion_ = 0;  // moves when the shapes are numbered afresh
+  void MoveShape(uint32_t id, bool add);
+  uint32_t KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const;
+  void ResetShapes();
   void ForgetScopeKnowledge();
 
   // Answers of Find for the current global words (a name is looked up
   // again and again: command words, labels, variables of a loop): what the
-  // global words give, and whether a scope has the name in the shape it
-  // was last asked in.
+  // global words give, and the numbers of the name and its normalised form
+  // among the local names, to ask whether a scope may hold it.
   struct Lookup {
     std::string name;
     std::string norm;  // the normalised name (normalised lookups)
     PHashNode global;  // null: the global words do not have it
-    uint32_t shape = kUnknownShape;
+    uint32_t nameId = kNoName;
+    uint32_t normId = kNoName;
+    uint64_t namesVersion = ~0ull;  // the numbers are those of this version
     bool normalized = false;
     bool filled = false;
-    bool local = false;
   };
   static constexpr size_t kLookupSlots = 512;
   mutable std::vector<Lookup> lookups_;       // kLookupSlots once used

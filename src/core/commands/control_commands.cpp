@@ -305,25 +305,22 @@ void CmdScopeEnd(TfrmPino& frm) {
 
 void CmdLocalVariables(TfrmPino& frm) {
   TPinoBase& base = frm.base;
-  std::string text = std::string(TrimBlanks(frm.PopArgText()));
+  const std::string arg = frm.PopArgText();
+  const std::string_view text = TrimBlanks(arg);
   // A plain exception: the command wrapper adds the reason to its own line.
   if (text.empty() || text == "それ" || base.omittedArgument)
     throw std::runtime_error("変数『それ』はローカル変数として使えません。");
-  std::vector<std::string> names;
+  const int32_t level = base.runControl.Count() - 1;
+  // At the top level the declaration replaces a global word in place, so a
+  // held system word is never dropped under its holder.
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
     for (auto& line : SplitLines(frm.EvalArgText(text))) {
-      std::string name(TrimBlanks(line));
-      if (!name.empty()) names.push_back(std::move(name));
+      const std::string_view name = TrimBlanks(line);
+      if (!name.empty()) base.words.AddLocal(THashNode::CreateVariable(std::string(name), false, level, std::string()));
     }
-  } else {
-    names.push_back(text);
+    return;
   }
-  for (auto& name : names) {
-    PHashNode node = THashNode::CreateVariable(name, false, base.runControl.Count() - 1, "");
-    // At the top level the declaration replaces a global word in place, so a
-    // held system word is never dropped under its holder.
-    base.words.AddLocal(node);
-  }
+  base.words.AddLocal(THashNode::CreateVariable(std::string(text), false, level, std::string()));
 }
 
 // ならば, 違えば, なら and the unnamed ids: acted on by the executor; as a

@@ -322,6 +322,164 @@ TEST_F(WordTable, RepeatedLookupsFollowChanges) {
   EXPECT_EQ(words.Find("X", false), again);
 }
 
+// A local word is found by its name or its normalised name: the innermost
+// scope holding either wins, and in one scope the normalised name comes
+// first. The same answers come while the scopes are followed by name and
+// after a scope was handed out (every scope searched).
+TEST_F(WordTable, LocalsShadowByNormalisedNameAsTheScopesGo) {
+  struct Case {
+    const char* outer;  // null: no word
+    const char* inner;
+    const char* also;   // a second word of the inner scope
+    const char* found;  // value found for 言う (normalised lookup)
+  };
+  const Case cases[] = {
+      {nullptr, "言", nullptr, "inner 言"},
+      {nullptr, "言う", nullptr, "inner 言う"},
+      {nullptr, "言う", "言", "also 言"},  // same scope: 言 first
+      {"言", "言う", nullptr, "inner 言う"},
+      {"言う", "言", nullptr, "inner 言"},
+      {"言う", nullptr, nullptr, "outer 言う"},
+      {nullptr, nullptr, nullptr, "global 言"},
+  };
+  for (bool handedOut : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.found) + (handedOut ? " (scope handed out)" : ""));
+      THashPn words;
+      words.Add(THashNode::Create("言", true, ProgPos(), kWordCommand, 1, "", "global 言", ""));
+      words.PushScope();
+      if (c.outer) words.AddLocal(THashNode::CreateVariable(c.outer, false, 0, std::string("outer ") + c.outer));
+      words.PushScope();
+      if (c.inner) words.AddLocal(THashNode::CreateVariable(c.inner, false, 0, std::string("inner ") + c.inner));
+      if (c.also) words.AddLocal(THashNode::CreateVariable(c.also, false, 0, std::string("also ") + c.also));
+      if (handedOut) words.ScopeAt(0);
+      EXPECT_EQ(words.Find("言う", true)->Text(), c.found);
+      EXPECT_EQ(words.HasNormalizedName("言"), true);
+      words.PopScope();
+      words.PopScope();
+      EXPECT_EQ(words.Find("言う", true)->Text(), "global 言");
+      EXPECT_EQ(words.Find("言う", false), nullptr);
+    }
+  }
+}
+
+// Deep recursion: every level declares the same name; each finds its own
+// word, dropping a level uncovers the caller's, and the generation is that
+// of the one name at every depth.
+TEST_F(WordTable, RecursionFindsEachLevelsOwnWord) {
+  THashPn words;
+  words.Add(THashNode::CreateVariable("N", false, 0, "global"));
+  const uint64_t outside = words.Generation();
+  constexpr int kDepth = 1000;
+  uint64_t inside = 0;
+  for (int depth = 1; depth <= kDepth; ++depth) {
+    words.PushScope();
+    if (depth % 3 == 0) words.PushScope();  // a call that declares nothing
+    words.AddLocal(THashNode::CreateVariable("N", false, depth, std::to_string(depth)));
+    if (depth == 1) inside = words.Generation();
+    ASSERT_EQ(words.Generation(), inside);
+    ASSERT_EQ(words.Find("N", true)->Text(), std::to_string(depth));
+  }
+  EXPECT_EQ(words.Find("M", false), nullptr);
+  for (int depth = kDepth; depth >= 1; --depth) {
+    ASSERT_EQ(words.Find("N", false)->Text(), std::to_string(depth));
+    words.PopScope();
+    if (depth % 3 == 0) words.PopScope();
+    ASSERT_EQ(words.Generation(), depth > 1 ? inside : outside);
+  }
+  EXPECT_EQ(words.Find("N", false)->Text(), "global");
+}
+
+// A call left by an error drops its scopes all at once; the next call
+// starts clean: no word of the dropped scopes is found or kept alive, and
+// the same names give the same generation again.
+TEST_F(WordTable, ScopesDroppedAfterAnErrorLeaveNothingBehind) {
+  THashPn words;
+  const uint64_t outside = words.Generation();
+  words.PushScope();
+  PHashNode x = THashNode::CreateVariable("X", false, 0, "first");
+  words.AddLocal(x);
+  const uint64_t withX = words.Generation();
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "inner"));
+  std::weak_ptr<THashNode> dropped = x;
+  x.reset();
+  while (words.ScopeCount() > 0) words.PopScope();  // the error's unwinding
+  EXPECT_TRUE(dropped.expired());
+  EXPECT_EQ(words.Generation(), outside);
+  EXPECT_EQ(words.Find("X", false), nullptr);
+  EXPECT_EQ(words.Find("Y", false), nullptr);
+
+  words.PushScope();
+  const uint64_t stamp = words.LocalStamp();
+  words.AddLocal(THashNode::CreateVariable("X", false, 0, "second"));
+  EXPECT_NE(words.LocalStamp(), stamp);
+  EXPECT_EQ(words.Generation(), withX);
+  EXPECT_EQ(words.Find("X", false)->Text(), "second");
+  EXPECT_EQ(words.Find("Y", false), nullptr);
+  EXPECT_TRUE(dropped.expired());
+  words.PopScope();
+}
+
+// A scope handed out may change behind the table's back; from then on the
+// scopes are searched, and once they are all dropped the table follows the
+// names again, also for a scope pushed before and filled after.
+TEST_F(WordTable, HandedOutScopesAreSearchedUntilDropped) {
+  THashPn words;
+  words.Add(THashNode::CreateVariable("X", false, 0, "global"));
+  words.PushScope();  // declares nothing until the end
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("X", false, 0, "local"));
+  THash* scope = words.ScopeAt(1);
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(words.ScopeAt(0), nullptr);
+  scope->Add(THashNode::CreateVariable("Z", false, 0, "z"));
+  EXPECT_EQ(words.Find("Z", false)->Text(), "z");
+  scope->Delete("X", false);
+  EXPECT_EQ(words.Find("X", false)->Text(), "global");
+  words.PopScope();
+  EXPECT_EQ(words.Find("Z", false), nullptr);
+
+  const uint64_t noLocals = words.Generation();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "y"));
+  EXPECT_EQ(words.Find("Y", false)->Text(), "y");
+  EXPECT_NE(words.Generation(), noLocals);
+  words.PopScope();
+  EXPECT_EQ(words.Generation(), noLocals);
+  EXPECT_EQ(words.Find("Y", false), nullptr);
+
+  // Followed by name again: the same names come back to the same generation.
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "y2"));
+  const uint64_t withY = words.Generation();
+  words.PopScope();
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Y", false, 0, "y3"));
+  EXPECT_EQ(words.Generation(), withY);
+  EXPECT_EQ(words.Find("Y", false)->Text(), "y3");
+  words.PopScope();
+}
+
+// A scope with many words (past the short list), one replaced in place.
+TEST_F(WordTable, ScopeWithManyWords) {
+  THashPn words;
+  words.PushScope();
+  for (int i = 0; i < 20; ++i)
+    words.AddLocal(THashNode::CreateVariable("変数" + std::to_string(i), false, 0, std::to_string(i)));
+  PHashNode again = THashNode::CreateVariable("変数3", false, 0, "replaced");
+  const PHashNode before = words.Find("変数3", false);
+  words.AddLocal(again);
+  EXPECT_EQ(again, before);  // the word kept, its value replaced
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(words.Find("変数" + std::to_string(i), true)->Text(), i == 3 ? "replaced" : std::to_string(i));
+  EXPECT_TRUE(words.IsLocal(before.get()));
+  EXPECT_EQ(words.ScopeView(0)->Count(), 20);
+  EXPECT_TRUE(words.HasNormalizedName("変数7"));
+  words.PopScope();
+  EXPECT_EQ(words.Find("変数3", false), nullptr);
+  EXPECT_FALSE(words.IsLocal(before.get()));
+}
+
 TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
   {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
