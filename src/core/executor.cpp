@@ -286,6 +286,7 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     case '\r':
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
+      const bool nothingPending = base.args.Empty();
       if (base.lineStopFlag) {
         if (lineStopHook)
           lineStopHook();
@@ -308,7 +309,16 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
         }
         if (!(pc == at)) return;
       }
+      // A line end with nothing pending only moves to the next line: the
+      // next time this position is read in this generation its mark is
+      // not read again.
+      const bool plan = nothingPending && runCache.enabled && !base.lineStopFlag &&
+                        base.words.Generation() == start.generation;
       ReadLineMark(text, pos);
+      if (plan) {
+        runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string()).line =
+            base.currentLine;
+      }
       return;
     }
     case ';':
@@ -505,6 +515,14 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
     }
   }
   if ((base.ifWord && item == base.ifWord->name) || IsBlockWord(item)) {
+    // もし alone at the start of a statement, naming the command: the next
+    // time this position is read in this generation the word is not read or
+    // looked up again.
+    if (plainWord && runCache.enabled && base.args.Empty() && &pc == &base.pc &&
+        base.words.Generation() == plainWord->generation && base.ifWord && item == base.ifWord->name &&
+        base.words.Find(item, true) == base.ifWord) {
+      runCache.PlanIf(pc.text, plainWord->offset, plainWord->generation, pos);
+    }
     base.args.Push(std::move(item));
     CallPendingCommand();
     return;
@@ -776,6 +794,14 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
     ExecuteStatement(pc);
     return true;
   }
+  if (plan->kind == TStatementPlan::kLineEnd) {
+    if (!base.args.Empty() || base.lineStopFlag) return false;
+    ++runCache.lineMarks;
+    base.currentLine = plan->line;
+    pc.offset = plan->end;
+    return true;
+  }
+  if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   pc.offset = plan->end;

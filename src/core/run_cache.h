@@ -30,6 +30,7 @@ enum CalcOp : uint8_t {
 };
 
 struct TExprPlan;
+struct TIfRead;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -109,9 +110,12 @@ struct TKnownWhole {
 // only pushed as an argument text (the word and where the next item
 // starts), or a number with its particle that is pushed and the statement
 // read on (1番目の、: the number as worked out, and where the next item
-// starts).
+// starts), or the word もし standing alone at the start of a statement
+// (where its condition starts, and the もし statement read from there), or
+// a line end with nothing pending (where the next line starts, and its
+// number).
 struct TStatementPlan {
-  enum Kind : uint8_t { kAssign, kPush, kPushThenRead };
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
@@ -128,6 +132,10 @@ struct TStatementPlan {
   // LocalStamp has moved from `nodeStamp`.
   bool nodeLocal = false;
   uint64_t nodeStamp = 0;
+  // kIf: the もし statement read at `end`, once it has been read there.
+  std::shared_ptr<TIfRead> ifRead;
+  // kLineEnd: the current line from `end` on.
+  int line = 0;
 
   bool Matches(const ProgPos& pc, uint64_t gen) const {
     // The weak pointer keeps the text's control block, so no other text can
@@ -176,6 +184,9 @@ struct TIfRead {
   int line = 0;
   std::vector<std::pair<size_t, size_t>> elseWords;
   uint64_t checkedGeneration = ~uint64_t{0};
+  // Where a pre-read condition puts its value: evaluating one runs nothing,
+  // so one word per statement serves every pass.
+  THashNode value;
 };
 
 // Slots for what was read at a position of a program text, found by the
@@ -243,8 +254,8 @@ class TRunCache {
 
   // Records that reading at the position pushed `target` as an item and
   // stopped at `end` (a kPush or kPushThenRead plan).
-  void PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind, size_t end,
-                const std::string& target) {
+  TStatementPlan& PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind,
+                           size_t end, const std::string& target) {
     TStatementPlan& plan = StatementSlot(text, offset);
     plan.text = text;
     plan.offset = offset;
@@ -255,6 +266,14 @@ class TRunCache {
     plan.valueText.clear();
     plan.value = TExprPlan();
     plan.node.reset();
+    plan.ifRead.reset();
+    return plan;
+  }
+
+  // Records that reading at the position found the word もし alone, to be
+  // run as the command with its condition starting at `end` (a kIf plan).
+  void PlanIf(const ProgText& text, size_t offset, uint64_t generation, size_t end) {
+    PlanPush(text, offset, generation, TStatementPlan::kIf, end, std::string());
   }
 
   // The pre-read form of an argument text, made by `make` when the text has
