@@ -337,7 +337,7 @@ bool TfrmPino::RunPlannedIf(TStatementPlan& plan) {
   // argument was left out.
   base.omittedArgument = false;
   try {
-    currentCommand = node;
+    if (currentCommand != node) currentCommand = node;
     RunIf(*this, &plan.ifRead);
   } catch (const std::exception& e) {
     const std::string message = e.what();
