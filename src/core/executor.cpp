@@ -280,9 +280,15 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
   std::string item;
   const StatementStart* plainWord = nullptr;
   switch (c) {
-    case '\0':
+    case '\0': {
+      // Blanks up to the text's end with nothing pending: the next time they
+      // are stepped over at once.
+      if (base.args.Empty() && pc.AtEnd() && pos > start.offset && runCache.enabled)
+        runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string())
+            .lineMark = false;
       CallPendingCommand();
       return;
+    }
     case '\r':
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
@@ -316,8 +322,10 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
                         base.words.Generation() == start.generation;
       ReadLineMark(text, pos);
       if (plan) {
-        runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string()).line =
-            base.currentLine;
+        TStatementPlan& made =
+            runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string());
+        made.lineMark = true;
+        made.line = base.currentLine;
       }
       return;
     }
@@ -771,12 +779,67 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 
 // A planned assignment whose value runs nothing, run to its end: the word
 // it wrote, or null (nothing done) when the statement at pc is not one.
+// Line ends (planned, with nothing pending) before and after the
+// assignment are stepped over as the run loop would take them: they only
+// move the current line.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
-  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan, known))
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty()) {
+    if (plan && plan->kind == TStatementPlan::kLineEnd && base.args.Empty())
+      return RunPureAfterLineEnds(pc, *plan, known);
     return nullptr;
+  }
+  if (!AssignPlanned(*plan, known)) return nullptr;
   pc.offset = plan->end;
+  // The plan matched the text, so there is one.
+  if (pc.offset < pc.text->size()) StepLineEnds(pc);
   return plan->node.get();
+}
+
+// RunPureStatement where the statement starts with line ends: nothing is
+// done unless an assignment that runs nothing follows them.
+THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known) {
+  const uint64_t generation = base.words.Generation();
+  TStatementPlan* plan = &first;
+  const TStatementPlan* marked = nullptr;  // the last line end that read a mark
+  uint64_t marks = 0;
+  size_t at = pc.offset;
+  while (plan->kind == TStatementPlan::kLineEnd) {
+    if (base.lineStopFlag || plan->end <= at) return nullptr;
+    if (plan->lineMark) {
+      ++marks;
+      marked = plan;
+    }
+    at = plan->end;
+    plan = runCache.FindStatement(pc.text, at, generation);
+    if (!plan) return nullptr;
+  }
+  if (plan->kind != TStatementPlan::kAssign || !AssignPlanned(*plan, known)) return nullptr;
+  if (marked) {
+    runCache.lineMarks += marks;
+    base.currentLine = marked->line;
+  }
+  pc.offset = plan->end;
+  if (!pc.AtEnd()) StepLineEnds(pc);
+  return plan->node.get();
+}
+
+// Planned line ends from pc on, while there are any.
+void TfrmPino::StepLineEnds(ProgPos& pc) {
+  const uint64_t generation = base.words.Generation();
+  while (!pc.AtEnd() && !base.lineStopFlag) {
+    const TStatementPlan* next = runCache.FindStatement(pc, generation);
+    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) return;
+    StepLineEnd(pc, *next);
+  }
+}
+
+void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
+  if (plan.lineMark) {
+    ++runCache.lineMarks;
+    base.currentLine = plan.line;
+  }
+  pc.offset = plan.end;
 }
 
 bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
@@ -796,9 +859,7 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   }
   if (plan->kind == TStatementPlan::kLineEnd) {
     if (!base.args.Empty() || base.lineStopFlag) return false;
-    ++runCache.lineMarks;
-    base.currentLine = plan->line;
-    pc.offset = plan->end;
+    StepLineEnd(pc, *plan);
     return true;
   }
   if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);

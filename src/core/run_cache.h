@@ -112,8 +112,8 @@ struct TKnownWhole {
 // read on (1番目の、: the number as worked out, and where the next item
 // starts), or the word もし standing alone at the start of a statement
 // (where its condition starts, and the もし statement read from there), or
-// a line end with nothing pending (where the next line starts, and its
-// number).
+// a line end or the text's end with nothing pending (where the next line
+// starts, and its number when a line mark was read).
 struct TStatementPlan {
   enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd };
   std::weak_ptr<const std::string> text;  // identity of the program text
@@ -134,13 +134,15 @@ struct TStatementPlan {
   uint64_t nodeStamp = 0;
   // kIf: the もし statement read at `end`, once it has been read there.
   std::shared_ptr<TIfRead> ifRead;
-  // kLineEnd: the current line from `end` on.
+  // kLineEnd: a line mark was read, and the current line from `end` on.
+  bool lineMark = false;
   int line = 0;
 
-  bool Matches(const ProgPos& pc, uint64_t gen) const {
+  bool Matches(const ProgPos& pc, uint64_t gen) const { return Matches(pc.text, pc.offset, gen); }
+  bool Matches(const ProgText& at, size_t off, uint64_t gen) const {
     // The weak pointer keeps the text's control block, so no other text can
     // share its identity while this plan lives.
-    return offset == pc.offset && generation == gen && !text.owner_before(pc.text) && !pc.text.owner_before(text);
+    return offset == off && generation == gen && !text.owner_before(at) && !at.owner_before(text);
   }
 };
 
@@ -242,9 +244,12 @@ class TRunCache {
   // The statement planned at the position, valid for the generation; null
   // when there is none.
   TStatementPlan* FindStatement(const ProgPos& pc, uint64_t generation) {
+    return FindStatement(pc.text, pc.offset, generation);
+  }
+  TStatementPlan* FindStatement(const ProgText& text, size_t offset, uint64_t generation) {
     if (statements_.empty() || !enabled) return nullptr;
-    TStatementPlan& slot = statements_[SlotOf(pc.text, pc.offset)];
-    return slot.Matches(pc, generation) ? &slot : nullptr;
+    TStatementPlan& slot = statements_[SlotOf(text, offset)];
+    return slot.Matches(text, offset, generation) ? &slot : nullptr;
   }
   // The slot for a plan at a position (it replaces what was there).
   TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
