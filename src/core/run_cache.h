@@ -258,7 +258,9 @@ class TRunCache {
   }
 
   // Records that reading at the position pushed `target` as an item and
-  // stopped at `end` (a kPush or kPushThenRead plan).
+  // stopped at `end` (a kPush or kPushThenRead plan), or, with another
+  // kind, what else reading found there (the plan is given back for the
+  // fields of that kind).
   TStatementPlan& PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind,
                            size_t end, const std::string& target) {
     TStatementPlan& plan = StatementSlot(text, offset);
