@@ -222,8 +222,10 @@ bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
 // The truth of a もし condition: the pre-read form where it gives what the
 // calculator gives (one term, then operators), else the calculator. A
 // whole number the pre-read form works out is true when it is not 0, as
-// its digits would read; no text is written for it.
-static bool IfConditionTruth(TfrmPino& frm, TIfBranchRead& branch) {
+// its digits would read; no text is written for it. `beforeCode` runs
+// before anything that may run code.
+template <class BeforeCode>
+static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, BeforeCode&& beforeCode) {
   if (frm.runCache.enabled) {
     const uint64_t generation = frm.base.words.Generation();
     TExprPlan& plan = branch.value;
@@ -231,23 +233,35 @@ static bool IfConditionTruth(TfrmPino& frm, TIfBranchRead& branch) {
       frm.PlanCondition(branch.condition, plan);
       plan.generation = generation;
     }
-    THashNode value;
+    THashNode& value = read.value;
     if (plan.usable && frm.RunConditionPlan(plan, value)) {
       int64_t whole;
-      if (frm.lastTag == "e" && value.HoldsWholeOnly() && value.Whole(whole)) return whole != 0;
+      if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole)) return whole != 0;
       return frm.ConditionTruth(value.Text());
     }
   }
+  beforeCode();
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
 
-void CmdIf(TfrmPino& frm) {
+// The もし statement from its condition on (the program counter stands
+// there). `kept`, when given, is where a statement plan keeps what was read
+// at this position, so that it is not looked for among the positions read.
+static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
   TPinoBase& base = frm.base;
   ProgPos& pc = base.pc;
-  std::shared_ptr<TIfRead> read;
+  // What was read is held by the plan or the position slots until code
+  // runs; code may read other statements into those places, so it is held
+  // here from then on.
+  const std::shared_ptr<TIfRead>* owner = nullptr;
+  std::shared_ptr<TIfRead> held;
   if (frm.runCache.enabled) {
-    if (std::shared_ptr<TIfRead>* kept = frm.runCache.ifs.Find(pc)) read = *kept;
+    if (kept && *kept)
+      owner = kept;
+    else
+      owner = frm.runCache.ifs.Find(pc);
   }
+  TIfRead* read = owner ? owner->get() : nullptr;
   if (read && ElseWordsHold(frm, pc, *read)) {
     pc.offset = read->end;
     if (read->marks) {
@@ -258,22 +272,29 @@ void CmdIf(TfrmPino& frm) {
     const ProgText text = pc.text;
     const size_t offset = pc.offset;
     const uint64_t marks = frm.runCache.lineMarks;
-    read = std::make_shared<TIfRead>();
+    held = std::make_shared<TIfRead>();
+    owner = &held;
+    read = held.get();
     ReadIfStatement(frm, pc, *read);
     if (frm.runCache.enabled && text && pc.text == text) {
       read->end = pc.offset;
       read->marks = frm.runCache.lineMarks - marks;
       read->line = base.currentLine;
       read->checkedGeneration = base.words.Generation();
-      frm.runCache.ifs.Put(text, offset) = read;
+      frm.runCache.ifs.Put(text, offset) = held;
     }
   }
+  // Nothing has run yet, so the plan that asked is still in its slot.
+  if (kept && frm.runCache.enabled && owner != kept) *kept = *owner;
+  auto hold = [&] {
+    if (!held) held = *owner;
+  };
 
   const TClauseRead* taken = nullptr;
   const size_t count = read->branches.size();
   for (size_t i = 0; i < count; ++i) {
     TIfBranchRead& sub = read->branches[i];
-    bool truth = IfConditionTruth(frm, sub);
+    bool truth = IfConditionTruth(frm, *read, sub, hold);
     base.conditionTruth = truth ? 1 : 0;
     if (truth != sub.negated) {
       if (sub.hasThen) taken = &sub.then;
@@ -300,6 +321,37 @@ void CmdIf(TfrmPino& frm) {
     base.runControl.Frame().push_back(std::move(record));
     pc = std::move(inner);
   }
+}
+
+void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
+
+// The もし command for a statement planned as the word もし alone: what
+// calling it through the word does (CallPendingCommand, CallBuiltinCommand),
+// the word not read and not looked up. False (nothing done) when もし's
+// handler is another.
+bool TfrmPino::RunPlannedIf(TStatementPlan& plan) {
+  const PHashNode& node = base.ifWord;
+  if (!node || handlers.Get(node->id) != &CmdIf) return false;
+  base.pc.offset = plan.end;
+  // Matching an empty pattern with nothing on the stack only says that no
+  // argument was left out.
+  base.omittedArgument = false;
+  try {
+    if (currentCommand != node) currentCommand = node;
+    RunIf(*this, &plan.ifRead);
+  } catch (const std::exception& e) {
+    const std::string message = e.what();
+    if (message.find("[エラー]") != std::string::npos)
+      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node->name, message));
+  } catch (...) {
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+  }
+  if (!base.args.Empty()) {
+    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
+                               base.args.GetText()));
+  }
+  return true;
 }
 
 void TfrmPino::ParseIfBranches(ProgPos& pc, bool branchWordFollows) {

@@ -280,12 +280,19 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
   std::string item;
   const StatementStart* plainWord = nullptr;
   switch (c) {
-    case '\0':
+    case '\0': {
+      // Blanks up to the text's end with nothing pending: the next time they
+      // are stepped over at once.
+      if (base.args.Empty() && pc.AtEnd() && pos > start.offset && runCache.enabled)
+        runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string())
+            .lineMark = false;
       CallPendingCommand();
       return;
+    }
     case '\r':
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
+      const bool nothingPending = base.args.Empty();
       if (base.lineStopFlag) {
         if (lineStopHook)
           lineStopHook();
@@ -308,7 +315,18 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
         }
         if (!(pc == at)) return;
       }
+      // A line end with nothing pending only moves to the next line: the
+      // next time this position is read in this generation its mark is
+      // not read again.
+      const bool plan = nothingPending && runCache.enabled && !base.lineStopFlag &&
+                        base.words.Generation() == start.generation;
       ReadLineMark(text, pos);
+      if (plan) {
+        TStatementPlan& made =
+            runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string());
+        made.lineMark = true;
+        made.line = base.currentLine;
+      }
       return;
     }
     case ';':
@@ -505,6 +523,14 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
     }
   }
   if ((base.ifWord && item == base.ifWord->name) || IsBlockWord(item)) {
+    // もし alone at the start of a statement, naming the command: the next
+    // time this position is read in this generation the word is not read or
+    // looked up again.
+    if (plainWord && runCache.enabled && base.args.Empty() && &pc == &base.pc &&
+        base.words.Generation() == plainWord->generation && base.ifWord && item == base.ifWord->name &&
+        base.words.Find(item, true) == base.ifWord) {
+      runCache.PlanIf(pc.text, plainWord->offset, plainWord->generation, pos);
+    }
     base.args.Push(std::move(item));
     CallPendingCommand();
     return;
@@ -753,12 +779,67 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 
 // A planned assignment whose value runs nothing, run to its end: the word
 // it wrote, or null (nothing done) when the statement at pc is not one.
+// Line ends (planned, with nothing pending) before and after the
+// assignment are stepped over as the run loop would take them: they only
+// move the current line.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
-  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty() || !AssignPlanned(*plan, known))
+  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty()) {
+    if (plan && plan->kind == TStatementPlan::kLineEnd && base.args.Empty())
+      return RunPureAfterLineEnds(pc, *plan, known);
     return nullptr;
+  }
+  if (!AssignPlanned(*plan, known)) return nullptr;
   pc.offset = plan->end;
+  // The plan matched the text, so there is one.
+  if (pc.offset < pc.text->size()) StepLineEnds(pc);
   return plan->node.get();
+}
+
+// RunPureStatement where the statement starts with line ends: nothing is
+// done unless an assignment that runs nothing follows them.
+THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known) {
+  const uint64_t generation = base.words.Generation();
+  TStatementPlan* plan = &first;
+  const TStatementPlan* marked = nullptr;  // the last line end that read a mark
+  uint64_t marks = 0;
+  size_t at = pc.offset;
+  while (plan->kind == TStatementPlan::kLineEnd) {
+    if (base.lineStopFlag || plan->end <= at) return nullptr;
+    if (plan->lineMark) {
+      ++marks;
+      marked = plan;
+    }
+    at = plan->end;
+    plan = runCache.FindStatement(pc.text, at, generation);
+    if (!plan) return nullptr;
+  }
+  if (plan->kind != TStatementPlan::kAssign || !AssignPlanned(*plan, known)) return nullptr;
+  if (marked) {
+    runCache.lineMarks += marks;
+    base.currentLine = marked->line;
+  }
+  pc.offset = plan->end;
+  if (!pc.AtEnd()) StepLineEnds(pc);
+  return plan->node.get();
+}
+
+// Planned line ends from pc on, while there are any.
+void TfrmPino::StepLineEnds(ProgPos& pc) {
+  const uint64_t generation = base.words.Generation();
+  while (!pc.AtEnd() && !base.lineStopFlag) {
+    const TStatementPlan* next = runCache.FindStatement(pc, generation);
+    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) return;
+    StepLineEnd(pc, *next);
+  }
+}
+
+void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
+  if (plan.lineMark) {
+    ++runCache.lineMarks;
+    base.currentLine = plan.line;
+  }
+  pc.offset = plan.end;
 }
 
 bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
@@ -776,6 +857,12 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
     ExecuteStatement(pc);
     return true;
   }
+  if (plan->kind == TStatementPlan::kLineEnd) {
+    if (!base.args.Empty() || base.lineStopFlag) return false;
+    StepLineEnd(pc, *plan);
+    return true;
+  }
+  if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   pc.offset = plan->end;

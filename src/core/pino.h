@@ -140,6 +140,12 @@ class TfrmPino {
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
   // A planned assignment that runs nothing, run to its end (null: not one).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
+  // The もし command run from a statement planned as the word もし alone.
+  bool RunPlannedIf(TStatementPlan& plan);
+  // A planned line end (or text end) with nothing pending, stepped over.
+  void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
+  void StepLineEnds(ProgPos& pc);
+  THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).

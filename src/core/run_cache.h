@@ -30,6 +30,7 @@ enum CalcOp : uint8_t {
 };
 
 struct TExprPlan;
+struct TIfRead;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -109,9 +110,12 @@ struct TKnownWhole {
 // only pushed as an argument text (the word and where the next item
 // starts), or a number with its particle that is pushed and the statement
 // read on (1番目の、: the number as worked out, and where the next item
-// starts).
+// starts), or the word もし standing alone at the start of a statement
+// (where its condition starts, and the もし statement read from there), or
+// a line end or the text's end with nothing pending (where the next line
+// starts, and its number when a line mark was read).
 struct TStatementPlan {
-  enum Kind : uint8_t { kAssign, kPush, kPushThenRead };
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
@@ -128,11 +132,17 @@ struct TStatementPlan {
   // LocalStamp has moved from `nodeStamp`.
   bool nodeLocal = false;
   uint64_t nodeStamp = 0;
+  // kIf: the もし statement read at `end`, once it has been read there.
+  std::shared_ptr<TIfRead> ifRead;
+  // kLineEnd: a line mark was read, and the current line from `end` on.
+  bool lineMark = false;
+  int line = 0;
 
-  bool Matches(const ProgPos& pc, uint64_t gen) const {
+  bool Matches(const ProgPos& pc, uint64_t gen) const { return Matches(pc.text, pc.offset, gen); }
+  bool Matches(const ProgText& at, size_t off, uint64_t gen) const {
     // The weak pointer keeps the text's control block, so no other text can
     // share its identity while this plan lives.
-    return offset == pc.offset && generation == gen && !text.owner_before(pc.text) && !pc.text.owner_before(text);
+    return offset == off && generation == gen && !text.owner_before(at) && !at.owner_before(text);
   }
 };
 
@@ -176,6 +186,9 @@ struct TIfRead {
   int line = 0;
   std::vector<std::pair<size_t, size_t>> elseWords;
   uint64_t checkedGeneration = ~uint64_t{0};
+  // Where a pre-read condition puts its value: evaluating one runs nothing,
+  // so one word per statement serves every pass.
+  THashNode value;
 };
 
 // Slots for what was read at a position of a program text, found by the
@@ -231,9 +244,12 @@ class TRunCache {
   // The statement planned at the position, valid for the generation; null
   // when there is none.
   TStatementPlan* FindStatement(const ProgPos& pc, uint64_t generation) {
+    return FindStatement(pc.text, pc.offset, generation);
+  }
+  TStatementPlan* FindStatement(const ProgText& text, size_t offset, uint64_t generation) {
     if (statements_.empty() || !enabled) return nullptr;
-    TStatementPlan& slot = statements_[SlotOf(pc.text, pc.offset)];
-    return slot.Matches(pc, generation) ? &slot : nullptr;
+    TStatementPlan& slot = statements_[SlotOf(text, offset)];
+    return slot.Matches(text, offset, generation) ? &slot : nullptr;
   }
   // The slot for a plan at a position (it replaces what was there).
   TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
@@ -242,9 +258,11 @@ class TRunCache {
   }
 
   // Records that reading at the position pushed `target` as an item and
-  // stopped at `end` (a kPush or kPushThenRead plan).
-  void PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind, size_t end,
-                const std::string& target) {
+  // stopped at `end` (a kPush or kPushThenRead plan), or, with another
+  // kind, what else reading found there (the plan is given back for the
+  // fields of that kind).
+  TStatementPlan& PlanPush(const ProgText& text, size_t offset, uint64_t generation, TStatementPlan::Kind kind,
+                           size_t end, const std::string& target) {
     TStatementPlan& plan = StatementSlot(text, offset);
     plan.text = text;
     plan.offset = offset;
@@ -255,6 +273,14 @@ class TRunCache {
     plan.valueText.clear();
     plan.value = TExprPlan();
     plan.node.reset();
+    plan.ifRead.reset();
+    return plan;
+  }
+
+  // Records that reading at the position found the word もし alone, to be
+  // run as the command with its condition starting at `end` (a kIf plan).
+  void PlanIf(const ProgText& text, size_t offset, uint64_t generation, size_t end) {
+    PlanPush(text, offset, generation, TStatementPlan::kIf, end, std::string());
   }
 
   // The pre-read form of an argument text, made by `make` when the text has
