@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +172,31 @@ class TfrmPino {
   void RunNestedWith(const std::function<void()>& start);
   static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
+  // The one way into a nested run: `start(*this, context)` begins it.
+  void RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context);
+  // Argument stacks of finished nested runs, emptied, kept for the next.
+  std::vector<std::vector<std::string>> spareArgStacks;
+  static constexpr size_t kSpareArgStacks = 64;
+  // Buffers of a call's argument texts and values, kept from call to call.
+  std::vector<std::string> spareCallTexts, spareCallValues;
+  // Pushes the call record and moves into the word's body (its arguments
+  // already in callArguments).
+  void EnterUserWord(const THashNode& node);
+  // それ's value (both forms) and tag, kept around a call used as a term;
+  // one per open call, taken and given back in nesting order.
+  struct KeptValue {
+    std::unique_ptr<THashNode> node;
+    std::string tag;
+  };
+  std::deque<KeptValue> keptValues;
+  size_t keptDepth = 0;
+  KeptValue& TakeKeptValue() {
+    if (keptDepth == keptValues.size()) keptValues.emplace_back();
+    return keptValues[keptDepth++];
+  }
+  void GiveBackKeptValue() { --keptDepth; }
+  void KeepSore(KeptValue& kept);
+  void RestoreSore(KeptValue& kept);
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.
   void CallUserWord(const PHashNode& node);
