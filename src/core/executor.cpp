@@ -843,7 +843,7 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
     // The statement's own plan says the text must be read: no other plan
     // of it is looked for.
     const std::string target = plan.target;
-    std::string value = EvalArgTextRead(plan.valueText);  // copied before anything runs
+    std::string value = EvalPlannedText(expr, plan.valueText);  // copied before anything runs
     AssignValue(target, std::move(value));
     return;
   }

@@ -352,6 +352,23 @@ class TfrmPino {
     return RunPlanInto(plan, nullptr, &target, known);
   }
   bool RunPlanInto(const TExprPlan& plan, std::string* out, THashNode* target, TKnownWhole* known);
+  // Texts with call terms of user functions (see TCallPlan).
+  void PlanPureExpression(std::string_view text, TExprPlan& plan);
+  bool PlanCallExpression(std::string_view text, TCallPlan& plan);
+  bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  // Works out a text by its call plan; false (nothing done) when the plan
+  // does not hold. Once a call has run it always finishes the text.
+  bool RunCallPlan(const TExprPlan& plan, std::string& out);
+  // One call term: its value as text, or as a whole number only; lastTag
+  // is its tag.
+  void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                   bool& numberOnly);
+  // The rest of an argument text after its first term, whose value is
+  // `value` (lastTag its tag).
+  std::string ContinueArgText(std::string_view text, size_t pos, std::string value);
+  // An argument text with its pre-read form at hand: by its call plan when
+  // it has one, else read.
+  std::string EvalPlannedText(const TExprPlan& plan, std::string_view text);
   bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.
