@@ -1118,10 +1118,10 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   size_t pos = 0;
   SkipBlanks(t, pos);
   std::string value = EvalTerm(t, pos);
-  return ContinueArgText(t, pos, std::move(value));
+  return ContinueArgText(t, pos, value);
 }
 
-std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::string value) {
+std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::string& value) {
   for (;;) {
     SkipBlanks(t, pos);
     if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') {
@@ -1137,7 +1137,7 @@ std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::strin
     }
     break;
   }
-  if (!IsOperatorChar(CharAt(t, pos))) return value;
+  if (!IsOperatorChar(CharAt(t, pos))) return std::move(value);
   // An operator follows: the whole text is one expression, the value read so
   // far standing for its first part.
   // This is the expression "(" + the value as program text + the rest + ")";
@@ -1493,11 +1493,13 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
   }
   if (pieces[0].kind == TExprPiece::kCall && !holds()) {
     // Read on from after the call, its value standing for the first term.
-    result = ContinueArgText(text, plan.ends[0], TextOf(head));
+    std::string value = TextOf(head);
+    result = ContinueArgText(text, plan.ends[0], value);
     return true;
   }
+  // The first term as a failure's message shows it.
   const std::string headTag = lastTag;
-  const std::string headText = TextOf(head);  // for the message of a failure
+  Operand headKept = head;
   Operand stack[kMaxPlanDepth + 1];
   CalcOp pending[kMaxPlanDepth];  // levels rise from the bottom: at most one per level
   size_t depth = 0;
@@ -1543,6 +1545,7 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
     return true;
   } catch (const std::exception& e) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    const std::string headText = TextOf(headKept);
     const bool numberHead = headTag != "s" && !headText.empty() && IsPlainNumberText(headText);
     std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
     expr.append(text.substr(plan.restAt));

@@ -365,7 +365,7 @@ class TfrmPino {
                    bool& numberOnly);
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
-  std::string ContinueArgText(std::string_view text, size_t pos, std::string value);
+  std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);
   // An argument text with its pre-read form at hand: by its call plan when
   // it has one, else read.
   std::string EvalPlannedText(const TExprPlan& plan, std::string_view text);
