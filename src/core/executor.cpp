@@ -203,10 +203,14 @@ void TfrmPino::ShowErrorWindow() {
 }
 
 void TfrmPino::RunNested(const ProgPos& target) {
-  RunNestedWith([&] { base.pc = target; });
+  RunNestedCore([](TfrmPino& frm, const void* at) { frm.base.pc = *static_cast<const ProgPos*>(at); }, &target);
 }
 
 void TfrmPino::RunNestedWith(const std::function<void()>& start) {
+  RunNestedCore([](TfrmPino&, const void* f) { (*static_cast<const std::function<void()>*>(f))(); }, &start);
+}
+
+void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context) {
   if (nestedRuns >= kMaxNestedRuns || StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   struct Depth {
@@ -214,23 +218,31 @@ void TfrmPino::RunNestedWith(const std::function<void()>& start) {
     explicit Depth(int& c) : count(c) { ++count; }
     ~Depth() { --count; }
   } depth(nestedRuns);
-  ProgPos saved = base.pc;
+  ProgPos saved = std::move(base.pc);
   base.pc = ProgPos();
   base.runControl.PushFrame();
   // The nested run's statements start with an empty argument stack; the
   // texts of the interrupted statement wait below (a call's own arguments
-  // are taken by `start`).
+  // are taken by `start`). The nested run's stack is an emptied one kept
+  // from an earlier run, so a call does not allocate one.
   std::vector<std::string> outerArgs;
+  if (!spareArgStacks.empty()) {
+    outerArgs = std::move(spareArgStacks.back());
+    spareArgStacks.pop_back();
+  }
   bool argsSet = false;
   auto restore = [&] {
     base.runControl.PopFrame();
-    base.pc = saved;
-    if (argsSet) base.args.Items() = std::move(outerArgs);
+    base.pc = std::move(saved);
+    if (argsSet) {
+      outerArgs.swap(base.args.Items());
+      outerArgs.clear();
+      if (spareArgStacks.size() < kSpareArgStacks) spareArgStacks.push_back(std::move(outerArgs));
+    }
   };
   try {
-    start();
-    outerArgs = std::move(base.args.Items());
-    base.args.Clear();
+    start(*this, context);
+    outerArgs.swap(base.args.Items());
     argsSet = true;
     RunProgram();
   } catch (...) {
@@ -650,25 +662,56 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     for (char ch : node->pattern)
       if (ch == '?') ++count;
     // Matching leaves the pattern's texts on top, in pattern order; texts
-    // that no item took stay below them and are not this call's.
-    const int first = std::max(0, base.args.Count() - count);
-    std::vector<std::string> texts(std::make_move_iterator(base.args.Items().begin() + first),
-                                   std::make_move_iterator(base.args.Items().end()));
-    base.args.Items().resize(static_cast<size_t>(first));
-    std::vector<std::string> values;
-    values.reserve(texts.size());
+    // that no item took stay below them and are not this call's. They
+    // leave the stack before any is evaluated (an argument may run a
+    // command, which uses the stack). The buffers are kept from call to
+    // call; one taken here is not there for a call an argument makes.
+    std::vector<std::string>& items = base.args.Items();
+    const size_t first = static_cast<size_t>(std::max(0, base.args.Count() - count));
+    std::vector<std::string> texts = std::move(spareCallTexts);
+    texts.clear();
+    for (size_t i = first; i < items.size(); ++i) texts.push_back(std::move(items[i]));
+    items.resize(first);
+    std::vector<std::string> values = std::move(spareCallValues);
+    values.clear();
     for (const std::string& text : texts) values.push_back(EvalArgText(text));
-    callArguments = std::move(values);
+    callArguments.swap(values);
+    values.clear();
+    spareCallValues = std::move(values);
+    texts.clear();
+    spareCallTexts = std::move(texts);
   }
+  EnterUserWord(*node);
+}
+
+void TfrmPino::EnterUserWord(const THashNode& node) {
   // The record is made in its place on the stack, not copied there.
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
   record.first = base.pc;
-  record.second = node->pos;
+  record.second = node.pos;
   record.fileName = std::move(base.fileName);
-  base.fileName = node->typeTag;
+  base.fileName = node.typeTag;
   base.words.PushScope();
-  base.pc = node->pos;
+  base.pc = node.pos;
+}
+
+void TfrmPino::KeepSore(KeptValue& kept) {
+  THashNode& sore = Sore();
+  if (!kept.node) kept.node = std::make_unique<THashNode>();
+  // Both forms are kept: a number is not written out only to be put back.
+  if (sore.table)
+    kept.node->SetText(sore.GetValue());
+  else
+    kept.node->CopyValue(sore);
+  kept.tag = sore.typeTag;
+}
+
+void TfrmPino::RestoreSore(KeptValue& kept) {
+  THashNode& sore = Sore();
+  sore.table.reset();
+  sore.CopyValue(*kept.node);
+  sore.typeTag.swap(kept.tag);
 }
 
 std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {
@@ -681,9 +724,8 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
     throw EPino(FormatErrorMsg(base, "関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。", word));
   std::string inner = GuardedReadParenthesized(base, text, pos);
   if (!inner.empty()) ParseCallArguments(inner);
-  THashNode& sore = Sore();
-  std::string savedValue = sore.GetValue();
-  std::string savedTag = sore.typeTag;
+  KeptValue& kept = TakeKeptValue();
+  KeepSore(kept);
   base.bareArguments = true;
   try {
     if (node->kind == kWordCommand) {
@@ -693,17 +735,20 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
     } else {
       // The call record's return position is nil, so the nested run ends
       // when the label returns.
-      RunNestedWith([&] { CallUserWord(node); });
+      RunNestedCore([](TfrmPino& frm, const void* n) { frm.CallUserWord(*static_cast<const PHashNode*>(n)); },
+                    &node);
     }
   } catch (...) {
     base.bareArguments = false;
+    GiveBackKeptValue();
     throw;
   }
   base.bareArguments = false;
+  THashNode& sore = Sore();
   std::string value = sore.GetValue();
-  lastTag = sore.typeTag;
-  sore.SetValue(savedValue);
-  sore.typeTag = savedTag;
+  SetTag(lastTag, sore.typeTag);
+  RestoreSore(kept);
+  GiveBackKeptValue();
   return value;
 }
 
@@ -885,7 +930,7 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
     // The statement's own plan says the text must be read: no other plan
     // of it is looked for.
     const std::string target = plan.target;
-    std::string value = EvalArgTextRead(plan.valueText);  // copied before anything runs
+    std::string value = EvalPlannedText(expr, plan.valueText);  // copied before anything runs
     AssignValue(target, std::move(value));
     return;
   }

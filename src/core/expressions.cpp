@@ -346,7 +346,35 @@ class Calculator {
   }
   size_t Pos() const { return pos_; }
 
+  // Goes on reading after a term worked out elsewhere (pos is just after
+  // it): `v` is its value, `pending` the operators still waiting for their
+  // right side, each with its left operand, from the loosest.
+  Operand Resume(Operand v, std::vector<std::pair<Operand, CalcOp>>& pending) {
+    tok_.kind = kTokNumber;  // a term was read: a sign that follows is an operator
+    Next();
+    for (size_t i = pending.size(); i-- > 0;) {
+      v = Climb(std::move(v), OperatorLevel(pending[i].second) + 1);
+      v = Combine(pending[i].second, pending[i].first, v);
+    }
+    v = Climb(std::move(v), 1);
+    if (tok_.kind == kTokOperator) CalcFail("計算結果が不正");
+    return v;
+  }
+
  private:
+  // What Level(from) … Level(4) do once each has its first operand `v`.
+  Operand Climb(Operand v, int from) {
+    for (int level = 4; level >= from; --level) {
+      while (tok_.kind == kTokOperator && OperatorLevel(tok_.op) == level) {
+        const CalcOp op = tok_.op;
+        Next();
+        Operand r = Level(level + 1);
+        v = Combine(op, v, r);
+      }
+    }
+    return v;
+  }
+
   // Reads the next token. The previous token's kind is kept in a local: a
   // term may run a command or a label that evaluates other expressions.
   void Next() {
@@ -559,7 +587,14 @@ std::string TfrmPino::EvalArgText(std::string_view text) {
                                                 [&](TExprPlan& fresh) { PlanExpression(text, fresh); });
     std::string value;
     if (plan.usable && RunExpressionPlan(plan, value)) return value;
+    if (plan.calls && RunCallPlan(plan, value)) return value;
   }
+  return EvalArgTextRead(text);
+}
+
+std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view text) {
+  std::string value;
+  if (plan.calls && runCache.enabled && RunCallPlan(plan, value)) return value;
   return EvalArgTextRead(text);
 }
 
@@ -570,6 +605,7 @@ std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog,
                                                   [&](TExprPlan& fresh) { PlanExpression(text, fresh); });
     std::string value;
     if (plan.usable && RunExpressionPlan(plan, value)) return value;
+    if (plan.calls && RunCallPlan(plan, value)) return value;
   }
   return EvalArgTextRead(text);
 }
@@ -773,6 +809,14 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
 }
 
 void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
+  PlanPureExpression(t, plan);
+  plan.calls.reset();
+  if (plan.usable || t.find('(') == std::string_view::npos) return;
+  auto calls = std::make_shared<TCallPlan>();
+  if (PlanCallExpression(t, *calls)) plan.calls = std::move(calls);
+}
+
+void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.pieces.clear();
   plan.usable = false;
   plan.headCount = 0;
@@ -1074,6 +1118,10 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   size_t pos = 0;
   SkipBlanks(t, pos);
   std::string value = EvalTerm(t, pos);
+  return ContinueArgText(t, pos, value);
+}
+
+std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::string& value) {
   for (;;) {
     SkipBlanks(t, pos);
     if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') {
@@ -1089,7 +1137,7 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
     }
     break;
   }
-  if (!IsOperatorChar(CharAt(t, pos))) return value;
+  if (!IsOperatorChar(CharAt(t, pos))) return std::move(value);
   // An operator follows: the whole text is one expression, the value read so
   // far standing for its first part.
   // This is the expression "(" + the value as program text + the rest + ")";
@@ -1116,6 +1164,391 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     std::string expr = numberHead ? value : (value.empty() ? std::string("``") : QuoteRawLiteral(value));
     expr.append(rest);
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Call terms pre-read. A text whose terms include calls of user functions,
+// F(a,b), runs code, so it is not a `usable` plan; its call plan works it
+// out in the order the calculator reads it: each term when it is reached,
+// an operator's left side combined when a looser operator follows. A call
+// runs once: a call term whose arguments cannot be worked out from the
+// plan is called the way the term reader calls it, and when a call has
+// changed the word table, the text is read on from just after that call
+// with what was worked out so far.
+
+namespace {
+
+// The items of a call pattern ("?と,?を"): the particles, or false when an
+// item is not one argument ("?" exactly once, at its start).
+bool CallPatternItems(std::string_view pattern, std::vector<std::string_view>& items) {
+  items.clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = pattern.find(',', start);
+    std::string_view item = pattern.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (item.empty() || item.front() != '?') return false;
+    item.remove_prefix(1);
+    if (item.find('?') != std::string_view::npos) return false;
+    items.push_back(item);
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// True when the text ends in a particle that argument matching would take
+// off it (the tail starting on a character boundary).
+bool EndsInParticle(std::string_view text, std::string_view particle) {
+  if (particle.empty() || particle.size() > text.size()) return false;
+  const size_t from = text.size() - particle.size();
+  size_t pos = 0;
+  while (pos < from) pos += CharLen(text, pos);
+  return pos == from && TfrmPino::ParticleMatches(text.substr(from), particle);
+}
+
+bool IsCallComma(char c) { return c == ',' || static_cast<unsigned char>(c) == 0xA4; }
+
+// A number the calculator wrote that reads back as itself: digits with an
+// optional "-".
+bool IsSimpleIntegerText(std::string_view t) {
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (!IsDigit(t[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
+  SkipBlanks(t, pos);
+  const char c = CharAt(t, pos);
+  if (c == '\0' || c == '"' || c == '`' || c == '$' || c == '-' || c == '(' || IsDigit(c) || IsHereTextStart(t, pos))
+    return false;
+  auto term = std::make_shared<TCallTerm>();
+  term->word = ReadScriptWord(t, pos);
+  if (term->word.empty() || EndsWithChar(term->word, "の") || CharAt(t, pos) != '(') return false;
+  term->node = FindTermWord(term->word);
+  if (!term->node || term->node->kind != kWordLabel) return false;
+  term->paren = pos;
+  // The arguments: no brackets, literals or line breaks inside.
+  size_t p = pos + 1;
+  for (;;) {
+    if (p >= t.size()) return false;
+    const char ch = t[p];
+    if (IsLeadByte(static_cast<unsigned char>(ch))) {
+      p += CharLen(t, p);
+      continue;
+    }
+    if (ch == ')') break;
+    if (ch == '(' || ch == '"' || ch == '`' || ch == '@' || ch == '\r' || ch == '\n' || ch == '\0' || ch == '&' ||
+        ch == '#' || ch == '|' || ch == ':' || ch == ';' || ch == '?' || ch == '\\')
+      return false;
+    ++p;
+  }
+  const std::string_view inner = t.substr(pos + 1, p - pos - 1);
+  term->pattern = term->node->pattern;
+  std::vector<std::string_view> items;
+  if (term->pattern.empty()) {
+    if (!inner.empty()) return false;
+  } else {
+    if (inner.empty() || !CallPatternItems(term->pattern, items)) return false;
+    // The arguments, split at the commas.
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t q = 0;;) {
+      if (q >= inner.size()) {
+        parts.push_back(inner.substr(start));
+        break;
+      }
+      if (IsCallComma(inner[q])) {
+        parts.push_back(inner.substr(start, q - start));
+        start = ++q;
+        continue;
+      }
+      q += CharLen(inner, q);
+    }
+    if (parts.size() != items.size()) return false;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      std::string_view arg = parts[k];
+      while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
+      while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.remove_suffix(1);
+      if (arg.empty() || arg.find_first_of(" \t") != std::string_view::npos) return false;
+      size_t q = 0;
+      ReadWord(arg, q);
+      TCallTerm::Arg planned;
+      if (q == arg.size()) {
+        // A plain word: the call evaluates it, after matching took off a
+        // particle that ends it.
+        if (EndsInParticle(arg, items[k])) return false;
+        PlanPureExpression(arg, planned.plan);
+        if (!planned.plan.usable) return false;
+      } else {
+        // An expression: worked out by the calculator while the arguments
+        // are read.
+        if (!IsOperatorChar(arg[q])) return false;
+        PlanPureExpression(arg, planned.plan);
+        if (!planned.plan.usable || planned.plan.headCount != 1 || planned.plan.pieces.size() < 2) return false;
+        planned.calculated = true;
+      }
+      planned.plan.generation = base.words.Generation();
+      term->args.push_back(std::move(planned));
+    }
+  }
+  pos = p + 1;
+  out.kind = TExprPiece::kCall;
+  out.call = std::move(term);
+  return true;
+}
+
+bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
+  plan.text.assign(t);
+  plan.generation = base.words.Generation();
+  TExprPlan& body = plan.body;
+  body.pieces.clear();
+  plan.ends.clear();
+  bool anyCall = false;
+  size_t pos = 0;
+  auto term = [&]() {
+    SkipBlanks(t, pos);
+    const size_t at = pos;
+    TExprPiece piece;
+    if (PlanTerm(t, pos, piece) && !piece.tmpl) {
+      if (piece.local) body.locals = true;
+    } else {
+      pos = at;
+      piece = TExprPiece();
+      if (!PlanCallTerm(t, pos, piece)) return false;
+      anyCall = true;
+    }
+    body.pieces.push_back(std::move(piece));
+    plan.ends.push_back(pos);
+    return true;
+  };
+  if (!term()) return false;
+  SkipBlanks(t, pos);
+  // Terms joined to the first by "&" are left to the reader.
+  if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') return false;
+  plan.restAt = pos;
+  while (IsOperatorChar(CharAt(t, pos))) {
+    TExprPiece op;
+    op.kind = TExprPiece::kOperator;
+    op.text = ReadOperator(t, pos);
+    op.op = OperatorCode(op.text);
+    if (op.op == kOpNone) return false;
+    body.pieces.push_back(std::move(op));
+    plan.ends.push_back(pos);
+    SkipBlanks(t, pos);
+    const char c = CharAt(t, pos);
+    if (c == '\0' || IsOperatorChar(c)) return false;
+    if (!term()) return false;
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '\0') break;
+    if (!IsOperatorChar(CharAt(t, pos))) return false;
+  }
+  if (CharAt(t, pos) != '\0') return false;
+  body.headCount = 1;
+  body.boundStamp = base.words.LocalStamp();
+  body.generation = plan.generation;
+  return anyCall;
+}
+
+void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                           bool& numberOnly) {
+  // What the term reader checks before it reads a term.
+  if (StackNearlyFull())
+    throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+  numberOnly = false;
+  THashNode& node = *term.node;
+  bool planned = node.kind == kWordLabel && node.pattern == term.pattern &&
+                 base.args.Count() + static_cast<int>(term.args.size()) <= 5000;
+  std::vector<std::string> values = std::move(spareCallValues);
+  values.clear();
+  std::string lastCalculatedTag;  // what reading the last argument back leaves, when it is an expression
+  // The expressions first (the argument reader works them out), then the
+  // plain words (the call evaluates them once it has begun).
+  if (planned) {
+    values.resize(term.args.size());
+    for (size_t k = 0; planned && k < term.args.size(); ++k) {
+      if (!term.args[k].calculated) continue;
+      std::string& value = values[k];
+      if (!RunExpressionPlan(term.args[k].plan, value)) {
+        planned = false;
+        break;
+      }
+      // The value is handed to the call as a text and read back.
+      if (!(lastTag == "e" && IsSimpleIntegerText(value))) value = EvalArgText(ValueAsArgText(value, lastTag));
+      if (k + 1 == term.args.size()) lastCalculatedTag = lastTag;
+    }
+  }
+  // Past the nesting limit the call's own reading reports it.
+  if (planned && (nestedRuns >= kMaxNestedRuns || StackNearlyFull())) planned = false;
+  if (planned) {
+    for (size_t k = 0; k < term.args.size(); ++k) {
+      if (term.args[k].calculated) continue;
+      if (!RunExpressionPlan(term.args[k].plan, values[k])) {
+        planned = false;
+        break;
+      }
+    }
+  }
+  if (!planned) {
+    spareCallValues = std::move(values);
+    size_t p = term.paren;
+    text = CallUserFunction(term.word, plan.text, p);
+    return;
+  }
+  if (!term.args.empty() && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  KeptValue& kept = TakeKeptValue();
+  KeepSore(kept);
+  base.bareArguments = true;
+  struct Start {
+    const THashNode* node;
+    std::vector<std::string>* values;
+    bool hasPattern;
+  } start{&node, &values, !term.pattern.empty()};
+  try {
+    RunNestedCore(
+        [](TfrmPino& frm, const void* context) {
+          const Start& s = *static_cast<const Start*>(context);
+          if (s.hasPattern) {
+            frm.base.omittedArgument = false;
+            frm.callArguments.swap(*s.values);
+          }
+          frm.EnterUserWord(*s.node);
+        },
+        &start);
+  } catch (...) {
+    base.bareArguments = false;
+    GiveBackKeptValue();
+    throw;
+  }
+  base.bareArguments = false;
+  values.clear();
+  spareCallValues = std::move(values);
+  THashNode& sore = Sore();
+  if (!sore.table && sore.HoldsWholeOnly()) {
+    number = sore.Number();
+    numberOnly = true;
+  } else {
+    text = sore.GetValue();
+  }
+  SetTag(lastTag, sore.typeTag);
+  RestoreSore(kept);
+  GiveBackKeptValue();
+}
+
+bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
+  // Kept while it runs: the calls may plan other texts in its place.
+  const std::shared_ptr<const TCallPlan> keep = outer.calls;
+  const TCallPlan& plan = *keep;
+  const uint64_t generation = base.words.Generation();
+  const std::vector<TExprPiece>& pieces = plan.body.pieces;
+  // The plan holds while the word table is as it was read: checked before
+  // anything runs and after each call.
+  auto holds = [&]() {
+    if (base.words.Generation() != generation || !BindLocals(plan.body)) return false;
+    for (const TExprPiece& p : pieces)
+      if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
+    return true;
+  };
+  if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
+  const std::string_view text(plan.text);
+  // A term's value as the calculator takes it. A variable's text is
+  // copied: a call after it may change it.
+  auto termValue = [&](const TExprPiece& p, Operand& out) {
+    if (p.kind != TExprPiece::kCall) {
+      PieceOperand(p, out);
+      if (out.ref && p.kind == TExprPiece::kVariable) {
+        out.text = *out.ref;
+        out.ref = nullptr;
+      }
+      SetTag(lastTag, PieceTag(p));
+      return;
+    }
+    std::string value;
+    long double number = 0;
+    bool numberOnly = false;
+    RunCallTerm(plan, *p.call, value, number, numberOnly);
+    out.ref = nullptr;
+    out.kind = lastTag == "e" ? kTokNumber : kTokText;
+    if (numberOnly) {
+      out.number = number;
+      out.computed = true;
+    } else {
+      out.number = TextToExtended(value);
+      out.text = std::move(value);
+      out.computed = false;
+    }
+  };
+
+  Operand head;
+  termValue(pieces[0], head);
+  if (pieces.size() == 1) {
+    result = TextOf(head);
+    return true;
+  }
+  if (pieces[0].kind == TExprPiece::kCall && !holds()) {
+    // Read on from after the call, its value standing for the first term.
+    std::string value = TextOf(head);
+    result = ContinueArgText(text, plan.ends[0], value);
+    return true;
+  }
+  // The first term as a failure's message shows it.
+  const std::string headTag = lastTag;
+  Operand headKept = head;
+  Operand stack[kMaxPlanDepth + 1];
+  CalcOp pending[kMaxPlanDepth];  // levels rise from the bottom: at most one per level
+  size_t depth = 0;
+  stack[0] = std::move(head);
+  auto finish = [&](Operand& v) {
+    if (v.kind == kTokText) {
+      lastTag = "s";
+      result = TextOf(v);
+      return;
+    }
+    if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
+    lastTag = "e";
+    result = FormatExtended(v.number);
+  };
+  try {
+    // What reading the operators begins with.
+    if (StackNearlyFull())
+      throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+    for (size_t i = 1; i < pieces.size(); i += 2) {
+      const CalcOp op = pieces[i].op;
+      while (depth > 0 && OperatorLevel(pending[depth - 1]) >= OperatorLevel(op)) {
+        --depth;
+        stack[depth] = Combine(pending[depth], stack[depth], stack[depth + 1]);
+      }
+      pending[depth++] = op;
+      const TExprPiece& p = pieces[i + 1];
+      termValue(p, stack[depth]);
+      if (p.kind == TExprPiece::kCall && i + 2 < pieces.size() && !holds()) {
+        // Read on from after the call with what is waiting.
+        std::vector<std::pair<Operand, CalcOp>> waiting;
+        for (size_t k = 0; k < depth; ++k) waiting.emplace_back(std::move(stack[k]), pending[k]);
+        Calculator calc(*this, text, plan.ends[i + 1]);
+        Operand v = calc.Resume(std::move(stack[depth]), waiting);
+        finish(v);
+        return true;
+      }
+    }
+    while (depth > 0) {
+      --depth;
+      stack[depth] = Combine(pending[depth], stack[depth], stack[depth + 1]);
+    }
+    finish(stack[0]);
+    return true;
+  } catch (const std::exception& e) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    const std::string headText = TextOf(headKept);
+    const bool numberHead = headTag != "s" && !headText.empty() && IsPlainNumberText(headText);
+    std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
+    expr.append(text.substr(plan.restAt));
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
   }
 }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +178,31 @@ class TfrmPino {
   void RunNestedWith(const std::function<void()>& start);
   static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
+  // The one way into a nested run: `start(*this, context)` begins it.
+  void RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context);
+  // Argument stacks of finished nested runs, emptied, kept for the next.
+  std::vector<std::vector<std::string>> spareArgStacks;
+  static constexpr size_t kSpareArgStacks = 64;
+  // Buffers of a call's argument texts and values, kept from call to call.
+  std::vector<std::string> spareCallTexts, spareCallValues;
+  // Pushes the call record and moves into the word's body (its arguments
+  // already in callArguments).
+  void EnterUserWord(const THashNode& node);
+  // それ's value (both forms) and tag, kept around a call used as a term;
+  // one per open call, taken and given back in nesting order.
+  struct KeptValue {
+    std::unique_ptr<THashNode> node;
+    std::string tag;
+  };
+  std::deque<KeptValue> keptValues;
+  size_t keptDepth = 0;
+  KeptValue& TakeKeptValue() {
+    if (keptDepth == keptValues.size()) keptValues.emplace_back();
+    return keptValues[keptDepth++];
+  }
+  void GiveBackKeptValue() { --keptDepth; }
+  void KeepSore(KeptValue& kept);
+  void RestoreSore(KeptValue& kept);
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.
   void CallUserWord(const PHashNode& node);
@@ -332,6 +358,23 @@ class TfrmPino {
     return RunPlanInto(plan, nullptr, &target, known);
   }
   bool RunPlanInto(const TExprPlan& plan, std::string* out, THashNode* target, TKnownWhole* known);
+  // Texts with call terms of user functions (see TCallPlan).
+  void PlanPureExpression(std::string_view text, TExprPlan& plan);
+  bool PlanCallExpression(std::string_view text, TCallPlan& plan);
+  bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  // Works out a text by its call plan; false (nothing done) when the plan
+  // does not hold. Once a call has run it always finishes the text.
+  bool RunCallPlan(const TExprPlan& plan, std::string& out);
+  // One call term: its value as text, or as a whole number only; lastTag
+  // is its tag.
+  void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                   bool& numberOnly);
+  // The rest of an argument text after its first term, whose value is
+  // `value` (lastTag its tag).
+  std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);
+  // An argument text with its pre-read form at hand: by its call plan when
+  // it has one, else read.
+  std::string EvalPlannedText(const TExprPlan& plan, std::string_view text);
   bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.

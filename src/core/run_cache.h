@@ -31,6 +31,8 @@ enum CalcOp : uint8_t {
 
 struct TExprPlan;
 struct TIfRead;
+struct TCallTerm;
+struct TCallPlan;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -56,7 +58,7 @@ struct TTemplate {
 
 // One piece of a pre-read argument text.
 struct TExprPiece {
-  enum Kind : uint8_t { kNumber, kLiteral, kVariable, kOperator };
+  enum Kind : uint8_t { kNumber, kLiteral, kVariable, kOperator, kCall };
   Kind kind = kNumber;
   CalcOp op = kOpNone;  // an operator's code
   std::string text;     // a number's or a literal's value; an operator as written
@@ -69,6 +71,8 @@ struct TExprPiece {
   // `name` when the local scopes have changed since it was found.
   bool local = false;
   std::string name;
+  // A call term F(a,b) (only in a TCallPlan).
+  std::shared_ptr<const TCallTerm> call;
 };
 
 // An argument text read into pieces: the first term and the terms joined to
@@ -94,6 +98,39 @@ struct TExprPlan {
   // word table's LocalStamp was `boundStamp`.
   bool locals = false;
   mutable uint64_t boundStamp = 0;
+  // A text with call terms of user functions: not `usable` (it runs code),
+  // but worked out by its call plan, which never reads the text again
+  // once a call has run unless the word table changed in the call.
+  std::shared_ptr<const TCallPlan> calls;
+};
+
+// A call term F(a,b) of a user function as the call syntax reads it: the
+// label called, the pattern it had when read (a new 関数定義 leaves the
+// node but changes the pattern), and its arguments pre-read: a plain word
+// evaluated as the call evaluates it, or an expression worked out as the
+// argument reader works it out (then given to the call as its text).
+struct TCallTerm {
+  PHashNode node;
+  std::string word;     // as written
+  std::string pattern;  // the node's pattern when read
+  size_t paren = 0;     // where its "(" is in the text
+  struct Arg {
+    TExprPlan plan;
+    bool calculated = false;
+  };
+  std::vector<Arg> args;
+};
+
+// An argument text with call terms, in the order written: a first term,
+// then operators and terms in turn (`body.pieces`), with where each piece
+// ends in `text`. Held by a shared pointer while it runs: the calls run
+// statements that may plan other texts into the slot that holds it.
+struct TCallPlan {
+  std::string text;
+  TExprPlan body;             // its pieces in written order
+  std::vector<size_t> ends;   // where each piece ends in `text`
+  size_t restAt = 0;          // where the operators begin (after the first term)
+  uint64_t generation = 0;
 };
 
 // A whole number a variable is known to hold as its text (the digits of

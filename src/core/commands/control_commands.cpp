@@ -80,14 +80,21 @@ void CmdReturn(TfrmPino& frm) {
     base.pc = ProgPos();
     return;
   }
-  TRunControl record;
-  while (base.runControl.Pop(record)) {
+  // The records are dropped where they stand: nothing of a block record
+  // is needed, and a call record gives only its return position and file.
+  std::vector<TRunControl>& frame = base.runControl.Frame();
+  while (!frame.empty()) {
+    TRunControl& record = frame.back();
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      base.pc = std::move(record.first);
+      ProgPos back = std::move(record.first);
+      std::string file = std::move(record.fileName);
+      frame.pop_back();
+      base.pc = std::move(back);
       base.words.PopScope();
-      base.fileName = std::move(record.fileName);
+      base.fileName = std::move(file);
       return;
     }
+    frame.pop_back();
   }
   throw EPino(FormatErrorMsg(base, "「戻る」べき場所がありません。"));
 }

@@ -41,6 +41,18 @@ std::string AsSourceText(TfrmPino& frm, std::string text) {
   return std::string(TrimBlanks(text));
 }
 
+// A text of one to nine digits and nothing else: its value.
+bool SmallDigits(std::string_view text, double& out) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  out = static_cast<double>(value);
+  return true;
+}
+
 // "name(pattern)" → name and pattern; the pattern's final ")" is dropped.
 void SplitDeclaration(std::string_view declaration, std::string& head, std::string& rest) {
   const size_t open = declaration.find('(');
@@ -188,15 +200,27 @@ void CmdGetArgumentList(TfrmPino& frm) {
 
 // 引数得る: argument number N (from 1) of the last call; empty text outside.
 void CmdGetArgument(TfrmPino& frm) {
-  const double number = frm.GetArgNum();
+  // The number is nearly always written as digits (1番目の): those read as
+  // themselves, without evaluating the text and reading the value back.
+  const std::string text = frm.PopArgText();
+  double number = 0;
+  if (!SmallDigits(text, number)) {
+    number = TfrmPino::TextToNumber(frm.EvalArgText(text));
+  } else {
+    SetTag(frm.lastTag, "e");  // what evaluating the number would leave
+  }
   PHashNode target = frm.GetArgVar(true);
-  std::string value;
+  const std::string* value = nullptr;
   if (std::isfinite(number)) {
     const double index = std::trunc(number);
     if (index >= 1 && index <= static_cast<double>(frm.callArguments.size()))
-      value = frm.callArguments[static_cast<size_t>(index) - 1];
+      value = &frm.callArguments[static_cast<size_t>(index) - 1];
   }
-  target->SetValue(std::move(value));
+  target->table.reset();
+  if (value)
+    target->SetText(std::string_view(*value));
+  else
+    target->SetText(std::string_view());
   target->UpdateTypeTag();
 }
 
