@@ -212,11 +212,10 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
   return true;
 }
 
-PHashNode TfrmPino::FindCommandWord(std::string_view name) {
+PHashNode TfrmPino::LookUpCommandWord(std::string_view name) {
   if (!runCache.enabled) return base.words.Find(name, true);
   const uint64_t generation = base.words.Generation();
   TRunCache::TWordHit& hit = runCache.WordHit(name, generation);
-  if (hit.Is(name, generation)) return hit.node;
   PHashNode node = base.words.Find(name, true);
   if (node && base.words.IsLocal(node.get())) return node;
   hit.name.assign(name);

@@ -35,8 +35,12 @@ class TStack {
   // The item at an index from the bottom; empty text beyond the end.
   std::string GetAt(int index) const;
 
-  void Add(std::string text) { items_.push_back(std::move(text)); }
-  void Push(std::string text) { items_.push_back(std::move(text)); }
+  // A text pushed from where it is kept (a statement's plan) is copied once,
+  // into its place.
+  void Add(const std::string& text) { items_.push_back(text); }
+  void Add(std::string&& text) { items_.push_back(std::move(text)); }
+  void Push(const std::string& text) { items_.push_back(text); }
+  void Push(std::string&& text) { items_.push_back(std::move(text)); }
   // Inserts at an index from the bottom (clamped to 0..Count).
   void Insert(int index, std::string text);
   // Removes the item at an index from the bottom; nothing outside the stack.
