@@ -28,8 +28,14 @@ class IPinoServices;
 // source text with its particle). The top is the last item.
 class TStack {
  public:
-  // Removes and returns the top item; empty text on an empty stack.
-  std::string PopArgText();
+  // Removes and returns the top item; empty text on an empty stack. Every
+  // handler pops its arguments, so this is kept where it can be inlined.
+  std::string PopArgText() {
+    if (items_.empty()) return {};
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
   // Removes and returns the bottom item; empty text on an empty stack.
   std::string PopFirst();
   // The item at an index from the bottom; empty text beyond the end.
