@@ -46,16 +46,59 @@ std::vector<std::string> PatternItems(std::string_view pattern) {
   return items;
 }
 
+// True when a character starts at `from` (0 < from <= size), found from the
+// bytes before it rather than by reading the text from its start. A byte
+// that cannot lead a double-byte character ends a character, so a character
+// starts after it; the lead-range bytes between it and `from` pair up from
+// there, each lead taking the byte after it (a lead that is the text's last
+// byte stands alone).
+bool StartsCharacter(std::string_view text, size_t from) {
+  size_t run = 0;
+  while (run < from && IsLeadByte(static_cast<unsigned char>(text[from - 1 - run]))) ++run;
+  return run % 2 == 0 || from == text.size();
+}
+
 // The last n bytes of a text when they start on a character boundary; a
 // tail that would start at a trail byte matches nothing.
 bool TailOf(std::string_view text, size_t n, std::string_view& tail) {
   if (n > text.size()) return false;
   const size_t from = text.size() - n;
-  size_t pos = 0;
-  while (pos < from) pos += CharLen(text, pos);
-  if (pos != from) return false;
+  if (from > 0 && !StartsCharacter(text, from)) return false;
   tail = text.substr(from);
   return true;
+}
+
+// Two-byte characters compared as their two bytes.
+bool SameChar(std::string_view a, const char (&ch)[3]) { return a[0] == ch[0] && a[1] == ch[1]; }
+
+// Particles are a few bytes: compared here rather than through a library
+// call.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+bool ParticlesMatch(std::string_view tail, std::string_view particle) {
+  if (SameBytes(tail, particle)) return true;
+  // The particles that stand for each other are single two-byte characters.
+  if (tail.size() != 2 || particle.size() != 2) return false;
+  auto pair = [&](const char (&a)[3], const char (&b)[3]) {
+    return (SameChar(tail, a) && SameChar(particle, b)) || (SameChar(tail, b) && SameChar(particle, a));
+  };
+  return pair("と", "を") || pair("の", "を") || pair("に", "へ");
+}
+
+// The text ends in the particle or one that stands for it, on a character
+// boundary.
+bool EndsInParticle(std::string_view text, std::string_view particle) {
+  std::string_view tail;
+  return TailOf(text, particle.size(), tail) && ParticlesMatch(tail, particle);
+}
+
+[[noreturn]] void StackFull(TPinoBase& base) {
+  throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
 }
 
 [[noreturn]] void RangeError() { throw std::out_of_range("範囲チェックエラー"); }
@@ -63,11 +106,7 @@ bool TailOf(std::string_view text, size_t n, std::string_view& tail) {
 }  // namespace
 
 bool TfrmPino::ParticleMatches(std::string_view tail, std::string_view particle) {
-  if (tail == particle) return true;
-  auto pair = [&](std::string_view a, std::string_view b) {
-    return (tail == a && particle == b) || (tail == b && particle == a);
-  };
-  return pair("と", "を") || pair("の", "を") || pair("に", "へ");
+  return ParticlesMatch(tail, particle);
 }
 
 // A particle that reads as two words (へ飛ぶ of タイマー設定: 発火へ|飛ぶ, the
@@ -91,11 +130,17 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
 }
 
 bool TfrmPino::MatchArguments(const THashNode& node) {
+  TStack& stack = base.args;
+  if (node.pattern.empty()) {
+    // No items: nothing to match, nothing missing.
+    base.omittedArgument = false;
+    if (stack.Count() > kMaxStackTexts) StackFull(base);
+    return true;
+  }
   // A pattern is split once: the same few patterns are matched at every call.
   const std::vector<std::string>& items = runCache.PatternOf(&node, node.pattern, PatternItems);
   const int itemCount = static_cast<int>(items.size());
-  TStack& stack = base.args;
-  if (!base.bareArguments) JoinSplitParticles(items);
+  if (!base.bareArguments && stack.Count() > 1) JoinSplitParticles(items);
 
   // One text missing: それ stands for the first argument.
   if (itemCount - 1 == stack.Count()) {
@@ -109,10 +154,34 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
                                node.name, node.pattern));
   }
 
+  std::vector<std::string>& texts = stack.Items();
+  // Mostly the texts stand in pattern order on top of the stack already,
+  // each ending in its item's particle: they lose their particles where they
+  // are. The search below would take exactly these texts (the topmost text
+  // matching each item, the last item first).
+  {
+    const size_t first = texts.size() - static_cast<size_t>(itemCount);
+    bool inOrder = true;
+    if (!base.bareArguments) {
+      for (int i = itemCount - 1; i >= 0 && inOrder; --i)
+        inOrder = EndsInParticle(texts[first + static_cast<size_t>(i)], items[static_cast<size_t>(i)]);
+    }
+    if (inOrder) {
+      for (int i = 0; i < itemCount; ++i) {
+        const std::string& particle = items[static_cast<size_t>(i)];
+        std::string& text = texts[first + static_cast<size_t>(i)];
+        // In bare mode a text whose tail does not match keeps all its
+        // characters.
+        if (!base.bareArguments || EndsInParticle(text, particle)) text.resize(text.size() - particle.size());
+      }
+      if (stack.Count() > kMaxStackTexts) StackFull(base);
+      return true;
+    }
+  }
+
   // Matching evaluates nothing, so one buffer serves every call.
   std::vector<std::string>& taken = runCache.matchedTexts;
   taken.clear();
-  std::vector<std::string>& texts = stack.Items();
   for (int i = itemCount - 1; i >= 0; --i) {
     const std::string& particle = items[static_cast<size_t>(i)];
     int found = -1;
@@ -120,8 +189,7 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
       found = stack.Count() - 1;
     } else {
       for (int k = stack.Count() - 1; k >= 0; --k) {
-        std::string_view tail;
-        if (TailOf(texts[static_cast<size_t>(k)], particle.size(), tail) && ParticleMatches(tail, particle)) {
+        if (EndsInParticle(texts[static_cast<size_t>(k)], particle)) {
           found = k;
           break;
         }
@@ -135,15 +203,25 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
     stack.Delete(found);
     // StripArgumentParticle: the matched particle leaves the text (in bare
     // mode a text whose tail does not match keeps all its characters).
-    std::string_view tail;
-    if (TailOf(text, particle.size(), tail) && ParticleMatches(tail, particle)) text.resize(text.size() - particle.size());
+    if (EndsInParticle(text, particle)) text.resize(text.size() - particle.size());
     taken.push_back(std::move(text));
   }
   for (auto it = taken.rbegin(); it != taken.rend(); ++it) stack.Push(std::move(*it));
 
-  if (stack.Count() > kMaxStackTexts)
-    throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+  if (stack.Count() > kMaxStackTexts) StackFull(base);
   return true;
+}
+
+PHashNode TfrmPino::LookUpCommandWord(std::string_view name) {
+  if (!runCache.enabled) return base.words.Find(name, true);
+  const uint64_t generation = base.words.Generation();
+  TRunCache::TWordHit& hit = runCache.WordHit(name, generation);
+  PHashNode node = base.words.Find(name, true);
+  if (node && base.words.IsLocal(node.get())) return node;
+  hit.name.assign(name);
+  hit.generation = generation;
+  hit.node = node;
+  return node;
 }
 
 void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
@@ -156,7 +234,7 @@ void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
   if (!handler && id >= 0 && id < kHandlerSlotCount)
     throw EPino(FormatErrorMsg(base, "『%s』命令は、まだ使えません。", node->name));
   try {
-    currentCommand = node;
+    if (currentCommand != node) currentCommand = node;
     if (id < 0 || id >= kHandlerSlotCount) RangeError();
     handler(*this);
   } catch (const std::exception& e) {

@@ -616,10 +616,12 @@ std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
 }
 
 void TfrmPino::CallPendingCommand() {
-  if (base.args.Empty()) return;
-  std::string word = base.args.PopArgText();
-  PHashNode node = base.words.Find(word, true);
+  std::vector<std::string>& texts = base.args.Items();
+  if (texts.empty()) return;
+  // The word is looked up where it lies; it leaves the stack before it runs.
+  PHashNode node = FindCommandWord(texts.back());
   if (node) {
+    texts.pop_back();
     RunWord(node);
     if (!base.args.Empty()) {
       throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
@@ -628,6 +630,7 @@ void TfrmPino::CallPendingCommand() {
     return;
   }
   // Not a word: report the whole statement as written.
+  std::string word = base.args.PopArgText();
   std::string statement;
   while (!base.args.Empty()) statement = base.args.PopArgText() + statement + ",";
   statement += word;

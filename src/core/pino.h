@@ -301,6 +301,17 @@ class TfrmPino {
   bool MatchArguments(const THashNode& node);
   static bool ParticleMatches(std::string_view tail, std::string_view particle);
   void JoinSplitParticles(const std::vector<std::string>& items);
+  // The word a command word or a label name finds (normalised lookup), as
+  // THashPn::Find gives it; kept per generation (run_cache.h).
+  PHashNode FindCommandWord(std::string_view name) {
+    if (runCache.enabled) {
+      const uint64_t generation = base.words.Generation();
+      const TRunCache::TWordHit& hit = runCache.WordHit(name, generation);
+      if (hit.Is(name, generation)) return hit.node;
+    }
+    return LookUpCommandWord(name);
+  }
+  PHashNode LookUpCommandWord(std::string_view name);
   std::string PopArgText() { return base.args.PopArgText(); }
   std::string GetArgStr() { return EvalArgText(PopArgText()); }
   double GetArgNum();

@@ -14,13 +14,6 @@ namespace pino {
 // ---------------------------------------------------------------------------
 // TStack
 
-std::string TStack::PopArgText() {
-  if (items_.empty()) return {};
-  std::string top = std::move(items_.back());
-  items_.pop_back();
-  return top;
-}
-
 std::string TStack::PopFirst() {
   if (items_.empty()) return {};
   std::string first = std::move(items_.front());

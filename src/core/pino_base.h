@@ -28,15 +28,25 @@ class IPinoServices;
 // source text with its particle). The top is the last item.
 class TStack {
  public:
-  // Removes and returns the top item; empty text on an empty stack.
-  std::string PopArgText();
+  // Removes and returns the top item; empty text on an empty stack. Every
+  // handler pops its arguments, so this is kept where it can be inlined.
+  std::string PopArgText() {
+    if (items_.empty()) return {};
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
   // Removes and returns the bottom item; empty text on an empty stack.
   std::string PopFirst();
   // The item at an index from the bottom; empty text beyond the end.
   std::string GetAt(int index) const;
 
-  void Add(std::string text) { items_.push_back(std::move(text)); }
-  void Push(std::string text) { items_.push_back(std::move(text)); }
+  // A text pushed from where it is kept (a statement's plan) is copied once,
+  // into its place.
+  void Add(const std::string& text) { items_.push_back(text); }
+  void Add(std::string&& text) { items_.push_back(std::move(text)); }
+  void Push(const std::string& text) { items_.push_back(text); }
+  void Push(std::string&& text) { items_.push_back(std::move(text)); }
   // Inserts at an index from the bottom (clamped to 0..Count).
   void Insert(int index, std::string text);
   // Removes the item at an index from the bottom; nothing outside the stack.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -438,6 +439,56 @@ class TRunCache {
   };
   static constexpr size_t kPatternSlots = 256;
   std::vector<PatternEntry> patterns_;  // kPatternSlots once used
+
+ public:
+  // What a command word or a label name found among the global words, for
+  // the generation it was looked up in (normalised lookup). The same few
+  // names are looked up at every statement, so they are placed here by
+  // their length and their first and last characters and then compared,
+  // not hashed whole again by the word table. A local word is never kept:
+  // each call has its own.
+  struct TWordHit {
+    std::string name;
+    uint64_t generation = ~uint64_t{0};
+    PHashNode node;  // null: no word of that name
+    bool Is(std::string_view word, uint64_t gen) const {
+      if (generation != gen || name.size() != word.size()) return false;
+      // Compared four bytes at a time (the last four may overlap).
+      const char* a = name.data();
+      const char* b = word.data();
+      size_t n = word.size();
+      if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+          if (a[i] != b[i]) return false;
+        return true;
+      }
+      auto four = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+      };
+      for (size_t i = 0; i + 4 < n; i += 4)
+        if (four(a + i) != four(b + i)) return false;
+      return four(a + n - 4) == four(b + n - 4);
+    }
+  };
+  TWordHit& WordHit(std::string_view name, uint64_t generation) {
+    if (wordHits_.empty()) wordHits_.resize(kWordHitSlots);
+    // The generation takes part, so a name looked up both inside a call
+    // with locals and outside it keeps both answers.
+    uint64_t h = generation * 0x9E3779B97F4A7C15ull + name.size();
+    if (!name.empty()) {
+      const auto front = static_cast<unsigned char>(name[0]);
+      const auto back = static_cast<unsigned char>(name[name.size() - 1]);
+      const auto beforeBack = static_cast<unsigned char>(name[name.size() > 1 ? name.size() - 2 : 0]);
+      h = (h ^ (front | (back << 8) | (beforeBack << 16))) * 0x100000001B3ull;
+    }
+    return wordHits_[(h ^ (h >> 23)) & (kWordHitSlots - 1)];
+  }
+
+ private:
+  static constexpr size_t kWordHitSlots = 256;
+  std::vector<TWordHit> wordHits_;  // kWordHitSlots once used
 };
 
 }  // namespace pino

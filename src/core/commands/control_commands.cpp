@@ -121,6 +121,15 @@ void CmdGoto(TfrmPino& frm) {
 }
 
 void CmdCall(TfrmPino& frm) {
+  // A label named as a plain word is looked up where it lies on the stack.
+  std::vector<std::string>& texts = frm.base.args.Items();
+  if (!texts.empty() && !texts.back().empty() && texts.back()[0] != '"' && texts.back()[0] != '`') {
+    if (PHashNode node = frm.FindCommandWord(TrimBlanks(texts.back()))) {
+      texts.pop_back();
+      frm.CallUserWord(node);
+      return;
+    }
+  }
   std::string name = frm.PopArgText();
   if (!name.empty() && (name[0] == '"' || name[0] == '`')) name = ConvTextToHalf(ConvToHalf(), frm.EvalArgText(name));
   name = std::string(TrimBlanks(name));

@@ -65,6 +65,11 @@ TEST_F(Args, MatchingTable) {
       {"?と", {}, false, {"それ"}, true},                       // 表示 alone
       {"?を, ?へ", {"Aを", "Bへ"}, false, {"B", "A"}, false},
       {"?", {"A"}, false, {"A"}, false},
+      // Texts before the particle ending in bytes that could lead a
+      // double-byte character (ゃ is 0x82 0xE1): the particle still starts
+      // a character.
+      {"?を", {"ゃゃを"}, false, {"ゃゃ"}, false},
+      {"?を,?へ", {"ぴゃへ", "ゃを"}, false, {"ぴゃ", "ゃ"}, false},
       // Bare mode: by position, a particle stripped only where it matches.
       {"?を,?へ", {"x", "y"}, true, {"y", "x"}, false},
       {"?を,?へ", {"Aと", "Bで"}, true, {"Bで", "A"}, false},
@@ -107,6 +112,10 @@ TEST_F(Args, MismatchesAndCountsGiveTheExactMessages) {
   // nothing: ｂ is 0x82 0x82 and ﾉ 0xC9, so the bytes of "ｂﾉ" end in に.
   frm.base.args.Clear();
   EXPECT_FALSE(ErrorOf([&] { Call("?に", {"ｂ\xC9"}); }).empty());
+  frm.base.args.Clear();
+  // The same after a run of bytes that could each lead a character: ゃ, then
+  // 0x88 0x82, then a lone 0xF0, so the last two bytes read as を.
+  EXPECT_TRUE(EndsWith(ErrorOf([&] { Call("?を", {"ゃ\x88\x82\xF0"}); }), "の形式で指定してください。\"を\""));
   frm.base.args.Clear();
 
   // Too many: the command leaves the text, the statement end reports it.
