@@ -237,13 +237,21 @@ void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
     if (currentCommand != node) currentCommand = node;
     if (id < 0 || id >= kHandlerSlotCount) RangeError();
     handler(*this);
+  } catch (...) {
+    RethrowAsCommandError(*node);
+  }
+}
+
+void TfrmPino::RethrowAsCommandError(const THashNode& node) {
+  try {
+    throw;
   } catch (const std::exception& e) {
     const std::string message = e.what();
     if (message.find("[エラー]") != std::string::npos)
-      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
-    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node->name, message));
+      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node.name));
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node.name, message));
   } catch (...) {
-    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node.name));
   }
 }
 

@@ -339,13 +339,8 @@ bool TfrmPino::RunPlannedIf(TStatementPlan& plan) {
   try {
     if (currentCommand != node) currentCommand = node;
     RunIf(*this, &plan.ifRead);
-  } catch (const std::exception& e) {
-    const std::string message = e.what();
-    if (message.find("[エラー]") != std::string::npos)
-      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
-    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node->name, message));
   } catch (...) {
-    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node->name));
+    RethrowAsCommandError(*node);
   }
   if (!base.args.Empty()) {
     throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,

@@ -421,14 +421,7 @@ class Calculator {
   // The operators of one level and the tighter ones.
   Operand Level(int level) {
     if (level > 4) return Value();
-    Operand v = Level(level + 1);
-    while (tok_.kind == kTokOperator && OperatorLevel(tok_.op) == level) {
-      const CalcOp op = tok_.op;
-      Next();
-      Operand r = Level(level + 1);
-      v = Combine(op, v, r);
-    }
-    return v;
+    return Climb(Value(), level);
   }
 
   TfrmPino& frm_;

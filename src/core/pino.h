@@ -297,6 +297,9 @@ class TfrmPino {
   // Matches the argument stack to the command's pattern and calls its
   // handler; a handler failure becomes one error line.
   void CallBuiltinCommand(const PHashNode& node);
+  // Called in a catch block around a command's own work: the failure as the
+  // command's error line ("『name』命令の実行中にエラー。…").
+  [[noreturn]] void RethrowAsCommandError(const THashNode& node);
   // Rearranges the argument stack to the word's pattern; raises on mismatch.
   bool MatchArguments(const THashNode& node);
   static bool ParticleMatches(std::string_view tail, std::string_view particle);
