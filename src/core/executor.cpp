@@ -727,31 +727,21 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
     throw EPino(FormatErrorMsg(base, "関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。", word));
   std::string inner = GuardedReadParenthesized(base, text, pos);
   if (!inner.empty()) ParseCallArguments(inner);
-  KeptValue& kept = TakeKeptValue();
-  KeepSore(kept);
-  base.bareArguments = true;
-  try {
-    if (node->kind == kWordCommand) {
-      CallBuiltinCommand(node);
-    } else if (node->kind == kWordDllFunction) {
-      CallDllFunction(node);
-    } else {
-      // The call record's return position is nil, so the nested run ends
-      // when the label returns.
-      RunNestedCore([](TfrmPino& frm, const void* n) { frm.CallUserWord(*static_cast<const PHashNode*>(n)); },
-                    &node);
-    }
-  } catch (...) {
-    base.bareArguments = false;
-    GiveBackKeptValue();
-    throw;
-  }
-  base.bareArguments = false;
-  THashNode& sore = Sore();
-  std::string value = sore.GetValue();
-  SetTag(lastTag, sore.typeTag);
-  RestoreSore(kept);
-  GiveBackKeptValue();
+  std::string value;
+  CallKeepingSore(
+      [&] {
+        if (node->kind == kWordCommand) {
+          CallBuiltinCommand(node);
+        } else if (node->kind == kWordDllFunction) {
+          CallDllFunction(node);
+        } else {
+          // The call record's return position is nil, so the nested run ends
+          // when the label returns.
+          RunNestedCore([](TfrmPino& frm, const void* n) { frm.CallUserWord(*static_cast<const PHashNode*>(n)); },
+                        &node);
+        }
+      },
+      [&](THashNode& sore) { value = sore.GetValue(); });
   return value;
 }
 

@@ -1395,43 +1395,34 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     return;
   }
   if (!term.args.empty() && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
-  KeptValue& kept = TakeKeptValue();
-  KeepSore(kept);
-  base.bareArguments = true;
   struct Start {
     const THashNode* node;
     std::vector<std::string>* values;
     bool hasPattern;
   } start{&node, &values, !term.pattern.empty()};
-  try {
-    RunNestedCore(
-        [](TfrmPino& frm, const void* context) {
-          const Start& s = *static_cast<const Start*>(context);
-          if (s.hasPattern) {
-            frm.base.omittedArgument = false;
-            frm.callArguments.swap(*s.values);
-          }
-          frm.EnterUserWord(*s.node);
-        },
-        &start);
-  } catch (...) {
-    base.bareArguments = false;
-    GiveBackKeptValue();
-    throw;
-  }
-  base.bareArguments = false;
-  values.clear();
-  spareCallValues = std::move(values);
-  THashNode& sore = Sore();
-  if (!sore.table && sore.HoldsWholeOnly()) {
-    number = sore.Number();
-    numberOnly = true;
-  } else {
-    text = sore.GetValue();
-  }
-  SetTag(lastTag, sore.typeTag);
-  RestoreSore(kept);
-  GiveBackKeptValue();
+  CallKeepingSore(
+      [&] {
+        RunNestedCore(
+            [](TfrmPino& frm, const void* context) {
+              const Start& s = *static_cast<const Start*>(context);
+              if (s.hasPattern) {
+                frm.base.omittedArgument = false;
+                frm.callArguments.swap(*s.values);
+              }
+              frm.EnterUserWord(*s.node);
+            },
+            &start);
+      },
+      [&](THashNode& sore) {
+        values.clear();
+        spareCallValues = std::move(values);
+        if (!sore.table && sore.HoldsWholeOnly()) {
+          number = sore.Number();
+          numberOnly = true;
+        } else {
+          text = sore.GetValue();
+        }
+      });
 }
 
 bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {

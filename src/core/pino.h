@@ -203,6 +203,28 @@ class TfrmPino {
   void GiveBackKeptValue() { --keptDepth; }
   void KeepSore(KeptValue& kept);
   void RestoreSore(KeptValue& kept);
+  // Runs a call used as a term (`call`, with bare arguments) with それ kept
+  // around it: `read` takes the call's result from それ, whose tag becomes
+  // lastTag, before それ is put back.
+  template <class Call, class Read>
+  void CallKeepingSore(Call&& call, Read&& read) {
+    KeptValue& kept = TakeKeptValue();
+    KeepSore(kept);
+    base.bareArguments = true;
+    try {
+      call();
+    } catch (...) {
+      base.bareArguments = false;
+      GiveBackKeptValue();
+      throw;
+    }
+    base.bareArguments = false;
+    THashNode& sore = Sore();
+    read(sore);
+    SetTag(lastTag, sore.typeTag);
+    RestoreSore(kept);
+    GiveBackKeptValue();
+  }
   // Calls a label or user word: binds its arguments when it has a pattern,
   // pushes a call record and moves the program counter to the label.
   void CallUserWord(const PHashNode& node);
