@@ -80,23 +80,6 @@ bool SameBytes(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ParticlesMatch(std::string_view tail, std::string_view particle) {
-  if (SameBytes(tail, particle)) return true;
-  // The particles that stand for each other are single two-byte characters.
-  if (tail.size() != 2 || particle.size() != 2) return false;
-  auto pair = [&](const char (&a)[3], const char (&b)[3]) {
-    return (SameChar(tail, a) && SameChar(particle, b)) || (SameChar(tail, b) && SameChar(particle, a));
-  };
-  return pair("と", "を") || pair("の", "を") || pair("に", "へ");
-}
-
-// The text ends in the particle or one that stands for it, on a character
-// boundary.
-bool EndsInParticle(std::string_view text, std::string_view particle) {
-  std::string_view tail;
-  return TailOf(text, particle.size(), tail) && ParticlesMatch(tail, particle);
-}
-
 [[noreturn]] void StackFull(TPinoBase& base) {
   throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
 }
@@ -106,7 +89,18 @@ bool EndsInParticle(std::string_view text, std::string_view particle) {
 }  // namespace
 
 bool TfrmPino::ParticleMatches(std::string_view tail, std::string_view particle) {
-  return ParticlesMatch(tail, particle);
+  if (SameBytes(tail, particle)) return true;
+  // The particles that stand for each other are single two-byte characters.
+  if (tail.size() != 2 || particle.size() != 2) return false;
+  auto pair = [&](const char (&a)[3], const char (&b)[3]) {
+    return (SameChar(tail, a) && SameChar(particle, b)) || (SameChar(tail, b) && SameChar(particle, a));
+  };
+  return pair("と", "を") || pair("の", "を") || pair("に", "へ");
+}
+
+bool TfrmPino::EndsInParticle(std::string_view text, std::string_view particle) {
+  std::string_view tail;
+  return TailOf(text, particle.size(), tail) && ParticleMatches(tail, particle);
 }
 
 // A particle that reads as two words (へ飛ぶ of タイマー設定: 発火へ|飛ぶ, the

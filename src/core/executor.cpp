@@ -206,10 +206,6 @@ void TfrmPino::RunNested(const ProgPos& target) {
   RunNestedCore([](TfrmPino& frm, const void* at) { frm.base.pc = *static_cast<const ProgPos*>(at); }, &target);
 }
 
-void TfrmPino::RunNestedWith(const std::function<void()>& start) {
-  RunNestedCore([](TfrmPino&, const void* f) { (*static_cast<const std::function<void()>*>(f))(); }, &start);
-}
-
 void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context) {
   if (nestedRuns >= kMaxNestedRuns || StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));

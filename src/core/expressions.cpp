@@ -1192,16 +1192,6 @@ bool CallPatternItems(std::string_view pattern, std::vector<std::string_view>& i
   }
 }
 
-// True when the text ends in a particle that argument matching would take
-// off it (the tail starting on a character boundary).
-bool EndsInParticle(std::string_view text, std::string_view particle) {
-  if (particle.empty() || particle.size() > text.size()) return false;
-  const size_t from = text.size() - particle.size();
-  size_t pos = 0;
-  while (pos < from) pos += CharLen(text, pos);
-  return pos == from && TfrmPino::ParticleMatches(text.substr(from), particle);
-}
-
 bool IsCallComma(char c) { return c == ',' || static_cast<unsigned char>(c) == 0xA4; }
 
 // A number the calculator wrote that reads back as itself: digits with an
@@ -1276,7 +1266,7 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       if (q == arg.size()) {
         // A plain word: the call evaluates it, after matching took off a
         // particle that ends it.
-        if (EndsInParticle(arg, items[k])) return false;
+        if (!items[k].empty() && EndsInParticle(arg, items[k])) return false;
         PlanPureExpression(arg, planned.plan);
         if (!planned.plan.usable) return false;
       } else {

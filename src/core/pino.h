@@ -169,17 +169,15 @@ class TfrmPino {
   // counter comes back to nil (labels used as terms, the exit label, timers);
   // the program counter and the frame are restored afterwards.
   void RunNested(const ProgPos& target);
-  // The same for a run that `start` begins from a nil program counter (a
-  // user function called with name(…) pushes its call record). Every nested
-  // run goes through here: past kMaxNestedRuns open runs (as deep as 呼ぶ
-  // goes), or when the machine stack is nearly full, it raises the
-  // stack-full error, so a runaway recursion ends soon and never overflows
-  // the stack.
-  void RunNestedWith(const std::function<void()>& start);
+  // The same for a run that `start(*this, context)` begins from a nil
+  // program counter (a user function called with name(…) pushes its call
+  // record). Every nested run goes through here: past kMaxNestedRuns open
+  // runs (as deep as 呼ぶ goes), or when the machine stack is nearly full,
+  // it raises the stack-full error, so a runaway recursion ends soon and
+  // never overflows the stack.
+  void RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context);
   static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
-  // The one way into a nested run: `start(*this, context)` begins it.
-  void RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context);
   // Argument stacks of finished nested runs, emptied, kept for the next.
   std::vector<std::vector<std::string>> spareArgStacks;
   static constexpr size_t kSpareArgStacks = 64;
@@ -325,6 +323,9 @@ class TfrmPino {
   // Rearranges the argument stack to the word's pattern; raises on mismatch.
   bool MatchArguments(const THashNode& node);
   static bool ParticleMatches(std::string_view tail, std::string_view particle);
+  // The text ends in the particle or one that stands for it, on a character
+  // boundary (an empty particle: always).
+  static bool EndsInParticle(std::string_view text, std::string_view particle);
   void JoinSplitParticles(const std::vector<std::string>& items);
   // The word a command word or a label name finds (normalised lookup), as
   // THashPn::Find gives it; kept per generation (run_cache.h).
