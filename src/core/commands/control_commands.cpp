@@ -124,7 +124,8 @@ void CmdCall(TfrmPino& frm) {
   // A label named as a plain word is looked up where it lies on the stack.
   std::vector<std::string>& texts = frm.base.args.Items();
   if (!texts.empty() && !texts.back().empty() && texts.back()[0] != '"' && texts.back()[0] != '`') {
-    if (PHashNode node = frm.FindCommandWord(TrimBlanks(texts.back()))) {
+    PHashNode node = frm.FindCommandWord(TrimBlanks(texts.back()));
+    if (node && node->kind == kWordLabel) {
       texts.pop_back();
       frm.CallUserWord(node);
       return;
@@ -134,7 +135,9 @@ void CmdCall(TfrmPino& frm) {
   if (!name.empty() && (name[0] == '"' || name[0] == '`')) name = ConvTextToHalf(ConvToHalf(), frm.EvalArgText(name));
   name = std::string(TrimBlanks(name));
   PHashNode node = frm.base.words.Find(name, true);
-  if (!node) throw std::runtime_error("ラベル\"" + name + "\"はありません。");
+  // Only a label has a place to run from: a variable or a command called
+  // this way would end the program without a word.
+  if (!node || node->kind != kWordLabel) throw std::runtime_error("ラベル\"" + name + "\"はありません。");
   frm.CallUserWord(node);
 }
 
