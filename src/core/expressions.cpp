@@ -591,6 +591,27 @@ std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view te
   return EvalArgTextRead(text);
 }
 
+void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target) {
+  if (plan.calls && runCache.enabled) {
+    // Worked out into a word of its own first: the calls may change the
+    // word assigned to, or make it.
+    THashNode& value = callResult;
+    if (RunCallPlan(plan, nullptr, &value)) {
+      PHashNode node = base.words.Find(target, false);
+      if (node && node->kind == kWordVariable && !node->reserved && lastTag != "hs") {
+        // What AssignValue does, with both forms of the value.
+        node->table.reset();
+        node->CopyValue(value);
+        SetTag(node->typeTag, lastTag);
+        return;
+      }
+      AssignValue(target, value.GetValue());
+      return;
+    }
+  }
+  AssignValue(target, EvalArgTextRead(text));
+}
+
 std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog, size_t offset) {
   if (text.empty()) return {};
   if (runCache.enabled && prog && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
@@ -1269,6 +1290,13 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
         if (!items[k].empty() && EndsInParticle(arg, items[k])) return false;
         PlanPureExpression(arg, planned.plan);
         if (!planned.plan.usable) return false;
+        if (planned.plan.pieces.size() == 1) {
+          const TExprPiece& only = planned.plan.pieces[0];
+          if (only.kind == TExprPiece::kNumber && only.whole && FormatInteger(only.integer) == only.text) {
+            planned.whole = true;
+            planned.integer = only.integer;
+          }
+        }
       } else {
         // An expression: worked out by the calculator while the arguments
         // are read.
@@ -1346,48 +1374,58 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
   THashNode& node = *term.node;
+  const size_t count = term.args.size();
   bool planned = node.kind == kWordLabel && node.pattern == term.pattern &&
-                 base.args.Count() + static_cast<int>(term.args.size()) <= 5000;
-  std::vector<std::string> values = std::move(spareCallValues);
-  values.clear();
-  std::string lastCalculatedTag;  // what reading the last argument back leaves, when it is an expression
-  // The expressions first (the argument reader works them out), then the
-  // plain words (the call evaluates them once it has begun).
+                 base.args.Count() + static_cast<int>(count) <= 5000;
+  // The values go straight into the words the call reads them from: a
+  // number stays a number. They become the call's arguments when it
+  // begins; until then the last call's are there as they were.
+  TCallArguments values = TakeCallValues();
+  char lastCalculatedTag[3] = {};  // what reading the last argument back leaves, when it is an expression
   if (planned) {
-    values.resize(term.args.size());
-    for (size_t k = 0; planned && k < term.args.size(); ++k) {
-      if (!term.args[k].calculated) continue;
-      std::string& value = values[k];
-      if (!RunExpressionPlan(term.args[k].plan, value)) {
+    values.resize(count);
+    // The expressions first (the argument reader works them out), then the
+    // plain words (the call evaluates them once it has begun).
+    for (size_t k = 0; k < count; ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
+      if (!arg.calculated) continue;
+      THashNode& value = values[k];
+      if (!RunExpressionPlan(arg.plan, value, nullptr)) {
         planned = false;
         break;
       }
-      // The value is handed to the call as a text and read back.
-      if (!(lastTag == "e" && IsSimpleIntegerText(value))) value = EvalArgText(ValueAsArgText(value, lastTag));
-      if (k + 1 == term.args.size()) lastCalculatedTag = lastTag;
+      // The value is handed to the call as a text and read back; a whole
+      // number reads back as itself.
+      if (!(lastTag == "e" && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
+        value.SetText(EvalArgText(ValueAsArgText(value.Text(), lastTag)));
+      if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
     }
   }
   // Past the nesting limit the call's own reading reports it.
   if (planned && (nestedRuns >= kMaxNestedRuns || StackNearlyFull())) planned = false;
   if (planned) {
-    for (size_t k = 0; k < term.args.size(); ++k) {
-      if (term.args[k].calculated) continue;
-      if (!RunExpressionPlan(term.args[k].plan, values[k])) {
+    for (size_t k = 0; k < count; ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
+      if (arg.calculated) continue;
+      if (arg.whole) {
+        values[k].SetWhole(arg.integer);
+        SetTag(lastTag, "e");
+      } else if (!RunExpressionPlan(arg.plan, values[k], nullptr)) {
         planned = false;
         break;
       }
     }
   }
   if (!planned) {
-    spareCallValues = std::move(values);
+    GiveBackCallValues(std::move(values));
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
     return;
   }
-  if (!term.args.empty() && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
   struct Start {
     const THashNode* node;
-    std::vector<std::string>* values;
+    TCallArguments* values;
     bool hasPattern;
   } start{&node, &values, !term.pattern.empty()};
   CallKeepingSore(
@@ -1404,8 +1442,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             &start);
       },
       [&](THashNode& sore) {
-        values.clear();
-        spareCallValues = std::move(values);
+        GiveBackCallValues(std::move(values));
         if (!sore.table && sore.HoldsWholeOnly()) {
           number = sore.Number();
           numberOnly = true;
@@ -1415,7 +1452,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       });
 }
 
-bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
+bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNode* target) {
   // Kept while it runs: the calls may plan other texts in its place.
   const std::shared_ptr<const TCallPlan> keep = outer.calls;
   const TCallPlan& plan = *keep;
@@ -1462,13 +1499,22 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
   Operand head;
   termValue(pieces[0], head);
   if (pieces.size() == 1) {
-    result = TextOf(head);
+    if (!target)
+      *textOut = TextOf(head);
+    else if (head.computed)
+      target->SetNumber(head.number);
+    else
+      target->SetText(TextOf(head));
     return true;
   }
   if (pieces[0].kind == TExprPiece::kCall && !holds()) {
     // Read on from after the call, its value standing for the first term.
     std::string value = TextOf(head);
-    result = ContinueArgText(text, plan.ends[0], value);
+    std::string rest = ContinueArgText(text, plan.ends[0], value);
+    if (target)
+      target->SetText(std::move(rest));
+    else
+      *textOut = std::move(rest);
     return true;
   }
   // The first term as a failure's message shows it.
@@ -1481,12 +1527,20 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
   auto finish = [&](Operand& v) {
     if (v.kind == kTokText) {
       lastTag = "s";
-      result = TextOf(v);
+      if (target)
+        target->SetText(TextOf(v));
+      else
+        *textOut = TextOf(v);
       return;
     }
     if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
     lastTag = "e";
-    result = FormatExtended(v.number);
+    // Into a word the number stays a number (written the same way when
+    // it is read as text).
+    if (target)
+      target->SetNumber(v.number);
+    else
+      *textOut = FormatExtended(v.number);
   };
   try {
     // What reading the operators begins with.

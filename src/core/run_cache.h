@@ -118,6 +118,10 @@ struct TCallTerm {
   struct Arg {
     TExprPlan plan;
     bool calculated = false;
+    // A number written as the digits a whole number is written as ("2",
+    // not "02"): passed as that number, its text made only if read as one.
+    bool whole = false;
+    int64_t integer = 0;
   };
   std::vector<Arg> args;
 };
