@@ -692,30 +692,12 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   // The record is made in its place on the stack, not copied there.
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
-  record.first = base.pc;
+  record.first = std::move(base.pc);
   record.second = node.pos;
   record.fileName = std::move(base.fileName);
   base.fileName = node.typeTag;
   base.words.PushScope();
   base.pc = node.pos;
-}
-
-void TfrmPino::KeepSore(KeptValue& kept) {
-  THashNode& sore = Sore();
-  if (!kept.node) kept.node = std::make_unique<THashNode>();
-  // Both forms are kept: a number is not written out only to be put back.
-  if (sore.table)
-    kept.node->SetText(sore.GetValue());
-  else
-    kept.node->CopyValue(sore);
-  kept.tag = sore.typeTag;
-}
-
-void TfrmPino::RestoreSore(KeptValue& kept) {
-  THashNode& sore = Sore();
-  sore.table.reset();
-  sore.CopyValue(*kept.node);
-  sore.typeTag.swap(kept.tag);
 }
 
 std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {

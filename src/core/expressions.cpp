@@ -593,11 +593,23 @@ std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view te
 
 void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target) {
   if (plan.calls && runCache.enabled) {
+    // Kept while it runs: the calls may plan other texts in its place.
+    const std::shared_ptr<const TCallPlan> keep = plan.calls;
+    const TCallPlan& calls = *keep;
     // Worked out into a word of its own first: the calls may change the
     // word assigned to, or make it.
     THashNode& value = callResult;
-    if (RunCallPlan(plan, nullptr, &value)) {
-      PHashNode node = base.words.Find(target, false);
+    if (RunCalls(calls, nullptr, &value)) {
+      const uint64_t generation = base.words.Generation();
+      if (calls.assignedGeneration != generation || calls.assignedName != target ||
+          (calls.assignedLocal && calls.assignedStamp != base.words.LocalStamp())) {
+        calls.assigned = base.words.Find(target, false);
+        calls.assignedName = target;
+        calls.assignedGeneration = generation;
+        calls.assignedLocal = base.words.IsLocal(calls.assigned.get());
+        calls.assignedStamp = base.words.LocalStamp();
+      }
+      THashNode* node = calls.assigned.get();
       if (node && node->kind == kWordVariable && !node->reserved && lastTag != "hs") {
         // What AssignValue does, with both forms of the value.
         node->table.reset();
@@ -1410,7 +1422,17 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       if (arg.whole) {
         values[k].SetWhole(arg.integer);
         SetTag(lastTag, "e");
-      } else if (!RunExpressionPlan(arg.plan, values[k], nullptr)) {
+        continue;
+      }
+      const TExprPiece& only = arg.plan.pieces[0];
+      if (arg.plan.pieces.size() == 1 && only.kind == TExprPiece::kVariable && BindLocals(arg.plan) &&
+          only.node->kind == kWordVariable && !only.node->table) {
+        // A variable: both forms of its value, as the plan would copy them.
+        values[k].CopyValue(*only.node);
+        SetTag(lastTag, only.node->typeTag);
+        continue;
+      }
+      if (!RunExpressionPlan(arg.plan, values[k], nullptr)) {
         planned = false;
         break;
       }
@@ -1420,42 +1442,60 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     GiveBackCallValues(std::move(values));
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
+    number = TextToExtended(text);
     return;
   }
   if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  // The call runs with それ kept (both forms) and bare arguments, as a
+  // call used as a term does (CallKeepingSore).
+  KeptValue& kept = TakeKeptValue();
+  KeepSore(kept);
+  base.bareArguments = true;
   struct Start {
     const THashNode* node;
     TCallArguments* values;
     bool hasPattern;
   } start{&node, &values, !term.pattern.empty()};
-  CallKeepingSore(
-      [&] {
-        RunNestedCore(
-            [](TfrmPino& frm, const void* context) {
-              const Start& s = *static_cast<const Start*>(context);
-              if (s.hasPattern) {
-                frm.base.omittedArgument = false;
-                frm.callArguments.swap(*s.values);
-              }
-              frm.EnterUserWord(*s.node);
-            },
-            &start);
-      },
-      [&](THashNode& sore) {
-        GiveBackCallValues(std::move(values));
-        if (!sore.table && sore.HoldsWholeOnly()) {
-          number = sore.Number();
-          numberOnly = true;
-        } else {
-          text = sore.GetValue();
-        }
-      });
+  try {
+    RunNestedCore(
+        [](TfrmPino& frm, const void* context) {
+          const Start& s = *static_cast<const Start*>(context);
+          if (s.hasPattern) {
+            frm.base.omittedArgument = false;
+            frm.callArguments.swap(*s.values);
+          }
+          frm.EnterUserWord(*s.node);
+        },
+        &start);
+  } catch (...) {
+    base.bareArguments = false;
+    GiveBackKeptValue();
+    throw;
+  }
+  base.bareArguments = false;
+  GiveBackCallValues(std::move(values));
+  THashNode& sore = Sore();
+  if (sore.table) {
+    text = sore.GetValue();
+    number = TextToExtended(text);
+  } else {
+    // The number the value reads as, kept beside its text when it has one.
+    numberOnly = sore.HoldsWholeOnly();
+    if (!numberOnly) text = sore.Text();
+    number = sore.Number();
+  }
+  SetTag(lastTag, sore.typeTag);
+  RestoreSore(kept);
+  GiveBackKeptValue();
 }
 
 bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNode* target) {
   // Kept while it runs: the calls may plan other texts in its place.
   const std::shared_ptr<const TCallPlan> keep = outer.calls;
-  const TCallPlan& plan = *keep;
+  return RunCalls(*keep, textOut, target);
+}
+
+bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const std::vector<TExprPiece>& pieces = plan.body.pieces;
   // The plan holds while the word table is as it was read: checked before
@@ -1480,23 +1520,16 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
       SetTag(lastTag, PieceTag(p));
       return;
     }
-    std::string value;
-    long double number = 0;
     bool numberOnly = false;
-    RunCallTerm(plan, *p.call, value, number, numberOnly);
+    out.text.clear();
+    RunCallTerm(plan, *p.call, out.text, out.number, numberOnly);
     out.ref = nullptr;
     out.kind = lastTag == "e" ? kTokNumber : kTokText;
-    if (numberOnly) {
-      out.number = number;
-      out.computed = true;
-    } else {
-      out.number = TextToExtended(value);
-      out.text = std::move(value);
-      out.computed = false;
-    }
+    out.computed = numberOnly;
   };
 
-  Operand head;
+  Operand stack[kMaxPlanDepth + 1];
+  Operand& head = stack[0];
   termValue(pieces[0], head);
   if (pieces.size() == 1) {
     if (!target)
@@ -1517,16 +1550,23 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
       *textOut = std::move(rest);
     return true;
   }
-  // The first term as a failure's message shows it.
-  const std::string headTag = lastTag;
-  Operand headKept = head;
-  Operand stack[kMaxPlanDepth + 1];
+  // The first term as a failure's message shows it: its text is held
+  // aside for it (the operand refers to it), a number kept as it is.
+  char headTag[3] = {};
+  lastTag.copy(headTag, 2);
+  std::string headText;
+  const std::string* headRef = head.ref;
+  const bool headComputed = head.computed;
+  const long double headNumber = head.number;
+  if (!head.ref && !head.computed) {
+    headText = std::move(head.text);
+    head.ref = headRef = &headText;
+  }
   CalcOp pending[kMaxPlanDepth];  // levels rise from the bottom: at most one per level
   size_t depth = 0;
-  stack[0] = std::move(head);
   auto finish = [&](Operand& v) {
     if (v.kind == kTokText) {
-      lastTag = "s";
+      SetTag(lastTag, "s");
       if (target)
         target->SetText(TextOf(v));
       else
@@ -1534,7 +1574,7 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
       return;
     }
     if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
-    lastTag = "e";
+    SetTag(lastTag, "e");
     // Into a word the number stays a number (written the same way when
     // it is read as text).
     if (target)
@@ -1573,8 +1613,9 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
     return true;
   } catch (const std::exception& e) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
-    const std::string headText = TextOf(headKept);
-    const bool numberHead = headTag != "s" && !headText.empty() && IsPlainNumberText(headText);
+    if (headComputed) headText = FormatExtended(headNumber);
+    else if (headRef != &headText) headText = *headRef;
+    const bool numberHead = std::string_view(headTag) != "s" && !headText.empty() && IsPlainNumberText(headText);
     std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
     expr.append(text.substr(plan.restAt));
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));

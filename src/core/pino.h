@@ -249,8 +249,22 @@ class TfrmPino {
     return keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
-  void KeepSore(KeptValue& kept);
-  void RestoreSore(KeptValue& kept);
+  void KeepSore(KeptValue& kept) {
+    THashNode& sore = Sore();
+    if (!kept.node) kept.node = std::make_unique<THashNode>();
+    // Both forms are kept: a number is not written out only to be put back.
+    if (sore.table)
+      kept.node->SetText(sore.GetValue());
+    else
+      kept.node->CopyValue(sore);
+    SetTag(kept.tag, sore.typeTag);
+  }
+  void RestoreSore(KeptValue& kept) {
+    THashNode& sore = Sore();
+    sore.table.reset();
+    sore.CopyValue(*kept.node);
+    SetTag(sore.typeTag, kept.tag);
+  }
   // Runs a call used as a term (`call`, with bare arguments) with それ kept
   // around it: `read` takes the call's result from それ, whose tag becomes
   // lastTag, before それ is put back.
@@ -455,6 +469,7 @@ class TfrmPino {
   // The same with the value written into a word (`target`, not null) in
   // both forms: a number result stays a number.
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
+  bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
   // One call term: its value as text, or as a whole number only; lastTag
   // is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,

@@ -103,15 +103,6 @@ bool TRunControlStack::Peek(int index, TRunControl& out) const {
   return true;
 }
 
-void TRunControlStack::PopFrame() {
-  if (depth_ == 0) return;
-  frame_->clear();
-  // A deep recursion leaves many frames: only the first ones keep their
-  // room for the next calls.
-  if (depth_ > kSpareFrames) std::vector<TRunControl>().swap(*frame_);
-  frame_ = &frames_[--depth_];
-}
-
 void TRunControlStack::ClearAll() {
   frames_.resize(1);
   frames_.front().clear();

@@ -165,7 +165,14 @@ class TRunControlStack {
   }
   // Drops the current frame and makes the last saved frame current; nothing
   // without a saved frame.
-  void PopFrame();
+  void PopFrame() {
+    if (depth_ == 0) return;
+    frame_->clear();
+    // A deep recursion leaves many frames: only the first ones keep their
+    // room for the next calls.
+    if (depth_ > kSpareFrames) std::vector<TRunControl>().swap(*frame_);
+    frame_ = &frames_[--depth_];
+  }
   // Clears the current frame and every saved frame.
   void ClearAll();
   int SavedFrameCount() const { return static_cast<int>(depth_); }
