@@ -610,7 +610,7 @@ void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, c
         calls.assignedStamp = base.words.LocalStamp();
       }
       THashNode* node = calls.assigned.get();
-      if (node && node->kind == kWordVariable && !node->reserved && lastTag != "hs") {
+      if (node && node->kind == kWordVariable && !node->reserved && std::string_view(lastTag) != "hs") {
         // What AssignValue does, with both forms of the value.
         node->table.reset();
         node->CopyValue(value);
@@ -1408,7 +1408,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       }
       // The value is handed to the call as a text and read back; a whole
       // number reads back as itself.
-      if (!(lastTag == "e" && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
+      if (!(std::string_view(lastTag) == "e" && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
         value.SetText(EvalArgText(ValueAsArgText(value.Text(), lastTag)));
       if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
     }
@@ -1524,7 +1524,7 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     out.text.clear();
     RunCallTerm(plan, *p.call, out.text, out.number, numberOnly);
     out.ref = nullptr;
-    out.kind = lastTag == "e" ? kTokNumber : kTokText;
+    out.kind = std::string_view(lastTag) == "e" ? kTokNumber : kTokText;
     out.computed = numberOnly;
   };
 

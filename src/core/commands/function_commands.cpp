@@ -211,11 +211,8 @@ void CmdGetArgument(TfrmPino& frm) {
   }
   PHashNode target = frm.GetArgVar(true);
   const THashNode* value = nullptr;
-  if (std::isfinite(number)) {
-    const double index = std::trunc(number);
-    if (index >= 1 && index <= static_cast<double>(frm.callArguments.size()))
-      value = &frm.callArguments[static_cast<size_t>(index) - 1];
-  }
+  if (number >= 1 && number < static_cast<double>(frm.callArguments.size()) + 1)
+    value = &frm.callArguments[static_cast<size_t>(number) - 1];
   target->table.reset();
   if (!value) {
     target->SetText(std::string_view());
