@@ -591,6 +591,15 @@ std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view te
   return EvalArgTextRead(text);
 }
 
+namespace {
+
+// A type tag compared in place: tags are a character or two.
+inline bool TagIs(const std::string& tag, char first, char second = '\0') {
+  return second ? tag.size() == 2 && tag[0] == first && tag[1] == second : tag.size() == 1 && tag[0] == first;
+}
+
+}  // namespace
+
 void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target) {
   if (plan.calls && runCache.enabled) {
     // Kept while it runs: the calls may plan other texts in its place.
@@ -610,7 +619,7 @@ void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, c
         calls.assignedStamp = base.words.LocalStamp();
       }
       THashNode* node = calls.assigned.get();
-      if (node && node->kind == kWordVariable && !node->reserved && std::string_view(lastTag) != "hs") {
+      if (node && node->kind == kWordVariable && !node->reserved && !TagIs(lastTag, 'h', 's')) {
         // What AssignValue does, with both forms of the value.
         node->table.reset();
         node->CopyValue(value);
@@ -1408,7 +1417,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       }
       // The value is handed to the call as a text and read back; a whole
       // number reads back as itself.
-      if (!(std::string_view(lastTag) == "e" && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
+      if (!(TagIs(lastTag, 'e') && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
         value.SetText(EvalArgText(ValueAsArgText(value.Text(), lastTag)));
       if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
     }
@@ -1524,7 +1533,7 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     out.text.clear();
     RunCallTerm(plan, *p.call, out.text, out.number, numberOnly);
     out.ref = nullptr;
-    out.kind = std::string_view(lastTag) == "e" ? kTokNumber : kTokText;
+    out.kind = TagIs(lastTag, 'e') ? kTokNumber : kTokText;
     out.computed = numberOnly;
   };
 
