@@ -720,8 +720,14 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
         } else {
           // The call record's return position is nil, so the nested run ends
           // when the label returns.
-          RunNestedCore([](TfrmPino& frm, const void* n) { frm.CallUserWord(*static_cast<const PHashNode*>(n)); },
-                        &node);
+          // Bare arguments are the call's own: the body's statements match
+          // their arguments as any statement does.
+          RunNestedCore(
+              [](TfrmPino& frm, const void* n) {
+                frm.CallUserWord(*static_cast<const PHashNode*>(n));
+                frm.base.bareArguments = false;
+              },
+              &node);
         }
       },
       [&](THashNode& sore) { value = sore.GetValue(); });

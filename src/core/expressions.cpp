@@ -1474,6 +1474,8 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             frm.callArguments.swap(*s.values);
           }
           frm.EnterUserWord(*s.node);
+          // The body's statements match their arguments as any statement does.
+          frm.base.bareArguments = false;
         },
         &start);
   } catch (...) {
