@@ -219,27 +219,34 @@ void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* 
   base.runControl.PushFrame();
   // The nested run's statements start with an empty argument stack; the
   // texts of the interrupted statement wait below (a call's own arguments
-  // are taken by `start`). The nested run's stack is an emptied one kept
-  // from an earlier run, so a call does not allocate one.
+  // are taken by `start`). Most calls interrupt nothing waiting (a call in
+  // an assignment's value): then the stack is only emptied afterwards.
+  // Otherwise the waiting texts move aside into an emptied stack kept from
+  // an earlier run, so a call does not allocate one.
   std::vector<std::string> outerArgs;
-  if (!spareArgStacks.empty()) {
-    outerArgs = std::move(spareArgStacks.back());
-    spareArgStacks.pop_back();
-  }
-  bool argsSet = false;
+  bool started = false, argsAside = false;
   auto restore = [&] {
     base.runControl.PopFrame();
     base.pc = std::move(saved);
-    if (argsSet) {
+    if (argsAside) {
       outerArgs.swap(base.args.Items());
       outerArgs.clear();
       if (spareArgStacks.size() < kSpareArgStacks) spareArgStacks.push_back(std::move(outerArgs));
+    } else if (started) {
+      base.args.Clear();
     }
   };
   try {
     start(*this, context);
-    outerArgs.swap(base.args.Items());
-    argsSet = true;
+    started = true;
+    if (!base.args.Empty()) {
+      if (!spareArgStacks.empty()) {
+        outerArgs = std::move(spareArgStacks.back());
+        spareArgStacks.pop_back();
+      }
+      outerArgs.swap(base.args.Items());
+      argsAside = true;
+    }
     RunProgram();
   } catch (...) {
     restore();
@@ -671,12 +678,10 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     texts.clear();
     for (size_t i = first; i < items.size(); ++i) texts.push_back(std::move(items[i]));
     items.resize(first);
-    std::vector<std::string> values = std::move(spareCallValues);
-    values.clear();
+    TCallArguments values = TakeCallValues();
     for (const std::string& text : texts) values.push_back(EvalArgText(text));
     callArguments.swap(values);
-    values.clear();
-    spareCallValues = std::move(values);
+    GiveBackCallValues(std::move(values));
     texts.clear();
     spareCallTexts = std::move(texts);
   }
@@ -687,30 +692,12 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   // The record is made in its place on the stack, not copied there.
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
-  record.first = base.pc;
+  record.first = std::move(base.pc);
   record.second = node.pos;
   record.fileName = std::move(base.fileName);
   base.fileName = node.typeTag;
   base.words.PushScope();
   base.pc = node.pos;
-}
-
-void TfrmPino::KeepSore(KeptValue& kept) {
-  THashNode& sore = Sore();
-  if (!kept.node) kept.node = std::make_unique<THashNode>();
-  // Both forms are kept: a number is not written out only to be put back.
-  if (sore.table)
-    kept.node->SetText(sore.GetValue());
-  else
-    kept.node->CopyValue(sore);
-  kept.tag = sore.typeTag;
-}
-
-void TfrmPino::RestoreSore(KeptValue& kept) {
-  THashNode& sore = Sore();
-  sore.table.reset();
-  sore.CopyValue(*kept.node);
-  sore.typeTag.swap(kept.tag);
 }
 
 std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view text, size_t& pos) {
@@ -733,8 +720,14 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
         } else {
           // The call record's return position is nil, so the nested run ends
           // when the label returns.
-          RunNestedCore([](TfrmPino& frm, const void* n) { frm.CallUserWord(*static_cast<const PHashNode*>(n)); },
-                        &node);
+          // Bare arguments are the call's own: the body's statements match
+          // their arguments as any statement does.
+          RunNestedCore(
+              [](TfrmPino& frm, const void* n) {
+                frm.CallUserWord(*static_cast<const PHashNode*>(n));
+                frm.base.bareArguments = false;
+              },
+              &node);
         }
       },
       [&](THashNode& sore) { value = sore.GetValue(); });
@@ -918,9 +911,8 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   if (current && !expr.usable && !plan.valueText.empty()) {
     // The statement's own plan says the text must be read: no other plan
     // of it is looked for.
-    const std::string target = plan.target;
-    std::string value = EvalPlannedText(expr, plan.valueText);  // copied before anything runs
-    AssignValue(target, std::move(value));
+    const std::string target = plan.target;  // copied before anything runs
+    AssignPlannedText(expr, plan.valueText, target);
     return;
   }
   // Reading the value may run code that plans other statements in this

@@ -591,6 +591,48 @@ std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view te
   return EvalArgTextRead(text);
 }
 
+namespace {
+
+// A type tag compared in place: tags are a character or two.
+inline bool TagIs(const std::string& tag, char first, char second = '\0') {
+  return second ? tag.size() == 2 && tag[0] == first && tag[1] == second : tag.size() == 1 && tag[0] == first;
+}
+
+}  // namespace
+
+void TfrmPino::AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target) {
+  if (plan.calls && runCache.enabled) {
+    // Kept while it runs: the calls may plan other texts in its place.
+    const std::shared_ptr<const TCallPlan> keep = plan.calls;
+    const TCallPlan& calls = *keep;
+    // Worked out into a word of its own first: the calls may change the
+    // word assigned to, or make it.
+    THashNode& value = callResult;
+    if (RunCalls(calls, nullptr, &value)) {
+      const uint64_t generation = base.words.Generation();
+      if (calls.assignedGeneration != generation || calls.assignedName != target ||
+          (calls.assignedLocal && calls.assignedStamp != base.words.LocalStamp())) {
+        calls.assigned = base.words.Find(target, false);
+        calls.assignedName = target;
+        calls.assignedGeneration = generation;
+        calls.assignedLocal = base.words.IsLocal(calls.assigned.get());
+        calls.assignedStamp = base.words.LocalStamp();
+      }
+      THashNode* node = calls.assigned.get();
+      if (node && node->kind == kWordVariable && !node->reserved && !TagIs(lastTag, 'h', 's')) {
+        // What AssignValue does, with both forms of the value.
+        node->table.reset();
+        node->CopyValue(value);
+        SetTag(node->typeTag, lastTag);
+        return;
+      }
+      AssignValue(target, value.GetValue());
+      return;
+    }
+  }
+  AssignValue(target, EvalArgTextRead(text));
+}
+
 std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog, size_t offset) {
   if (text.empty()) return {};
   if (runCache.enabled && prog && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
@@ -1269,6 +1311,13 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
         if (!items[k].empty() && EndsInParticle(arg, items[k])) return false;
         PlanPureExpression(arg, planned.plan);
         if (!planned.plan.usable) return false;
+        if (planned.plan.pieces.size() == 1) {
+          const TExprPiece& only = planned.plan.pieces[0];
+          if (only.kind == TExprPiece::kNumber && only.whole && FormatInteger(only.integer) == only.text) {
+            planned.whole = true;
+            planned.integer = only.integer;
+          }
+        }
       } else {
         // An expression: worked out by the calculator while the arguments
         // are read.
@@ -1346,79 +1395,118 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
   THashNode& node = *term.node;
+  const size_t count = term.args.size();
   bool planned = node.kind == kWordLabel && node.pattern == term.pattern &&
-                 base.args.Count() + static_cast<int>(term.args.size()) <= 5000;
-  std::vector<std::string> values = std::move(spareCallValues);
-  values.clear();
-  std::string lastCalculatedTag;  // what reading the last argument back leaves, when it is an expression
-  // The expressions first (the argument reader works them out), then the
-  // plain words (the call evaluates them once it has begun).
+                 base.args.Count() + static_cast<int>(count) <= 5000;
+  // The values go straight into the words the call reads them from: a
+  // number stays a number. They become the call's arguments when it
+  // begins; until then the last call's are there as they were.
+  TCallArguments values = TakeCallValues();
+  char lastCalculatedTag[3] = {};  // what reading the last argument back leaves, when it is an expression
   if (planned) {
-    values.resize(term.args.size());
-    for (size_t k = 0; planned && k < term.args.size(); ++k) {
-      if (!term.args[k].calculated) continue;
-      std::string& value = values[k];
-      if (!RunExpressionPlan(term.args[k].plan, value)) {
+    values.resize(count);
+    // The expressions first (the argument reader works them out), then the
+    // plain words (the call evaluates them once it has begun).
+    for (size_t k = 0; k < count; ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
+      if (!arg.calculated) continue;
+      THashNode& value = values[k];
+      if (!RunExpressionPlan(arg.plan, value, nullptr)) {
         planned = false;
         break;
       }
-      // The value is handed to the call as a text and read back.
-      if (!(lastTag == "e" && IsSimpleIntegerText(value))) value = EvalArgText(ValueAsArgText(value, lastTag));
-      if (k + 1 == term.args.size()) lastCalculatedTag = lastTag;
+      // The value is handed to the call as a text and read back; a whole
+      // number reads back as itself.
+      if (!(TagIs(lastTag, 'e') && (value.HoldsWholeOnly() || IsSimpleIntegerText(value.Text()))))
+        value.SetText(EvalArgText(ValueAsArgText(value.Text(), lastTag)));
+      if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
     }
   }
   // Past the nesting limit the call's own reading reports it.
   if (planned && (nestedRuns >= kMaxNestedRuns || StackNearlyFull())) planned = false;
   if (planned) {
-    for (size_t k = 0; k < term.args.size(); ++k) {
-      if (term.args[k].calculated) continue;
-      if (!RunExpressionPlan(term.args[k].plan, values[k])) {
+    for (size_t k = 0; k < count; ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
+      if (arg.calculated) continue;
+      if (arg.whole) {
+        values[k].SetWhole(arg.integer);
+        SetTag(lastTag, "e");
+        continue;
+      }
+      const TExprPiece& only = arg.plan.pieces[0];
+      if (arg.plan.pieces.size() == 1 && only.kind == TExprPiece::kVariable && BindLocals(arg.plan) &&
+          only.node->kind == kWordVariable && !only.node->table) {
+        // A variable: both forms of its value, as the plan would copy them.
+        values[k].CopyValue(*only.node);
+        SetTag(lastTag, only.node->typeTag);
+        continue;
+      }
+      if (!RunExpressionPlan(arg.plan, values[k], nullptr)) {
         planned = false;
         break;
       }
     }
   }
   if (!planned) {
-    spareCallValues = std::move(values);
+    GiveBackCallValues(std::move(values));
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
+    number = TextToExtended(text);
     return;
   }
-  if (!term.args.empty() && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  // The call runs with それ kept (both forms) and bare arguments, as a
+  // call used as a term does (CallKeepingSore).
+  KeptValue& kept = TakeKeptValue();
+  KeepSore(kept);
+  base.bareArguments = true;
   struct Start {
     const THashNode* node;
-    std::vector<std::string>* values;
+    TCallArguments* values;
     bool hasPattern;
   } start{&node, &values, !term.pattern.empty()};
-  CallKeepingSore(
-      [&] {
-        RunNestedCore(
-            [](TfrmPino& frm, const void* context) {
-              const Start& s = *static_cast<const Start*>(context);
-              if (s.hasPattern) {
-                frm.base.omittedArgument = false;
-                frm.callArguments.swap(*s.values);
-              }
-              frm.EnterUserWord(*s.node);
-            },
-            &start);
-      },
-      [&](THashNode& sore) {
-        values.clear();
-        spareCallValues = std::move(values);
-        if (!sore.table && sore.HoldsWholeOnly()) {
-          number = sore.Number();
-          numberOnly = true;
-        } else {
-          text = sore.GetValue();
-        }
-      });
+  try {
+    RunNestedCore(
+        [](TfrmPino& frm, const void* context) {
+          const Start& s = *static_cast<const Start*>(context);
+          if (s.hasPattern) {
+            frm.base.omittedArgument = false;
+            frm.callArguments.swap(*s.values);
+          }
+          frm.EnterUserWord(*s.node);
+          // The body's statements match their arguments as any statement does.
+          frm.base.bareArguments = false;
+        },
+        &start);
+  } catch (...) {
+    base.bareArguments = false;
+    GiveBackKeptValue();
+    throw;
+  }
+  base.bareArguments = false;
+  GiveBackCallValues(std::move(values));
+  THashNode& sore = Sore();
+  if (sore.table) {
+    text = sore.GetValue();
+    number = TextToExtended(text);
+  } else {
+    // The number the value reads as, kept beside its text when it has one.
+    numberOnly = sore.HoldsWholeOnly();
+    if (!numberOnly) text = sore.Text();
+    number = sore.Number();
+  }
+  SetTag(lastTag, sore.typeTag);
+  RestoreSore(kept);
+  GiveBackKeptValue();
 }
 
-bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
+bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNode* target) {
   // Kept while it runs: the calls may plan other texts in its place.
   const std::shared_ptr<const TCallPlan> keep = outer.calls;
-  const TCallPlan& plan = *keep;
+  return RunCalls(*keep, textOut, target);
+}
+
+bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const std::vector<TExprPiece>& pieces = plan.body.pieces;
   // The plan holds while the word table is as it was read: checked before
@@ -1443,50 +1531,67 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
       SetTag(lastTag, PieceTag(p));
       return;
     }
-    std::string value;
-    long double number = 0;
     bool numberOnly = false;
-    RunCallTerm(plan, *p.call, value, number, numberOnly);
+    out.text.clear();
+    RunCallTerm(plan, *p.call, out.text, out.number, numberOnly);
     out.ref = nullptr;
-    out.kind = lastTag == "e" ? kTokNumber : kTokText;
-    if (numberOnly) {
-      out.number = number;
-      out.computed = true;
-    } else {
-      out.number = TextToExtended(value);
-      out.text = std::move(value);
-      out.computed = false;
-    }
+    out.kind = TagIs(lastTag, 'e') ? kTokNumber : kTokText;
+    out.computed = numberOnly;
   };
 
-  Operand head;
+  Operand stack[kMaxPlanDepth + 1];
+  Operand& head = stack[0];
   termValue(pieces[0], head);
   if (pieces.size() == 1) {
-    result = TextOf(head);
+    if (!target)
+      *textOut = TextOf(head);
+    else if (head.computed)
+      target->SetNumber(head.number);
+    else
+      target->SetText(TextOf(head));
     return true;
   }
   if (pieces[0].kind == TExprPiece::kCall && !holds()) {
     // Read on from after the call, its value standing for the first term.
     std::string value = TextOf(head);
-    result = ContinueArgText(text, plan.ends[0], value);
+    std::string rest = ContinueArgText(text, plan.ends[0], value);
+    if (target)
+      target->SetText(std::move(rest));
+    else
+      *textOut = std::move(rest);
     return true;
   }
-  // The first term as a failure's message shows it.
-  const std::string headTag = lastTag;
-  Operand headKept = head;
-  Operand stack[kMaxPlanDepth + 1];
+  // The first term as a failure's message shows it: its text is held
+  // aside for it (the operand refers to it), a number kept as it is.
+  char headTag[3] = {};
+  lastTag.copy(headTag, 2);
+  std::string headText;
+  const std::string* headRef = head.ref;
+  const bool headComputed = head.computed;
+  const long double headNumber = head.number;
+  if (!head.ref && !head.computed) {
+    headText = std::move(head.text);
+    head.ref = headRef = &headText;
+  }
   CalcOp pending[kMaxPlanDepth];  // levels rise from the bottom: at most one per level
   size_t depth = 0;
-  stack[0] = std::move(head);
   auto finish = [&](Operand& v) {
     if (v.kind == kTokText) {
-      lastTag = "s";
-      result = TextOf(v);
+      SetTag(lastTag, "s");
+      if (target)
+        target->SetText(TextOf(v));
+      else
+        *textOut = TextOf(v);
       return;
     }
     if (!std::isfinite(v.number)) CalcFail("計算結果が不正");
-    lastTag = "e";
-    result = FormatExtended(v.number);
+    SetTag(lastTag, "e");
+    // Into a word the number stays a number (written the same way when
+    // it is read as text).
+    if (target)
+      target->SetNumber(v.number);
+    else
+      *textOut = FormatExtended(v.number);
   };
   try {
     // What reading the operators begins with.
@@ -1519,8 +1624,9 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string& result) {
     return true;
   } catch (const std::exception& e) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
-    const std::string headText = TextOf(headKept);
-    const bool numberHead = headTag != "s" && !headText.empty() && IsPlainNumberText(headText);
+    if (headComputed) headText = FormatExtended(headNumber);
+    else if (headRef != &headText) headText = *headRef;
+    const bool numberHead = std::string_view(headTag) != "s" && !headText.empty() && IsPlainNumberText(headText);
     std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
     expr.append(text.substr(plan.restAt));
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/builtin_words.h"
@@ -66,6 +67,42 @@ struct TPinoRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The argument values of a user-word call. Each is kept the way a word
+// keeps its value, in both forms: a number passed as a number reaches the
+// local it is read into as that number, and is written as digits only when
+// something reads it as text. The words are kept from call to call.
+class TCallArguments {
+ public:
+  TCallArguments() = default;
+  TCallArguments(TCallArguments&& other) noexcept { swap(other); }
+  TCallArguments& operator=(TCallArguments&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  void clear() { count_ = 0; }
+  // `count` values; the caller gives each its value.
+  void resize(size_t count) {
+    while (words_.size() < count) words_.push_back(std::make_unique<THashNode>());
+    count_ = count;
+  }
+  void push_back(std::string text) {
+    resize(count_ + 1);
+    words_[count_ - 1]->SetText(std::move(text));
+  }
+  THashNode& operator[](size_t i) { return *words_[i]; }
+  const THashNode& operator[](size_t i) const { return *words_[i]; }
+  void swap(TCallArguments& other) noexcept {
+    words_.swap(other.words_);
+    std::swap(count_, other.count_);
+  }
+
+ private:
+  std::vector<std::unique_ptr<THashNode>> words_;
+  size_t count_ = 0;
+};
+
 class TfrmPino {
  public:
   // More run-control records than this mean a runaway program.
@@ -84,7 +121,7 @@ class TfrmPino {
   PHashNode currentCommand;
   std::string appTitle = "ぴのたる";
   // The argument array of the last user-word call (引数取得, 引数得る).
-  std::vector<std::string> callArguments;
+  TCallArguments callArguments;
 
   // Services (not owned; null where a test does without them).
   IDialogHost* dialogs = nullptr;
@@ -181,8 +218,21 @@ class TfrmPino {
   // Argument stacks of finished nested runs, emptied, kept for the next.
   std::vector<std::vector<std::string>> spareArgStacks;
   static constexpr size_t kSpareArgStacks = 64;
-  // Buffers of a call's argument texts and values, kept from call to call.
-  std::vector<std::string> spareCallTexts, spareCallValues;
+  // Buffers of a call's argument texts and values, kept from call to call
+  // (one set of values for each call being set up at a time).
+  std::vector<std::string> spareCallTexts;
+  std::vector<TCallArguments> spareCallValues;
+  static constexpr size_t kSpareCallValues = 64;
+  TCallArguments TakeCallValues() {
+    if (spareCallValues.empty()) return TCallArguments();
+    TCallArguments values = std::move(spareCallValues.back());
+    spareCallValues.pop_back();
+    values.clear();
+    return values;
+  }
+  void GiveBackCallValues(TCallArguments&& values) {
+    if (spareCallValues.size() < kSpareCallValues) spareCallValues.push_back(std::move(values));
+  }
   // Pushes the call record and moves into the word's body (its arguments
   // already in callArguments).
   void EnterUserWord(const THashNode& node);
@@ -199,8 +249,22 @@ class TfrmPino {
     return keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
-  void KeepSore(KeptValue& kept);
-  void RestoreSore(KeptValue& kept);
+  void KeepSore(KeptValue& kept) {
+    THashNode& sore = Sore();
+    if (!kept.node) kept.node = std::make_unique<THashNode>();
+    // Both forms are kept: a number is not written out only to be put back.
+    if (sore.table)
+      kept.node->SetText(sore.GetValue());
+    else
+      kept.node->CopyValue(sore);
+    SetTag(kept.tag, sore.typeTag);
+  }
+  void RestoreSore(KeptValue& kept) {
+    THashNode& sore = Sore();
+    sore.table.reset();
+    sore.CopyValue(*kept.node);
+    SetTag(sore.typeTag, kept.tag);
+  }
   // Runs a call used as a term (`call`, with bare arguments) with それ kept
   // around it: `read` takes the call's result from それ, whose tag becomes
   // lastTag, before それ is put back.
@@ -401,7 +465,11 @@ class TfrmPino {
   bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
   // Works out a text by its call plan; false (nothing done) when the plan
   // does not hold. Once a call has run it always finishes the text.
-  bool RunCallPlan(const TExprPlan& plan, std::string& out);
+  bool RunCallPlan(const TExprPlan& plan, std::string& out) { return RunCallPlan(plan, &out, nullptr); }
+  // The same with the value written into a word (`target`, not null) in
+  // both forms: a number result stays a number.
+  bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
+  bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
   // One call term: its value as text, or as a whole number only; lastTag
   // is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
@@ -412,6 +480,11 @@ class TfrmPino {
   // An argument text with its pre-read form at hand: by its call plan when
   // it has one, else read.
   std::string EvalPlannedText(const TExprPlan& plan, std::string_view text);
+  // The assignment of such a text to the word `target` names, as
+  // AssignValue makes it: a number worked out by the call plan stays a
+  // number in the word. `callResult` holds the value on the way.
+  void AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target);
+  THashNode callResult;
   bool AppendPlanned(const TExprPlan& plan, THashNode& node);
 
   // expressions.cpp: a word as a term is looked up exactly, then normalised.

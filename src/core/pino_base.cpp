@@ -91,42 +91,23 @@ std::string RunControlKindName(int kind) {
 }
 
 bool TRunControlStack::Pop(TRunControl& out) {
-  if (frame_.empty()) return false;
-  out = std::move(frame_.back());
-  frame_.pop_back();
+  if (frame_->empty()) return false;
+  out = std::move(frame_->back());
+  frame_->pop_back();
   return true;
 }
 
 bool TRunControlStack::Peek(int index, TRunControl& out) const {
   if (index < 0 || index >= Count()) return false;
-  out = frame_[index];
+  out = (*frame_)[index];
   return true;
 }
 
-// A nested run (every call of a user function) saves the frame and starts
-// an empty one; the emptied frames are kept for the next, so a call does not
-// allocate a record array.
-void TRunControlStack::PushFrame() {
-  saved_.push_back(std::move(frame_));
-  if (spare_.empty()) {
-    frame_ = std::vector<TRunControl>();
-  } else {
-    frame_ = std::move(spare_.back());
-    spare_.pop_back();
-  }
-}
-
-void TRunControlStack::PopFrame() {
-  if (saved_.empty()) return;
-  frame_.clear();
-  if (spare_.size() < kSpareFrames) spare_.push_back(std::move(frame_));
-  frame_ = std::move(saved_.back());
-  saved_.pop_back();
-}
-
 void TRunControlStack::ClearAll() {
-  frame_.clear();
-  saved_.clear();
+  frames_.resize(1);
+  frames_.front().clear();
+  depth_ = 0;
+  frame_ = &frames_.front();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,31 +144,50 @@ struct TRunControl {
 
 class TRunControlStack {
  public:
+  TRunControlStack() : frame_(&frames_.emplace_back()) {}
+  TRunControlStack(const TRunControlStack&) = delete;
+  TRunControlStack& operator=(const TRunControlStack&) = delete;
   // Appends a copy to the current frame.
-  void Push(const TRunControl& record) { frame_.push_back(record); }
+  void Push(const TRunControl& record) { frame_->push_back(record); }
   // False on an empty frame; else moves the top record out and removes it.
   bool Pop(TRunControl& out);
   // Copies the record at an index from the bottom when it exists.
   bool Peek(int index, TRunControl& out) const;
-  int Count() const { return static_cast<int>(frame_.size()); }
-  void Clear() { frame_.clear(); }
+  int Count() const { return static_cast<int>(frame_->size()); }
+  void Clear() { frame_->clear(); }
   // Saves the current frame and starts an empty one (around a nested run).
-  void PushFrame();
+  // Every call of a user function does this, so it is a few stores: the
+  // frames stay where they are and the one above is an emptied one kept
+  // from an earlier run.
+  void PushFrame() {
+    if (++depth_ == frames_.size()) frames_.emplace_back();
+    frame_ = &frames_[depth_];
+  }
   // Drops the current frame and makes the last saved frame current; nothing
   // without a saved frame.
-  void PopFrame();
+  void PopFrame() {
+    if (depth_ == 0) return;
+    frame_->clear();
+    // A deep recursion leaves many frames: only the first ones keep their
+    // room for the next calls.
+    if (depth_ > kSpareFrames) std::vector<TRunControl>().swap(*frame_);
+    frame_ = &frames_[--depth_];
+  }
   // Clears the current frame and every saved frame.
   void ClearAll();
-  int SavedFrameCount() const { return static_cast<int>(saved_.size()); }
+  int SavedFrameCount() const { return static_cast<int>(depth_); }
 
-  std::vector<TRunControl>& Frame() { return frame_; }
-  const std::vector<TRunControl>& Frame() const { return frame_; }
+  std::vector<TRunControl>& Frame() { return *frame_; }
+  const std::vector<TRunControl>& Frame() const { return *frame_; }
 
  private:
-  std::vector<TRunControl> frame_;
-  std::vector<std::vector<TRunControl>> saved_;
+  // Frames 0..depth_ are the saved ones and the current one; those above
+  // are emptied and kept for the next nested runs (past kSpareFrames
+  // without their memory). A deque keeps each in its place.
+  std::deque<std::vector<TRunControl>> frames_;
+  size_t depth_ = 0;
+  std::vector<TRunControl>* frame_;
   static constexpr size_t kSpareFrames = 64;
-  std::vector<std::vector<TRunControl>> spare_;  // emptied frames kept for reuse
 };
 
 // ---------------------------------------------------------------------------

@@ -118,6 +118,10 @@ struct TCallTerm {
   struct Arg {
     TExprPlan plan;
     bool calculated = false;
+    // A number written as the digits a whole number is written as ("2",
+    // not "02"): passed as that number, its text made only if read as one.
+    bool whole = false;
+    int64_t integer = 0;
   };
   std::vector<Arg> args;
 };
@@ -132,6 +136,14 @@ struct TCallPlan {
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
   uint64_t generation = 0;
+  // The word an assignment of this text wrote, found when the word table
+  // was at `assignedGeneration` (a local word: and its local scopes at
+  // `assignedStamp`); it is found again when either has moved.
+  mutable std::string assignedName;
+  mutable PHashNode assigned;
+  mutable uint64_t assignedGeneration = ~uint64_t{0};
+  mutable uint64_t assignedStamp = 0;
+  mutable bool assignedLocal = false;
 };
 
 // A whole number a variable is known to hold as its text (the digits of

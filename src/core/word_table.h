@@ -143,7 +143,7 @@ class THashNode {
   // Takes the other word's value in both its forms (no table: the other
   // word holds none).
   void CopyValue(const THashNode& other) {
-    text_ = other.text_;
+    if (other.form_ != kNumberOnly && other.form_ != kWholeOnly) text_ = other.text_;  // else not written yet
     number_ = other.number_;
     form_ = other.form_;
   }

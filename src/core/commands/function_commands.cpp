@@ -190,7 +190,7 @@ void CmdGetArgumentList(TfrmPino& frm) {
   std::string joined;
   for (size_t i = 0; i < frm.callArguments.size(); ++i) {
     if (i > 0) joined += '\r';
-    joined += TrimBlanks(frm.callArguments[i]);
+    joined += TrimBlanks(frm.callArguments[i].Text());
   }
   target->SetValue(std::move(joined));
   target->typeTag = "s";
@@ -210,18 +210,23 @@ void CmdGetArgument(TfrmPino& frm) {
     SetTag(frm.lastTag, "e");  // what evaluating the number would leave
   }
   PHashNode target = frm.GetArgVar(true);
-  const std::string* value = nullptr;
-  if (std::isfinite(number)) {
-    const double index = std::trunc(number);
-    if (index >= 1 && index <= static_cast<double>(frm.callArguments.size()))
-      value = &frm.callArguments[static_cast<size_t>(index) - 1];
-  }
+  const THashNode* value = nullptr;
+  if (number >= 1 && number < static_cast<double>(frm.callArguments.size()) + 1)
+    value = &frm.callArguments[static_cast<size_t>(number) - 1];
   target->table.reset();
-  if (value)
-    target->SetText(std::string_view(*value));
-  else
+  if (!value) {
     target->SetText(std::string_view());
-  target->UpdateTypeTag();
+    target->UpdateTypeTag();
+    return;
+  }
+  // Both forms are taken: a number passed as one stays a number. The tag
+  // is the one its text gives, found without writing the text.
+  target->CopyValue(*value);
+  int64_t whole;
+  if (value->HoldsWholeOnly() && value->Whole(whole))
+    SetTag(target->typeTag, whole < 0 ? "s" : "e");
+  else
+    target->UpdateTypeTag();
 }
 
 }  // namespace
