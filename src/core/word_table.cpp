@@ -575,12 +575,12 @@ THashPn::THashPn() {
   ResetShapes();
 }
 
-void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_}); }
+void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_, false}); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
   Scope& scope = scopes_.back();
-  if (scope.hash) {
+  if (scope.filled) {
     filled_.pop_back();
     ++stamp_;
     if (localNamesKnown_) {
@@ -599,9 +599,12 @@ void THashPn::PopScope() {
       ++epoch_;
     }
     words_.resize(scope.firstWord);
-    // The words go now; the emptied table waits for the next call.
-    scope.hash->ResetForReuse();
-    if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
+    if (scope.hash) {
+      // The words go now; the emptied table waits for the next scope that
+      // needs one.
+      scope.hash->ResetForReuse();
+      if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
+    }
   }
   scopes_.pop_back();
   if (filled_.empty()) {
@@ -620,52 +623,98 @@ void THashPn::PopScope() {
   }
 }
 
+void THashPn::MarkFilled(Scope& scope) {
+  if (scope.filled) return;
+  scope.filled = true;
+  filled_.push_back(static_cast<size_t>(&scope - scopes_.data()));
+}
+
+void THashPn::MakeScopeTable(size_t index) const {
+  const Scope& scope = scopes_[index];
+  if (scope.hash || !scope.filled) return;
+  if (!spareScopes_.empty()) {
+    scope.hash = std::move(spareScopes_.back());
+    spareScopes_.pop_back();
+  } else {
+    scope.hash = std::make_unique<THash>();
+  }
+  for (size_t i = scope.firstWord; i < ScopeWordsEnd(index); ++i) {
+    PHashNode node = words_[i].node;
+    scope.hash->Add(node);
+  }
+  // While the names are known, a scope's changes are told apart by the
+  // table itself; otherwise each one is a new generation.
+  scope.hash->WatchChanges(localNamesKnown_ ? const_cast<uint64_t*>(&scopeEdits_) : const_cast<uint64_t*>(&epoch_));
+}
+
+const THash* THashPn::ScopeView(size_t index) const {
+  if (index >= scopes_.size()) return nullptr;
+  MakeScopeTable(index);
+  return scopes_[index].hash.get();
+}
+
 int THashPn::AddLocal(PHashNode& node) {
   if (scopes_.empty()) return global_.Add(node);
+  if (!node) return -1;
   Scope& scope = scopes_.back();
-  if (!scope.hash) {
-    if (!spareScopes_.empty()) {
-      scope.hash = std::move(spareScopes_.back());
-      spareScopes_.pop_back();
-    } else {
-      scope.hash = std::make_unique<THash>();
-    }
-    // While the names are known, a scope's changes are told apart here;
-    // otherwise each one is a new generation.
-    scope.hash->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
-    filled_.push_back(scopes_.size() - 1);
+  if (!localNamesKnown_) {
+    // Every change of a scope's table is a new generation now.
+    MarkFilled(scope);
+    MakeScopeTable(scopes_.size() - 1);
+    const int count = scope.hash->Add(node);
+    ++stamp_;
+    return count;
   }
-  THash& hash = *scope.hash;
-  if (localNamesKnown_ && node) {
-    uint32_t next = kUnknownShape;
-    uint32_t id = KnownNameNumber(scope, node->name, next);
-    if (id == kNoName) id = NameNumber(node->name);
-    const uint32_t top = names_[id].top;
-    if (top == kNoWord || words_[top].scope != scopes_.size() - 1) {
-      // A name new to the scope.
-      if (!hash.buckets_ && hash.few_.size() < THash::kFewWords) {
-        hash.few_.push_back(node);
-        ++hash.count_;
-        hash.Changed();
-      } else {
-        hash.Add(node);
-      }
-      ++stamp_;
-      NoteLocalWord(node, id, next);
-      return hash.count_;
+  uint32_t next = kUnknownShape, held = kNoWord;
+  const uint32_t id = NumberForInnermost(node->name, next, held);
+  if (held != kNoWord) {
+    // Replaced in place: the word keeps its node, so its holders see the
+    // new contents.
+    PHashNode& old = words_[held].node;
+    if (old == node) return static_cast<int>(words_.size() - scope.firstWord);
+    if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
+    const uint8_t oldKind = old->kind;
+    old->TakeAttributes(*node);
+    node = old;
+    if (old->kind != oldKind) ++epoch_;
+    ++stamp_;
+    return static_cast<int>(words_.size() - scope.firstWord);
+  }
+  AddNewLocal(node, id, next);
+  return static_cast<int>(words_.size() - scope.firstWord);
+}
+
+int THashPn::DeclareLocal(std::string_view name, int32_t id) {
+  if (!scopes_.empty() && localNamesKnown_) {
+    uint32_t next = kUnknownShape, held = kNoWord;
+    const uint32_t number = NumberForInnermost(name, next, held);
+    if (held == kNoWord) {
+      AddNewLocal(THashNode::CreateVariable(std::string(name), false, id, std::string()), number, next);
+      return static_cast<int>(words_.size() - scopes_.back().firstWord);
     }
   }
-  // A word replaced in place, or a scope changed behind the table's back.
-  const int before = hash.Count();
-  const uint64_t edits = scopeEdits_;
-  const int count = hash.Add(node);
+  PHashNode node = THashNode::CreateVariable(std::string(name), false, id, std::string());
+  return AddLocal(node);
+}
+
+uint32_t THashPn::NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held) {
+  const Scope& scope = scopes_.back();
+  uint32_t id = KnownNameNumber(scope, name, next);
+  if (id == kNoName) id = NameNumber(name);
+  const uint32_t top = names_[id].top;
+  held = top != kNoWord && words_[top].scope == scopes_.size() - 1 ? top : kNoWord;
+  return id;
+}
+
+void THashPn::AddNewLocal(PHashNode node, uint32_t id, uint32_t next) {
+  Scope& scope = scopes_.back();
+  MarkFilled(scope);
+  if (scope.hash) {
+    PHashNode held = node;
+    scope.hash->Add(held);
+  }
   ++stamp_;
-  if (count > before) {
-    if (localNamesKnown_) NoteLocalWord(node, NameNumber(node->name), kUnknownShape);
-  } else if (scopeEdits_ != edits) {
-    ++epoch_;  // replaced in place by a word of another kind
-  }
-  return count;
+  NoteLocalWord(std::move(node), id, next);
 }
 
 // A call mostly declares what the last call with the same names in sight
@@ -694,10 +743,10 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
   return kNoName;
 }
 
-void THashPn::NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next) {
+void THashPn::NoteLocalWord(PHashNode node, uint32_t id, uint32_t next) {
   const uint32_t normId = NormNumber(id);
   LocalName& entry = names_[id];
-  words_.push_back(LocalWord{node, id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
+  words_.push_back(LocalWord{std::move(node), id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
   entry.top = static_cast<uint32_t>(words_.size() - 1);
   ++names_[normId].normWords;
   if (++entry.words == 1) {
@@ -715,6 +764,7 @@ THash* THashPn::ScopeAt(size_t index) {
 
 void THashPn::ForgetScopeKnowledge() {
   if (!localNamesKnown_ || filled_.empty()) return;
+  for (size_t index : filled_) MakeScopeTable(index);
   localNamesKnown_ = false;
   shape_ = kUnknownShape;
   ++epoch_;
@@ -772,6 +822,7 @@ void THashPn::ForgetNames() {
   names_.clear();
   nameSlots_.clear();
   ++namesVersion_;
+  ++numbering_;
   ResetShapes();
   ++epoch_;
 }
@@ -825,17 +876,26 @@ void THashPn::MoveShape(uint32_t id, bool add) {
 }
 
 bool THashPn::IsLocal(const THashNode* node) const {
-  if (!node) return false;
-  // The innermost scope first: a call's own words are the ones asked about.
-  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-    if (const PHashNode* hit = scopes_[*it].hash->Slot(node->name); hit && hit->get() == node) return true;
+  if (!node || filled_.empty()) return false;
+  if (!localNamesKnown_) {
+    // The innermost scope first: a call's own words are the ones asked about.
+    for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+      if (const PHashNode* hit = scopes_[*it].hash->Slot(node->name); hit && hit->get() == node) return true;
+    return false;
+  }
+  const uint32_t id = FindNameNumber(node->name);
+  if (id == kNoName) return false;
+  for (uint32_t at = names_[id].top; at != kNoWord; at = words_[at].outer)
+    if (words_[at].node.get() == node) return true;
   return false;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
   if (!filled_.empty()) {
-    const uint32_t id = localNamesKnown_ ? FindNameNumber(normalizedName) : kNoName;
-    if (!localNamesKnown_ || (id != kNoName && names_[id].normWords > 0)) {
+    if (localNamesKnown_) {
+      const uint32_t id = FindNameNumber(normalizedName);
+      if (id != kNoName && names_[id].normWords > 0) return true;
+    } else {
       for (size_t index : filled_)
         if (scopes_[index].hash->HasNormalizedName(normalizedName)) return true;
     }

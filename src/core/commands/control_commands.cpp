@@ -332,11 +332,11 @@ void CmdLocalVariables(TfrmPino& frm) {
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
     for (auto& line : SplitLines(frm.EvalArgText(text))) {
       const std::string_view name = TrimBlanks(line);
-      if (!name.empty()) base.words.AddLocal(THashNode::CreateVariable(std::string(name), false, level, std::string()));
+      if (!name.empty()) base.words.DeclareLocal(name, level);
     }
     return;
   }
-  base.words.AddLocal(THashNode::CreateVariable(std::string(text), false, level, std::string()));
+  base.words.DeclareLocal(text, level);
 }
 
 // ならば, 違えば, なら and the unnamed ids: acted on by the executor; as a
