@@ -123,6 +123,13 @@ PHashNode NewNode() { return std::allocate_shared<THashNode>(NodeAllocator<THash
 
 }  // namespace
 
+PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
+  PHashNode node = NewNode();
+  node->name.append(name);
+  node->id = id;
+  return node;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
@@ -525,26 +532,26 @@ std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
 
 namespace {
 
-uint64_t Load64(const unsigned char* p) {
+[[gnu::always_inline]] inline uint64_t Load64(const unsigned char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
 }
 
-uint64_t Load32(const unsigned char* p) {
+[[gnu::always_inline]] inline uint64_t Load32(const unsigned char* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
 }
 
-uint64_t Mix(uint64_t a, uint64_t b) {
+[[gnu::always_inline]] inline uint64_t Mix(uint64_t a, uint64_t b) {
   const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
   return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
 // Names are short and looked up on every statement: they are hashed a word
 // at a time (a name of up to 16 bytes in two loads), not byte by byte.
-size_t HashName(std::string_view name) {
+[[gnu::always_inline]] inline size_t HashName(std::string_view name) {
   constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   const size_t n = name.size();
@@ -565,7 +572,24 @@ size_t HashName(std::string_view name) {
     a = Load64(p + n - 16);
     b = Load64(p + n - 8);
   }
-  return static_cast<size_t>(Mix(k1 ^ n, Mix(a ^ k1, b ^ seed)));
+  return static_cast<size_t>(Mix(a ^ k1 ^ (n * k0), b ^ seed));
+}
+
+// Names compared where they are looked up: most are a few bytes, compared
+// in one or two loads rather than through a library call.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    return Load64(p) == Load64(q) && Load64(p + n - 8) == Load64(q + n - 8);
+  }
+  if (n >= 4) return Load32(p) == Load32(q) && Load32(p + n - 4) == Load32(q + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -623,11 +647,6 @@ void THashPn::PopScope() {
   }
 }
 
-void THashPn::MarkFilled(Scope& scope) {
-  if (scope.filled) return;
-  scope.filled = true;
-  filled_.push_back(static_cast<size_t>(&scope - scopes_.data()));
-}
 
 void THashPn::MakeScopeTable(size_t index) const {
   const Scope& scope = scopes_[index];
@@ -685,16 +704,39 @@ int THashPn::AddLocal(PHashNode& node) {
 }
 
 int THashPn::DeclareLocal(std::string_view name, int32_t id) {
-  if (!scopes_.empty() && localNamesKnown_) {
-    uint32_t next = kUnknownShape, held = kNoWord;
-    const uint32_t number = NumberForInnermost(name, next, held);
-    if (held == kNoWord) {
-      AddNewLocal(THashNode::CreateVariable(std::string(name), false, id, std::string()), number, next);
-      return static_cast<int>(words_.size() - scopes_.back().firstWord);
-    }
+  if (scopes_.empty() || !localNamesKnown_) {
+    PHashNode node = THashNode::NewVariable(name, id);
+    return AddLocal(node);
   }
-  PHashNode node = THashNode::CreateVariable(std::string(name), false, id, std::string());
-  return AddLocal(node);
+  // As AddLocal, in one go for a name new to the scope.
+  const auto index = static_cast<uint32_t>(scopes_.size() - 1);
+  Scope& scope = scopes_.back();
+  uint32_t next = kUnknownShape;
+  uint32_t number = KnownNameNumber(scope, name, next);
+  if (number == kNoName) number = NameNumber(name);
+  const uint32_t outer = names_[number].top;
+  if (outer != kNoWord && words_[outer].scope == index) {
+    PHashNode node = THashNode::NewVariable(name, id);
+    return AddLocal(node);  // replaced in place
+  }
+  const uint32_t norm = NormNumber(number);
+  MarkFilled(scope);
+  words_.emplace_back(THashNode::NewVariable(name, id), number, index, outer);
+  if (scope.hash) {
+    PHashNode held = words_.back().node;
+    scope.hash->Add(held);
+  }
+  LocalName& entry = names_[number];
+  entry.top = static_cast<uint32_t>(words_.size() - 1);
+  ++names_[norm].normWords;
+  ++stamp_;
+  if (++entry.words == 1) {
+    if (next != kUnknownShape)
+      shape_ = next;
+    else
+      MoveShape(number, true);
+  }
+  return static_cast<int>(words_.size() - scope.firstWord);
 }
 
 uint32_t THashPn::NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held) {
@@ -724,7 +766,7 @@ void THashPn::AddNewLocal(PHashNode node, uint32_t id, uint32_t next) {
 // held by no scope).
 uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const {
   for (const ShapeMove& move : shapes_[shape_].moves) {
-    if (move.add && names_[move.name].name == name) {
+    if (move.add && SameName(names_[move.name].name, name)) {
       if (names_[move.name].norm == kNoName) return kNoName;
       next = move.next;
       return move.name;
@@ -736,7 +778,7 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
     if (&caller == &scope) continue;
     if (caller.firstWord + at < ScopeWordsEnd(*it)) {
       const uint32_t id = words_[caller.firstWord + at].name;
-      if (names_[id].name == name) return id;
+      if (SameName(names_[id].name, name)) return id;
     }
     break;
   }
@@ -780,7 +822,7 @@ uint32_t THashPn::FindNameNumber(std::string_view name, size_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t id = nameSlots_[i];
     if (id == kNoName) return kNoName;
-    if (names_[id].hash == hash && names_[id].name == name) return id;
+    if (names_[id].hash == hash && SameName(names_[id].name, name)) return id;
   }
 }
 
@@ -932,7 +974,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (lookups_.empty()) lookups_.resize(kLookupSlots);
   const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
-  if (!(entry.filled && entry.normalized == normalized && entry.name == name)) {
+  if (!(entry.filled && entry.normalized == normalized && SameName(entry.name, name))) {
     if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
     entry.filled = true;
     entry.normalized = normalized;

@@ -105,6 +105,8 @@ class THashNode {
                           std::string typeTag, std::string value, std::string pattern);
   // Kind 3, empty pattern and tag, no position, table or dictionary.
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
+  // The same, empty and not reserved, with the name copied once.
+  static PHashNode NewVariable(std::string_view name, int32_t id);
 
   // The value has two forms: its text, and the number it reads as. A value
   // worked out as a number keeps that number and is written as text only
@@ -490,7 +492,11 @@ class THashPn {
   // to, when known).
   void AddNewLocal(PHashNode node, uint32_t id, uint32_t next);
   void NoteLocalWord(PHashNode node, uint32_t id, uint32_t next);
-  void MarkFilled(Scope& scope);
+  void MarkFilled(Scope& scope) {
+    if (scope.filled) return;
+    scope.filled = true;
+    filled_.push_back(static_cast<size_t>(&scope - scopes_.data()));
+  }
   // Makes the table of a scope that holds words from its entries in words_.
   void MakeScopeTable(size_t index) const;
   void ForgetNames();
