@@ -848,14 +848,12 @@ uint32_t THashPn::NameNumber(std::string_view name) {
   return id;
 }
 
-uint32_t THashPn::NormNumber(uint32_t id) {
-  if (names_[id].norm == kNoName) {
-    thread_local std::string norm;
-    NormalizeInto(names_[id].name, norm);
-    const uint32_t normId = NameNumber(norm);  // may move names_
-    names_[id].norm = normId;
-  }
-  return names_[id].norm;
+uint32_t THashPn::NewNormNumber(uint32_t id) {
+  thread_local std::string norm;
+  NormalizeInto(names_[id].name, norm);
+  const uint32_t normId = NameNumber(norm);  // may move names_
+  names_[id].norm = normId;
+  return normId;
 }
 
 // Only while no scope holds a word: the shapes name their moves by number,
@@ -951,7 +949,7 @@ PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) co
   return nullptr;
 }
 
-const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
+[[gnu::always_inline]] inline const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
   // As FindInScopes: the innermost scope with either name, and in it the
   // normalised name first.
   const uint32_t byName = nameId != kNoName ? names_[nameId].top : kNoWord;

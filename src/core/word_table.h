@@ -484,7 +484,8 @@ class THashPn {
   uint32_t NameNumber(std::string_view name);        // numbers a new name
   uint32_t FindNameNumber(std::string_view name) const;  // kNoName: never seen
   uint32_t FindNameNumber(std::string_view name, size_t hash) const;
-  uint32_t NormNumber(uint32_t id);
+  uint32_t NormNumber(uint32_t id) { return names_[id].norm != kNoName ? names_[id].norm : NewNormNumber(id); }
+  uint32_t NewNormNumber(uint32_t id);
   // The innermost scope's number for a name about to be added to it, and
   // the word of that name it holds already (kNoWord: none).
   uint32_t NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held);

@@ -86,12 +86,12 @@ void CmdReturn(TfrmPino& frm) {
   while (!frame.empty()) {
     TRunControl& record = frame.back();
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      ProgPos back = std::move(record.first);
-      std::string file = std::move(record.fileName);
+      // Taken from the record where it stands; the record goes with what
+      // it took in exchange.
+      base.pc = std::move(record.first);
+      base.fileName.swap(record.fileName);
       frame.pop_back();
-      base.pc = std::move(back);
       base.words.PopScope();
-      base.fileName = std::move(file);
       return;
     }
     frame.pop_back();
