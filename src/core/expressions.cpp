@@ -972,26 +972,28 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
 }
 
 // A plan is kept from call to call while the same local names are in
-// sight, but each call has its own local words: they are found again by
-// name once the scopes have changed. False (nothing done) when a name no
-// longer finds a word.
+// sight, but each call has its own local words: they are found again once
+// the scopes have changed, through the slot of each name (no hashing of
+// the name), by name when the slot finds no local word. False (nothing
+// done) when a name no longer finds a word.
 bool TfrmPino::RebindLocals(const TExprPlan& plan) {
   const uint64_t stamp = base.words.LocalStamp();
+  THashPn& words = base.words;
+  auto rebind = [&](PHashNode& node, std::string_view name, TLocalSlot& slot, bool exact) {
+    if (const PHashNode* local = words.InnermostLocal(name, slot)) {
+      if (node != *local) node = *local;
+      return true;
+    }
+    node = exact ? words.Find(name, false) : FindTermWord(name);
+    return node != nullptr;
+  };
   for (const TExprPiece& p : plan.pieces) {
-    if (p.local) {
-      PHashNode node = FindTermWord(p.name);
-      if (!node) return false;
-      const_cast<TExprPiece&>(p).node = std::move(node);
-    }
+    auto& piece = const_cast<TExprPiece&>(p);
+    if (piece.local && !rebind(piece.node, piece.name, piece.localSlot, false)) return false;
     if (!p.tmpl) continue;
-    if (p.tmpl->tableLocal) {
-      p.tmpl->table = FindTermWord(p.tmpl->tableName);
-      if (!p.tmpl->table) return false;
-    }
-    if (p.tmpl->indexLocal) {
-      p.tmpl->indexNode = base.words.Find(p.tmpl->indexName, false);
-      if (!p.tmpl->indexNode) return false;
-    }
+    TTemplate& tmpl = *p.tmpl;
+    if (tmpl.tableLocal && !rebind(tmpl.table, tmpl.tableName, tmpl.tableSlot, false)) return false;
+    if (tmpl.indexLocal && !rebind(tmpl.indexNode, tmpl.indexName, tmpl.indexSlot, true)) return false;
   }
   plan.boundStamp = stamp;
   return true;

@@ -55,6 +55,8 @@ struct TTemplate {
   // these names (see TExprPlan::boundStamp).
   bool tableLocal = false, indexLocal = false;
   std::string tableName, indexName;
+  // Where those names' local words are found again (see TLocalSlot).
+  TLocalSlot tableSlot, indexSlot;
 };
 
 // One piece of a pre-read argument text.
@@ -72,6 +74,7 @@ struct TExprPiece {
   // `name` when the local scopes have changed since it was found.
   bool local = false;
   std::string name;
+  TLocalSlot localSlot;  // where that word is found again
   // A call term F(a,b) (only in a TCallPlan).
   std::shared_ptr<const TCallTerm> call;
 };

@@ -123,6 +123,13 @@ PHashNode NewNode() { return std::allocate_shared<THashNode>(NodeAllocator<THash
 
 }  // namespace
 
+PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
+  PHashNode node = NewNode();
+  node->name.append(name);
+  node->id = id;
+  return node;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
@@ -525,26 +532,26 @@ std::unique_ptr<TWordObject> THash::Clone() const { return CloneHash(); }
 
 namespace {
 
-uint64_t Load64(const unsigned char* p) {
+[[gnu::always_inline]] inline uint64_t Load64(const unsigned char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
 }
 
-uint64_t Load32(const unsigned char* p) {
+[[gnu::always_inline]] inline uint64_t Load32(const unsigned char* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
 }
 
-uint64_t Mix(uint64_t a, uint64_t b) {
+[[gnu::always_inline]] inline uint64_t Mix(uint64_t a, uint64_t b) {
   const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
   return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
 // Names are short and looked up on every statement: they are hashed a word
 // at a time (a name of up to 16 bytes in two loads), not byte by byte.
-size_t HashName(std::string_view name) {
+[[gnu::always_inline]] inline size_t HashName(std::string_view name) {
   constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   const size_t n = name.size();
@@ -565,7 +572,24 @@ size_t HashName(std::string_view name) {
     a = Load64(p + n - 16);
     b = Load64(p + n - 8);
   }
-  return static_cast<size_t>(Mix(k1 ^ n, Mix(a ^ k1, b ^ seed)));
+  return static_cast<size_t>(Mix(a ^ k1 ^ (n * k0), b ^ seed));
+}
+
+// Names compared where they are looked up: most are a few bytes, compared
+// in one or two loads rather than through a library call.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    return Load64(p) == Load64(q) && Load64(p + n - 8) == Load64(q + n - 8);
+  }
+  if (n >= 4) return Load32(p) == Load32(q) && Load32(p + n - 4) == Load32(q + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -575,12 +599,12 @@ THashPn::THashPn() {
   ResetShapes();
 }
 
-void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_}); }
+void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_, false}); }
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
   Scope& scope = scopes_.back();
-  if (scope.hash) {
+  if (scope.filled) {
     filled_.pop_back();
     ++stamp_;
     if (localNamesKnown_) {
@@ -599,9 +623,12 @@ void THashPn::PopScope() {
       ++epoch_;
     }
     words_.resize(scope.firstWord);
-    // The words go now; the emptied table waits for the next call.
-    scope.hash->ResetForReuse();
-    if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
+    if (scope.hash) {
+      // The words go now; the emptied table waits for the next scope that
+      // needs one.
+      scope.hash->ResetForReuse();
+      if (spareScopes_.size() < kMaxSpareScopes) spareScopes_.push_back(std::move(scope.hash));
+    }
   }
   scopes_.pop_back();
   if (filled_.empty()) {
@@ -620,52 +647,116 @@ void THashPn::PopScope() {
   }
 }
 
+
+void THashPn::MakeScopeTable(size_t index) const {
+  const Scope& scope = scopes_[index];
+  if (scope.hash || !scope.filled) return;
+  if (!spareScopes_.empty()) {
+    scope.hash = std::move(spareScopes_.back());
+    spareScopes_.pop_back();
+  } else {
+    scope.hash = std::make_unique<THash>();
+  }
+  for (size_t i = scope.firstWord; i < ScopeWordsEnd(index); ++i) {
+    PHashNode node = words_[i].node;
+    scope.hash->Add(node);
+  }
+  // While the names are known, a scope's changes are told apart by the
+  // table itself; otherwise each one is a new generation.
+  scope.hash->WatchChanges(localNamesKnown_ ? const_cast<uint64_t*>(&scopeEdits_) : const_cast<uint64_t*>(&epoch_));
+}
+
+const THash* THashPn::ScopeView(size_t index) const {
+  if (index >= scopes_.size()) return nullptr;
+  MakeScopeTable(index);
+  return scopes_[index].hash.get();
+}
+
 int THashPn::AddLocal(PHashNode& node) {
   if (scopes_.empty()) return global_.Add(node);
+  if (!node) return -1;
   Scope& scope = scopes_.back();
-  if (!scope.hash) {
-    if (!spareScopes_.empty()) {
-      scope.hash = std::move(spareScopes_.back());
-      spareScopes_.pop_back();
-    } else {
-      scope.hash = std::make_unique<THash>();
-    }
-    // While the names are known, a scope's changes are told apart here;
-    // otherwise each one is a new generation.
-    scope.hash->WatchChanges(localNamesKnown_ ? &scopeEdits_ : &epoch_);
-    filled_.push_back(scopes_.size() - 1);
+  if (!localNamesKnown_) {
+    // Every change of a scope's table is a new generation now.
+    MarkFilled(scope);
+    MakeScopeTable(scopes_.size() - 1);
+    const int count = scope.hash->Add(node);
+    ++stamp_;
+    return count;
   }
-  THash& hash = *scope.hash;
-  if (localNamesKnown_ && node) {
-    uint32_t next = kUnknownShape;
-    uint32_t id = KnownNameNumber(scope, node->name, next);
-    if (id == kNoName) id = NameNumber(node->name);
-    const uint32_t top = names_[id].top;
-    if (top == kNoWord || words_[top].scope != scopes_.size() - 1) {
-      // A name new to the scope.
-      if (!hash.buckets_ && hash.few_.size() < THash::kFewWords) {
-        hash.few_.push_back(node);
-        ++hash.count_;
-        hash.Changed();
-      } else {
-        hash.Add(node);
-      }
-      ++stamp_;
-      NoteLocalWord(node, id, next);
-      return hash.count_;
-    }
+  uint32_t next = kUnknownShape, held = kNoWord;
+  const uint32_t id = NumberForInnermost(node->name, next, held);
+  if (held != kNoWord) {
+    // Replaced in place: the word keeps its node, so its holders see the
+    // new contents.
+    PHashNode& old = words_[held].node;
+    if (old == node) return static_cast<int>(words_.size() - scope.firstWord);
+    if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
+    const uint8_t oldKind = old->kind;
+    old->TakeAttributes(*node);
+    node = old;
+    if (old->kind != oldKind) ++epoch_;
+    ++stamp_;
+    return static_cast<int>(words_.size() - scope.firstWord);
   }
-  // A word replaced in place, or a scope changed behind the table's back.
-  const int before = hash.Count();
-  const uint64_t edits = scopeEdits_;
-  const int count = hash.Add(node);
+  AddNewLocal(node, id, next);
+  return static_cast<int>(words_.size() - scope.firstWord);
+}
+
+int THashPn::DeclareLocal(std::string_view name, int32_t id) {
+  if (scopes_.empty() || !localNamesKnown_) {
+    PHashNode node = THashNode::NewVariable(name, id);
+    return AddLocal(node);
+  }
+  // As AddLocal, in one go for a name new to the scope.
+  const auto index = static_cast<uint32_t>(scopes_.size() - 1);
+  Scope& scope = scopes_.back();
+  uint32_t next = kUnknownShape;
+  uint32_t number = KnownNameNumber(scope, name, next);
+  if (number == kNoName) number = NameNumber(name);
+  const uint32_t outer = names_[number].top;
+  if (outer != kNoWord && words_[outer].scope == index) {
+    PHashNode node = THashNode::NewVariable(name, id);
+    return AddLocal(node);  // replaced in place
+  }
+  const uint32_t norm = NormNumber(number);
+  MarkFilled(scope);
+  words_.emplace_back(THashNode::NewVariable(name, id), number, index, outer);
+  if (scope.hash) {
+    PHashNode held = words_.back().node;
+    scope.hash->Add(held);
+  }
+  LocalName& entry = names_[number];
+  entry.top = static_cast<uint32_t>(words_.size() - 1);
+  ++names_[norm].normWords;
   ++stamp_;
-  if (count > before) {
-    if (localNamesKnown_) NoteLocalWord(node, NameNumber(node->name), kUnknownShape);
-  } else if (scopeEdits_ != edits) {
-    ++epoch_;  // replaced in place by a word of another kind
+  if (++entry.words == 1) {
+    if (next != kUnknownShape)
+      shape_ = next;
+    else
+      MoveShape(number, true);
   }
-  return count;
+  return static_cast<int>(words_.size() - scope.firstWord);
+}
+
+uint32_t THashPn::NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held) {
+  const Scope& scope = scopes_.back();
+  uint32_t id = KnownNameNumber(scope, name, next);
+  if (id == kNoName) id = NameNumber(name);
+  const uint32_t top = names_[id].top;
+  held = top != kNoWord && words_[top].scope == scopes_.size() - 1 ? top : kNoWord;
+  return id;
+}
+
+void THashPn::AddNewLocal(PHashNode node, uint32_t id, uint32_t next) {
+  Scope& scope = scopes_.back();
+  MarkFilled(scope);
+  if (scope.hash) {
+    PHashNode held = node;
+    scope.hash->Add(held);
+  }
+  ++stamp_;
+  NoteLocalWord(std::move(node), id, next);
 }
 
 // A call mostly declares what the last call with the same names in sight
@@ -675,7 +766,7 @@ int THashPn::AddLocal(PHashNode& node) {
 // held by no scope).
 uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const {
   for (const ShapeMove& move : shapes_[shape_].moves) {
-    if (move.add && names_[move.name].name == name) {
+    if (move.add && SameName(names_[move.name].name, name)) {
       if (names_[move.name].norm == kNoName) return kNoName;
       next = move.next;
       return move.name;
@@ -687,17 +778,17 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
     if (&caller == &scope) continue;
     if (caller.firstWord + at < ScopeWordsEnd(*it)) {
       const uint32_t id = words_[caller.firstWord + at].name;
-      if (names_[id].name == name) return id;
+      if (SameName(names_[id].name, name)) return id;
     }
     break;
   }
   return kNoName;
 }
 
-void THashPn::NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next) {
+void THashPn::NoteLocalWord(PHashNode node, uint32_t id, uint32_t next) {
   const uint32_t normId = NormNumber(id);
   LocalName& entry = names_[id];
-  words_.push_back(LocalWord{node, id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
+  words_.push_back(LocalWord{std::move(node), id, static_cast<uint32_t>(scopes_.size() - 1), entry.top});
   entry.top = static_cast<uint32_t>(words_.size() - 1);
   ++names_[normId].normWords;
   if (++entry.words == 1) {
@@ -715,6 +806,7 @@ THash* THashPn::ScopeAt(size_t index) {
 
 void THashPn::ForgetScopeKnowledge() {
   if (!localNamesKnown_ || filled_.empty()) return;
+  for (size_t index : filled_) MakeScopeTable(index);
   localNamesKnown_ = false;
   shape_ = kUnknownShape;
   ++epoch_;
@@ -730,7 +822,7 @@ uint32_t THashPn::FindNameNumber(std::string_view name, size_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t id = nameSlots_[i];
     if (id == kNoName) return kNoName;
-    if (names_[id].hash == hash && names_[id].name == name) return id;
+    if (names_[id].hash == hash && SameName(names_[id].name, name)) return id;
   }
 }
 
@@ -756,14 +848,12 @@ uint32_t THashPn::NameNumber(std::string_view name) {
   return id;
 }
 
-uint32_t THashPn::NormNumber(uint32_t id) {
-  if (names_[id].norm == kNoName) {
-    thread_local std::string norm;
-    NormalizeInto(names_[id].name, norm);
-    const uint32_t normId = NameNumber(norm);  // may move names_
-    names_[id].norm = normId;
-  }
-  return names_[id].norm;
+uint32_t THashPn::NewNormNumber(uint32_t id) {
+  thread_local std::string norm;
+  NormalizeInto(names_[id].name, norm);
+  const uint32_t normId = NameNumber(norm);  // may move names_
+  names_[id].norm = normId;
+  return normId;
 }
 
 // Only while no scope holds a word: the shapes name their moves by number,
@@ -772,6 +862,7 @@ void THashPn::ForgetNames() {
   names_.clear();
   nameSlots_.clear();
   ++namesVersion_;
+  ++numbering_;
   ResetShapes();
   ++epoch_;
 }
@@ -825,17 +916,26 @@ void THashPn::MoveShape(uint32_t id, bool add) {
 }
 
 bool THashPn::IsLocal(const THashNode* node) const {
-  if (!node) return false;
-  // The innermost scope first: a call's own words are the ones asked about.
-  for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
-    if (const PHashNode* hit = scopes_[*it].hash->Slot(node->name); hit && hit->get() == node) return true;
+  if (!node || filled_.empty()) return false;
+  if (!localNamesKnown_) {
+    // The innermost scope first: a call's own words are the ones asked about.
+    for (auto it = filled_.rbegin(); it != filled_.rend(); ++it)
+      if (const PHashNode* hit = scopes_[*it].hash->Slot(node->name); hit && hit->get() == node) return true;
+    return false;
+  }
+  const uint32_t id = FindNameNumber(node->name);
+  if (id == kNoName) return false;
+  for (uint32_t at = names_[id].top; at != kNoWord; at = words_[at].outer)
+    if (words_[at].node.get() == node) return true;
   return false;
 }
 
 bool THashPn::HasNormalizedName(const std::string& normalizedName) const {
   if (!filled_.empty()) {
-    const uint32_t id = localNamesKnown_ ? FindNameNumber(normalizedName) : kNoName;
-    if (!localNamesKnown_ || (id != kNoName && names_[id].normWords > 0)) {
+    if (localNamesKnown_) {
+      const uint32_t id = FindNameNumber(normalizedName);
+      if (id != kNoName && names_[id].normWords > 0) return true;
+    } else {
       for (size_t index : filled_)
         if (scopes_[index].hash->HasNormalizedName(normalizedName)) return true;
     }
@@ -849,7 +949,7 @@ PHashNode THashPn::FindInScopes(std::string_view name, std::string_view norm) co
   return nullptr;
 }
 
-const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
+[[gnu::always_inline]] inline const PHashNode* THashPn::FindLocal(uint32_t nameId, uint32_t normId) const {
   // As FindInScopes: the innermost scope with either name, and in it the
   // normalised name first.
   const uint32_t byName = nameId != kNoName ? names_[nameId].top : kNoWord;
@@ -872,7 +972,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   if (lookups_.empty()) lookups_.resize(kLookupSlots);
   const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
-  if (!(entry.filled && entry.normalized == normalized && entry.name == name)) {
+  if (!(entry.filled && entry.normalized == normalized && SameName(entry.name, name))) {
     if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
     entry.filled = true;
     entry.normalized = normalized;

@@ -105,6 +105,8 @@ class THashNode {
                           std::string typeTag, std::string value, std::string pattern);
   // Kind 3, empty pattern and tag, no position, table or dictionary.
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
+  // The same, empty and not reserved, with the name copied once.
+  static PHashNode NewVariable(std::string_view name, int32_t id);
 
   // The value has two forms: its text, and the number it reads as. A value
   // worked out as a number keeps that number and is written as text only
@@ -329,6 +331,14 @@ class THash : public TWordObject {
   uint64_t* generation_ = nullptr;
 };
 
+// Where a pre-read text finds the innermost local word of a name again
+// without hashing the name: the name's number among the local names, for the
+// numbering it was taken in (see THashPn::InnermostLocal).
+struct TLocalSlot {
+  uint32_t number = ~0u;
+  uint64_t numbering = 0;
+};
+
 // The interpreter's word table: the global words and a list of local scopes
 // (the innermost is the last).
 class THashPn {
@@ -347,9 +357,9 @@ class THashPn {
   // call. Replacing a word in place keeps the node, so a global node found
   // stays the right one while the generation is the same; its kind and
   // value may still change, so a holder reads them when it uses the node.
-  // A local word is the current call's own: a holder finds it again by
-  // name whenever LocalStamp has moved (IsLocal tells which words those
-  // are).
+  // A local word is the current call's own: a holder finds it again
+  // whenever LocalStamp has moved (IsLocal tells which words those are),
+  // by name or through a TLocalSlot.
   uint64_t Generation() const { return (epoch_ << kShapeBits) | shape_; }
   // Moves whenever a name may find another local node: a local word added,
   // a scope that held words dropped.
@@ -366,6 +376,10 @@ class THashPn {
   // Adds to the innermost scope, or to the global words without scopes.
   int AddLocal(PHashNode& node);
   int AddLocal(PHashNode&& node) { return AddLocal(node); }
+  // The same for a new empty variable (CreateVariable(name, false, id, "")):
+  // the name is copied once, into a word made only when the scope does not
+  // hold the name yet.
+  int DeclareLocal(std::string_view name, int32_t id);
   size_t ScopeCount() const { return scopes_.size(); }
   // The scope at an index (0 = the outermost); null while it holds no word.
   // A scope handed out may be changed behind the table's back, so from
@@ -373,13 +387,28 @@ class THashPn {
   // every change of a scope starts a new generation.
   THash* ScopeAt(size_t index);
   // The same for reading only (the debug window's list of words).
-  const THash* ScopeView(size_t index) const {
-    return index < scopes_.size() ? scopes_[index].hash.get() : nullptr;
-  }
+  const THash* ScopeView(size_t index) const;
 
   bool HasNormalizedName(const std::string& normalizedName) const;
   // Innermost scope first, then the global words; the first hit wins.
   PHashNode Find(std::string_view name, bool normalized) const;
+
+  // The innermost local word of exactly this name, found through the slot
+  // (filled in on first use and whenever the names were numbered afresh):
+  // what Find(name, false) gives when a local word has the name. Null when
+  // no local word in sight has it, and while the scopes are not followed by
+  // name (after ScopeAt): then Find answers.
+  const PHashNode* InnermostLocal(std::string_view name, TLocalSlot& slot) const {
+    if (!localNamesKnown_) return nullptr;
+    if (slot.numbering != numbering_) {
+      const uint32_t number = FindNameNumber(name);
+      if (number == kNoName) return nullptr;  // asked again: it may be numbered later
+      slot.number = number;
+      slot.numbering = numbering_;
+    }
+    const uint32_t top = names_[slot.number].top;
+    return top == kNoWord ? nullptr : &words_[top].node;
+  }
 
   // Global words only.
   int Add(PHashNode& node) { return global_.Add(node); }
@@ -397,22 +426,24 @@ class THashPn {
   }
 
   THash global_;
-  // A scope's table is made (or taken from spareScopes_) when its first word
-  // arrives: most calls declare no local word, and deep recursion would
-  // otherwise pay for a table per call and search every empty scope.
+  // While the names are followed (localNamesKnown_), a scope's words are
+  // only listed in words_: most calls declare a word or two, and a table
+  // per call would be made, filled and emptied for nothing. A scope gets
+  // its table when it is handed out or viewed, and every scope that holds
+  // a word has one while the names are not followed.
   struct Scope {
-    std::unique_ptr<THash> hash;  // null until a word is added
+    mutable std::unique_ptr<THash> hash;  // null: not made (see above)
     size_t firstWord = 0;         // its words' entries in words_ start here
     // The shape in sight when it was pushed, which dropping it brings back
     // (while the shapes are numbered as then).
     uint32_t shape = 0;
     uint64_t shapesVersion = 0;
+    bool filled = false;  // holds a word (listed in filled_)
   };
   std::vector<Scope> scopes_;
-  std::vector<size_t> filled_;  // indexes of scopes that hold a table
-  // Emptied scope tables kept for the next calls (their short lists keep
-  // their room), so a call allocates no table.
-  std::vector<std::unique_ptr<THash>> spareScopes_;
+  std::vector<size_t> filled_;  // indexes of scopes that hold a word
+  // Emptied scope tables kept for the next scope that needs one.
+  mutable std::vector<std::unique_ptr<THash>> spareScopes_;
   static constexpr size_t kMaxSpareScopes = 256;
   uint64_t epoch_ = 0;       // changes of the global words (see Generation)
   uint64_t stamp_ = 0;       // see LocalStamp
@@ -444,6 +475,7 @@ class THashPn {
   std::vector<LocalName> names_;
   std::vector<uint32_t> nameSlots_;  // open addressing by hash; kNoName: free
   uint64_t namesVersion_ = 0;         // moves when a number is given or all are dropped
+  uint64_t numbering_ = 1;            // moves when all are dropped (TLocalSlot)
   std::vector<LocalWord> words_;      // each word added while the names are known
   bool localNamesKnown_ = true;       // false: the counts may be stale (ScopeAt)
   // The numbers are dropped only when many and no scope holds a word (the
@@ -452,10 +484,22 @@ class THashPn {
   uint32_t NameNumber(std::string_view name);        // numbers a new name
   uint32_t FindNameNumber(std::string_view name) const;  // kNoName: never seen
   uint32_t FindNameNumber(std::string_view name, size_t hash) const;
-  uint32_t NormNumber(uint32_t id);
-  // Notes a word new to the innermost scope (`next`: the shape it leads
+  uint32_t NormNumber(uint32_t id) { return names_[id].norm != kNoName ? names_[id].norm : NewNormNumber(id); }
+  uint32_t NewNormNumber(uint32_t id);
+  // The innermost scope's number for a name about to be added to it, and
+  // the word of that name it holds already (kNoWord: none).
+  uint32_t NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held);
+  // Lists a word new to the innermost scope (`next`: the shape it leads
   // to, when known).
-  void NoteLocalWord(const PHashNode& node, uint32_t id, uint32_t next);
+  void AddNewLocal(PHashNode node, uint32_t id, uint32_t next);
+  void NoteLocalWord(PHashNode node, uint32_t id, uint32_t next);
+  void MarkFilled(Scope& scope) {
+    if (scope.filled) return;
+    scope.filled = true;
+    filled_.push_back(static_cast<size_t>(&scope - scopes_.data()));
+  }
+  // Makes the table of a scope that holds words from its entries in words_.
+  void MakeScopeTable(size_t index) const;
   void ForgetNames();
 
   // Sets of local names in sight ("shapes"), numbered as they are first

@@ -86,12 +86,12 @@ void CmdReturn(TfrmPino& frm) {
   while (!frame.empty()) {
     TRunControl& record = frame.back();
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      ProgPos back = std::move(record.first);
-      std::string file = std::move(record.fileName);
+      // Taken from the record where it stands; the record goes with what
+      // it took in exchange.
+      base.pc = std::move(record.first);
+      base.fileName.swap(record.fileName);
       frame.pop_back();
-      base.pc = std::move(back);
       base.words.PopScope();
-      base.fileName = std::move(file);
       return;
     }
     frame.pop_back();
@@ -335,11 +335,11 @@ void CmdLocalVariables(TfrmPino& frm) {
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
     for (auto& line : SplitLines(frm.EvalArgText(text))) {
       const std::string_view name = TrimBlanks(line);
-      if (!name.empty()) base.words.AddLocal(THashNode::CreateVariable(std::string(name), false, level, std::string()));
+      if (!name.empty()) base.words.DeclareLocal(name, level);
     }
     return;
   }
-  base.words.AddLocal(THashNode::CreateVariable(std::string(text), false, level, std::string()));
+  base.words.DeclareLocal(text, level);
 }
 
 // ならば, 違えば, なら and the unnamed ids: acted on by the executor; as a

@@ -480,6 +480,95 @@ TEST_F(WordTable, ScopeWithManyWords) {
   EXPECT_FALSE(words.IsLocal(before.get()));
 }
 
+// Declaring a local word: a new empty variable in the innermost scope, the
+// same word emptied when the scope holds the name already, a global word
+// replaced in place without scopes. A slot finds the innermost local word
+// of a name as Find does, from call to call and when the names are
+// numbered afresh; a viewed scope stays in step with later declarations.
+TEST_F(WordTable, DeclaredLocalsAndTheirSlots) {
+  struct Step {
+    const char* what;
+    int depth;         // scopes pushed before the declaration (from none)
+    const char* name;  // declared
+    const char* slotName;
+    const char* found;  // what the slot and Find(slotName, false) give; null: no local word
+  };
+  const Step steps[] = {
+      {"a declaration hides the global word", 1, "X", "X", ""},
+      {"a call declares its own", 2, "X", "X", ""},
+      {"an outer word shows through", 2, "Y", "X", "outer"},
+      {"the normalised form is not the name", 1, "言", "言う", nullptr},
+      {"a name never declared", 1, "Z", "W", nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    THashPn words;
+    PHashNode global = THashNode::CreateVariable("X", false, 0, "global");
+    words.Add(global);
+    TLocalSlot slot;
+    for (int i = 0; i < step.depth; ++i) {
+      words.PushScope();
+      if (i + 1 < step.depth) {
+        words.DeclareLocal("X", i);
+        words.Find("X", false)->SetValue("outer");
+      }
+    }
+    EXPECT_EQ(words.DeclareLocal(step.name, 7), 1);
+    const PHashNode* hit = words.InnermostLocal(step.slotName, slot);
+    const PHashNode found = words.Find(step.slotName, false);
+    if (!step.found) {
+      EXPECT_EQ(hit, nullptr);
+    } else {
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(*hit, found);
+      EXPECT_EQ((*hit)->Text(), step.found);
+      EXPECT_TRUE(words.IsLocal(hit->get()));
+    }
+    const PHashNode declared = words.Find(step.name, false);
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->id, 7);
+    EXPECT_EQ(declared->kind, kWordVariable);
+    while (words.ScopeCount() > 0) words.PopScope();
+    EXPECT_EQ(words.InnermostLocal(step.slotName, slot), nullptr);
+    EXPECT_EQ(words.Find("X", false), global);
+  }
+
+  THashPn words;
+  TLocalSlot slot;
+  words.PushScope();
+  words.DeclareLocal("N", 0);
+  const PHashNode first = *words.InnermostLocal("N", slot);
+  first->SetValue("1");
+  EXPECT_EQ(words.ScopeView(0)->Count(), 1);  // the scope's table made here
+  EXPECT_EQ(words.DeclareLocal("N", 0), 1);   // again: the same word, emptied
+  EXPECT_EQ(*words.InnermostLocal("N", slot), first);
+  EXPECT_EQ(first->Text(), "");
+  EXPECT_EQ(words.DeclareLocal("M", 0), 2);
+  EXPECT_EQ(words.ScopeView(0)->Count(), 2);  // the table follows
+  words.PushScope();
+  words.DeclareLocal("N", 1);
+  const PHashNode inner = *words.InnermostLocal("N", slot);
+  EXPECT_NE(inner, first);
+  EXPECT_TRUE(words.IsLocal(first.get()));  // hidden, still a local word
+  words.PopScope();
+  EXPECT_EQ(*words.InnermostLocal("N", slot), first);
+  EXPECT_FALSE(words.IsLocal(inner.get()));
+  words.ScopeAt(0);  // handed out: the slot gives way to Find
+  EXPECT_EQ(words.InnermostLocal("N", slot), nullptr);
+  EXPECT_EQ(words.Find("N", false), first);
+  words.PopScope();
+
+  // Without scopes a declaration is a global word, replaced in place.
+  PHashNode held = THashNode::CreateVariable("G", false, 0, "old");
+  words.Add(held);
+  words.DeclareLocal("G", -1);
+  EXPECT_EQ(words.Find("G", false), held);
+  EXPECT_EQ(held->Text(), "");
+  // A reserved word is not replaced by a declaration.
+  words.Add(THashNode::Create("R", true, ProgPos(), kWordCommand, 1, "", "", ""));
+  EXPECT_THROW(words.DeclareLocal("R", -1), EPino);
+}
+
 TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
   {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
