@@ -233,6 +233,9 @@ static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch
       frm.PlanCondition(branch.condition, plan);
       plan.generation = generation;
     }
+    // A whole number is true when it is not 0, as its digits would read;
+    // no text is written for it.
+    if (int64_t whole; plan.usable && frm.RunWholePlan(plan, nullptr, whole)) return whole != 0;
     THashNode& value = read.value;
     if (plan.usable && frm.RunConditionPlan(plan, value)) {
       int64_t whole;
@@ -290,7 +293,7 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     if (!held) held = *owner;
   };
 
-  const TClauseRead* taken = nullptr;
+  TClauseRead* taken = nullptr;
   const size_t count = read->branches.size();
   for (size_t i = 0; i < count; ++i) {
     TIfBranchRead& sub = read->branches[i];
@@ -307,10 +310,22 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     // A clause that is one assignment running nothing is run here, as the
     // run loop would run it, without a record for it: its end goes on after
     // the もし statement. Whatever follows in the clause runs as usual.
+    // Such a clause keeps its statement's plan at hand once it has run
+    // that way, so later passes do not look for it by position.
+    const bool inPlace = frm.runCache.enabled && !base.quitRequested &&
+                         base.runControl.Count() < TfrmPino::kMaxRecords && base.args.Empty();
+    if (inPlace && taken->planned && taken->assign.generation == base.words.Generation() &&
+        frm.AssignPlanned(taken->assign))
+      return;
     ProgPos inner(taken->blockText, 0);
-    if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
-        frm.RunPureStatement(inner)) {
-      if (inner.AtEnd()) return;
+    if (inPlace) {
+      const TStatementPlan* plan = frm.runCache.FindStatement(inner, base.words.Generation());
+      if (plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size()) {
+        taken->assign = *plan;
+        taken->planned = true;
+        if (frm.AssignPlanned(taken->assign)) return;
+      }
+      if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
     }
     TRunControl record;
     record.kind = kRcThen;

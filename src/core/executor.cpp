@@ -919,7 +919,21 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
     // The statement's own plan says the text must be read: no other plan
     // of it is looked for.
     const std::string target = plan.target;
+    // The word assigned to is found before the value runs: a lookup after
+    // it finds the same word while the word table is as it was (a local
+    // word: while no local word came or went either).
+    FindPlannedTarget(plan);
+    THashNode* node = plan.node.get();
+    const uint64_t generation = base.words.Generation();
+    const bool local = plan.nodeLocal;
+    const uint64_t stamp = base.words.LocalStamp();
     std::string value = EvalPlannedText(expr, plan.valueText);  // copied before anything runs
+    if (node && node->kind == kWordVariable && !node->reserved && base.words.Generation() == generation &&
+        (!local || stamp == base.words.LocalStamp()) && !(lastTag.size() == 2 && lastTag == "hs")) {
+      node->SetValue(std::move(value));
+      SetTag(node->typeTag, lastTag);
+      return;
+    }
     AssignValue(target, std::move(value));
     return;
   }
@@ -930,6 +944,19 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   AssignValue(target, std::move(value));
 }
 
+// The word a planned assignment's target names now, found once per
+// generation (a local word: again whenever the local words have moved, it
+// is the current call's).
+void TfrmPino::FindPlannedTarget(TStatementPlan& plan) {
+  const uint64_t generation = base.words.Generation();
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
+    plan.node = base.words.Find(plan.target, false);
+    plan.nodeGeneration = generation;
+    plan.nodeLocal = base.words.IsLocal(plan.node.get());
+    plan.nodeStamp = base.words.LocalStamp();
+  }
+}
+
 // The assignment of a pre-read value to a variable, which runs nothing:
 // false (nothing done) when the value must be read or the word assigned to
 // is not a plain variable.
@@ -937,17 +964,18 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
-  // The value runs nothing, so the word can be found first. A local word
-  // is the current call's.
-  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
-    plan.node = base.words.Find(plan.target, false);
-    plan.nodeGeneration = generation;
-    plan.nodeLocal = base.words.IsLocal(plan.node.get());
-    plan.nodeStamp = base.words.LocalStamp();
-  }
+  // The value runs nothing, so the word can be found first.
+  FindPlannedTarget(plan);
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
+  if (int64_t whole; RunWholePlan(expr, known, whole)) {
+    node->table.reset();
+    node->SetWhole(whole);
+    if (known) *known = TKnownWhole{node, whole};
+    SetTag(node->typeTag, 'e');
+    return true;
+  }
   // A dictionary's text form makes the variable a dictionary.
   if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
       expr.pieces[0].node->typeTag == "hs")

@@ -76,6 +76,19 @@ struct TExprPiece {
   std::shared_ptr<const TCallTerm> call;
 };
 
+// A step of a numeric plan worked out on whole numbers alone (see
+// TExprPlan::wholeSteps): push a number, push a variable's number (its
+// piece's node), or apply an operator to the two numbers on top, or to the
+// number on top and the step's own number (a number written right before
+// the operator, so it is not pushed first).
+struct TWholeStep {
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber };
+  Kind kind = kNumber;
+  CalcOp op = kOpNone;
+  uint32_t piece = 0;  // kVariable: the piece whose node is read
+  int64_t value = 0;   // kNumber, kOperatorNumber: the number
+};
+
 // An argument text read into pieces: the first term and the terms joined to
 // it by "&" (the head), then the calculator's part in the order it is
 // worked out (postfix: each operator after its two operands; the head is
@@ -99,6 +112,10 @@ struct TExprPlan {
   // word table's LocalStamp was `boundStamp`.
   bool locals = false;
   mutable uint64_t boundStamp = 0;
+  // A numeric plan whose numbers are all whole, as flat steps: worked out
+  // on 64-bit integers without a text or a long double in between while
+  // every variable holds a whole number (empty: no such form).
+  std::vector<TWholeStep> wholeSteps;
   // A text with call terms of user functions: not `usable` (it runs code),
   // but worked out by its call plan, which never reads the text again
   // once a call has run unless the word table changed in the call.
@@ -198,10 +215,15 @@ struct TBlockRead {
   int line = 0;
 };
 
-// A clause of もし as read: the block's start and its text.
+// A clause of もし as read: the block's start and its text, and, once the
+// clause has run as one planned assignment filling its text, that
+// statement's plan (a copy, valid for the generation it holds), so the
+// next pass runs it without finding it by position.
 struct TClauseRead {
   size_t firstOffset = 0;
   ProgText blockText;
+  bool planned = false;
+  TStatementPlan assign;
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
@@ -275,6 +297,11 @@ inline void SetTag(std::string& tag, std::string_view value) {
     if (i == value.size()) return;
   }
   tag.assign(value);
+}
+
+// The same for a one-character tag ("e", "s"), compared without a loop.
+inline void SetTag(std::string& tag, char value) {
+  if (tag.size() != 1 || tag[0] != value) tag.assign(1, value);
 }
 
 class TRunCache {
