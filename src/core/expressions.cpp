@@ -301,7 +301,7 @@ bool WholeOfText(std::string_view t, int64_t& out) {
 
 // a op b on whole numbers, as CombineNumbers gives it; false when the result
 // is not a whole number below the limit (the floating-point path decides).
-bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
+[[gnu::always_inline]] inline bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
   switch (op) {
     case kOpAnd: result = a > 0 && b > 0; return true;
     case kOpOr: result = a > 0 || b > 0; return true;
@@ -910,6 +910,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
           plan.pieces[i - 1].kind != TExprPiece::kOperator && steps.size() > 1) {
         steps.back().kind = TWholeStep::kOperatorNumber;
         steps.back().op = p.op;
+        steps.back().code = TWholeStep::Code(TWholeStep::kOperatorNumber, p.op);
         continue;
       }
       step.kind = TWholeStep::kOperator;
@@ -921,6 +922,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       step.kind = TWholeStep::kNumber;
       step.value = p.integer;
     }
+    step.code = TWholeStep::Code(step.kind, step.op);
     steps.push_back(step);
   }
   plan.wholeSteps = std::move(steps);
@@ -930,12 +932,21 @@ bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int
   if (plan.wholeSteps.empty() || !RoomOnStack() || !BindLocals(plan)) return false;
   int64_t wholes[kMaxPlanDepth];
   size_t depth = 0;
+  // One dispatch a step: the operator's case is its own code.
+#define PINO_WHOLE_OPERATOR(op)                                                              \
+  case TWholeStep::Code(TWholeStep::kOperator, op):                                          \
+    --depth;                                                                                 \
+    if (!CombineWholes(op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false; \
+    break;                                                                                   \
+  case TWholeStep::Code(TWholeStep::kOperatorNumber, op):                                    \
+    if (!CombineWholes(op, wholes[depth - 1], step.value, wholes[depth - 1])) return false;   \
+    break;
   for (const TWholeStep& step : plan.wholeSteps) {
-    switch (step.kind) {
-      case TWholeStep::kNumber:
+    switch (step.code) {
+      case TWholeStep::Code(TWholeStep::kNumber, kOpNone):
         wholes[depth++] = step.value;
         break;
-      case TWholeStep::kVariable: {
+      case TWholeStep::Code(TWholeStep::kVariable, kOpNone): {
         const THashNode& node = *plan.pieces[step.piece].node;
         if (node.kind != kWordVariable || node.table) return false;
         if (known && known->node == &node)
@@ -944,15 +955,24 @@ bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int
           return false;
         break;
       }
-      case TWholeStep::kOperator:
-        --depth;
-        if (!CombineWholes(step.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
-        break;
-      case TWholeStep::kOperatorNumber:
-        if (!CombineWholes(step.op, wholes[depth - 1], step.value, wholes[depth - 1])) return false;
-        break;
+      PINO_WHOLE_OPERATOR(kOpAnd)
+      PINO_WHOLE_OPERATOR(kOpOr)
+      PINO_WHOLE_OPERATOR(kOpEq)
+      PINO_WHOLE_OPERATOR(kOpNe)
+      PINO_WHOLE_OPERATOR(kOpLt)
+      PINO_WHOLE_OPERATOR(kOpGt)
+      PINO_WHOLE_OPERATOR(kOpGe)
+      PINO_WHOLE_OPERATOR(kOpLe)
+      PINO_WHOLE_OPERATOR(kOpNumberEq)
+      PINO_WHOLE_OPERATOR(kOpAdd)
+      PINO_WHOLE_OPERATOR(kOpSub)
+      PINO_WHOLE_OPERATOR(kOpMul)
+      PINO_WHOLE_OPERATOR(kOpMod)
+      default:
+        return false;  // an operator whole numbers do not work out here
     }
   }
+#undef PINO_WHOLE_OPERATOR
   result = wholes[0];
   SetTag(lastTag, 'e');
   return true;

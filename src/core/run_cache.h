@@ -85,6 +85,9 @@ struct TWholeStep {
   enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber };
   Kind kind = kNumber;
   CalcOp op = kOpNone;
+  // The kind and the operator in one code (Code), dispatched on at once.
+  uint8_t code = 0;
+  static constexpr uint8_t Code(Kind kind, CalcOp op) { return static_cast<uint8_t>(kind << 5 | op); }
   uint32_t piece = 0;  // kVariable: the piece whose node is read
   int64_t value = 0;   // kNumber, kOperatorNumber: the number
 };
