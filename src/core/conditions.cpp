@@ -310,28 +310,32 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     // A clause that is one assignment running nothing is run here, as the
     // run loop would run it, without a record for it: its end goes on after
     // the もし statement. Whatever follows in the clause runs as usual.
-    // Such a clause keeps its statement's plan at hand once it has run
-    // that way, so later passes do not look for it by position.
-    const bool inPlace = frm.runCache.enabled && !base.quitRequested &&
-                         base.runControl.Count() < TfrmPino::kMaxRecords && base.args.Empty();
-    if (inPlace && taken->planned && taken->assign.generation == base.words.Generation() &&
-        frm.AssignPlanned(taken->assign))
-      return;
-    ProgPos inner(taken->blockText, 0);
-    if (inPlace) {
-      const TStatementPlan* plan = frm.runCache.FindStatement(inner, base.words.Generation());
-      if (plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size()) {
-        taken->assign = *plan;
-        taken->planned = true;
-        if (frm.AssignPlanned(taken->assign)) return;
+    // A clause that is one planned assignment keeps a copy of the plan, of
+    // the same reading as the one found there; when it does not run in
+    // place, the clause runs as usual.
+    ProgPos inner;  // the clause's start, once needed
+    if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
+        base.args.Empty()) {
+      const uint64_t generation = base.words.Generation();
+      if (!taken->planned || taken->assign.generation != generation) {
+        const TStatementPlan* plan = frm.runCache.FindStatement(taken->blockText, 0, generation);
+        taken->planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size();
+        if (taken->planned) taken->assign = *plan;
       }
-      if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
+      if (taken->planned) {
+        if (frm.AssignPlanned(taken->assign)) return;
+      } else {
+        inner = ProgPos(taken->blockText, 0);
+        if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
+      }
     }
+    if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
     TRunControl record;
     record.kind = kRcThen;
     record.first = ProgPos(pc.text, taken->firstOffset);
     record.blockText = taken->blockText;
-    record.fileName = base.fileName;
+    // A clause's record gives back only its position (the file name is a
+    // call's), so the name is not copied for every clause.
     record.second = pc;
     base.runControl.Frame().push_back(std::move(record));
     pc = std::move(inner);

@@ -290,21 +290,24 @@ class TPositionSlots {
   std::vector<Slot> slots_;
 };
 
-// Sets a type tag only when it differs. Tags are a character or two, so
-// they are compared here rather than through a library call; most results
-// keep the tag that was there.
+// Sets a type tag. Tags are a character or two, so they are copied here
+// rather than through a library call; a tag of the same length is written
+// over in place, which costs no more than comparing it.
 inline void SetTag(std::string& tag, std::string_view value) {
   if (tag.size() == value.size()) {
-    size_t i = 0;
-    while (i < value.size() && tag[i] == value[i]) ++i;
-    if (i == value.size()) return;
+    char* out = tag.data();
+    for (size_t i = 0; i < value.size(); ++i) out[i] = value[i];
+    return;
   }
   tag.assign(value);
 }
 
-// The same for a one-character tag ("e", "s"), compared without a loop.
+// The same for a one-character tag ("e", "s").
 inline void SetTag(std::string& tag, char value) {
-  if (tag.size() != 1 || tag[0] != value) tag.assign(1, value);
+  if (tag.size() == 1)
+    tag[0] = value;
+  else
+    tag.assign(1, value);
 }
 
 class TRunCache {
