@@ -164,7 +164,8 @@ class TfrmPino {
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
-  THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known);
+  THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
+                                  TStatementPlan** ran = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).

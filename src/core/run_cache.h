@@ -229,6 +229,18 @@ struct TClauseRead {
   TStatementPlan assign;
 };
 
+// What RunPureStatement did from a position the last time it ran a
+// planned assignment there: the planned line ends before and after it
+// (how many line marks, the current line they left, where they end) and a
+// copy of the assignment's plan, valid for the generation it holds. The
+// next time the same is done in a few stores, the positions not looked up.
+struct TPureRun {
+  TStatementPlan assign;
+  uint64_t marks = 0;
+  int line = 0;
+  size_t end = 0;
+};
+
 // One condition of もし (a chain of 違えば、もし has several): the
 // condition with its words turned into operators, its pre-read form, and
 // its clauses.
@@ -422,6 +434,8 @@ class TRunCache {
   // Held by pointer: a condition may run code that reads another もし into
   // the same slot while the statement is still in use.
   TPositionSlots<std::shared_ptr<TIfRead>, 512> ifs;
+  // Planned assignments run with their line ends (RunPureStatement).
+  TPositionSlots<TPureRun, 256> pureRuns;
 
   // Texts longer than this are not worth keeping.
   static constexpr size_t kMaxExpressionText = 256;
