@@ -233,6 +233,9 @@ static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch
       frm.PlanCondition(branch.condition, plan);
       plan.generation = generation;
     }
+    // A whole number is true when it is not 0, as its digits would read;
+    // no text is written for it.
+    if (int64_t whole; plan.usable && frm.RunWholePlan(plan, nullptr, whole)) return whole != 0;
     THashNode& value = read.value;
     if (plan.usable && frm.RunConditionPlan(plan, value)) {
       int64_t whole;
@@ -290,7 +293,7 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     if (!held) held = *owner;
   };
 
-  const TClauseRead* taken = nullptr;
+  TClauseRead* taken = nullptr;
   const size_t count = read->branches.size();
   for (size_t i = 0; i < count; ++i) {
     TIfBranchRead& sub = read->branches[i];
@@ -307,16 +310,32 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     // A clause that is one assignment running nothing is run here, as the
     // run loop would run it, without a record for it: its end goes on after
     // the もし statement. Whatever follows in the clause runs as usual.
-    ProgPos inner(taken->blockText, 0);
+    // A clause that is one planned assignment keeps a copy of the plan, of
+    // the same reading as the one found there; when it does not run in
+    // place, the clause runs as usual.
+    ProgPos inner;  // the clause's start, once needed
     if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
-        frm.RunPureStatement(inner)) {
-      if (inner.AtEnd()) return;
+        base.args.Empty()) {
+      const uint64_t generation = base.words.Generation();
+      if (!taken->planned || taken->assign.generation != generation) {
+        const TStatementPlan* plan = frm.runCache.FindStatement(taken->blockText, 0, generation);
+        taken->planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size();
+        if (taken->planned) taken->assign = *plan;
+      }
+      if (taken->planned) {
+        if (frm.AssignPlanned(taken->assign)) return;
+      } else {
+        inner = ProgPos(taken->blockText, 0);
+        if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
+      }
     }
+    if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
     TRunControl record;
     record.kind = kRcThen;
     record.first = ProgPos(pc.text, taken->firstOffset);
     record.blockText = taken->blockText;
-    record.fileName = base.fileName;
+    // A clause's record gives back only its position (the file name is a
+    // call's), so the name is not copied for every clause.
     record.second = pc;
     base.runControl.Frame().push_back(std::move(record));
     pc = std::move(inner);

@@ -810,22 +810,48 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 // assignment are stepped over as the run loop would take them: they only
 // move the current line.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
-  TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
-  if (!plan || plan->kind != TStatementPlan::kAssign || !base.args.Empty()) {
-    if (plan && plan->kind == TStatementPlan::kLineEnd && base.args.Empty())
-      return RunPureAfterLineEnds(pc, *plan, known);
-    return nullptr;
+  const uint64_t generation = base.words.Generation();
+  // What was done from here last time, done again: the plans it went
+  // through are of this generation's reading, so they would be found the
+  // same. No line end is stepped while lines stop one by one.
+  TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
+  if (last && last->assign.generation == generation) {
+    if (!base.args.Empty() || !AssignPlanned(last->assign, known)) return nullptr;
+    if (last->marks) {
+      runCache.lineMarks += last->marks;
+      base.currentLine = last->line;
+    }
+    pc.offset = last->end;
+    return last->assign.node.get();
   }
-  if (!AssignPlanned(*plan, known)) return nullptr;
-  pc.offset = plan->end;
-  // The plan matched the text, so there is one.
-  if (pc.offset < pc.text->size()) StepLineEnds(pc);
-  return plan->node.get();
+  TStatementPlan* plan = runCache.FindStatement(pc, generation);
+  if (!plan || !base.args.Empty()) return nullptr;
+  const size_t start = pc.offset;
+  const uint64_t marks = runCache.lineMarks;
+  THashNode* written = nullptr;
+  TStatementPlan* assign = plan;
+  if (plan->kind == TStatementPlan::kLineEnd) {
+    written = RunPureAfterLineEnds(pc, *plan, known, &assign);
+  } else if (plan->kind == TStatementPlan::kAssign && AssignPlanned(*plan, known)) {
+    pc.offset = plan->end;
+    // The plan matched the text, so there is one.
+    if (pc.offset < pc.text->size()) StepLineEnds(pc);
+    written = plan->node.get();
+  }
+  if (written && !base.lineStopFlag && runCache.enabled) {
+    TPureRun& kept = runCache.pureRuns.Put(pc.text, start);
+    kept.assign = *assign;
+    kept.marks = runCache.lineMarks - marks;
+    kept.line = base.currentLine;
+    kept.end = pc.offset;
+  }
+  return written;
 }
 
 // RunPureStatement where the statement starts with line ends: nothing is
 // done unless an assignment that runs nothing follows them.
-THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known) {
+THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
+                                          TStatementPlan** ran) {
   const uint64_t generation = base.words.Generation();
   TStatementPlan* plan = &first;
   const TStatementPlan* marked = nullptr;  // the last line end that read a mark
@@ -842,6 +868,7 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
     if (!plan) return nullptr;
   }
   if (plan->kind != TStatementPlan::kAssign || !AssignPlanned(*plan, known)) return nullptr;
+  if (ran) *ran = plan;
   if (marked) {
     runCache.lineMarks += marks;
     base.currentLine = marked->line;
@@ -922,6 +949,19 @@ void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   AssignValue(target, std::move(value));
 }
 
+// The word a planned assignment's target names now, found once per
+// generation (a local word: again whenever the local words have moved, it
+// is the current call's).
+void TfrmPino::FindPlannedTarget(TStatementPlan& plan) {
+  const uint64_t generation = base.words.Generation();
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
+    plan.node = base.words.Find(plan.target, false);
+    plan.nodeGeneration = generation;
+    plan.nodeLocal = base.words.IsLocal(plan.node.get());
+    plan.nodeStamp = base.words.LocalStamp();
+  }
+}
+
 // The assignment of a pre-read value to a variable, which runs nothing:
 // false (nothing done) when the value must be read or the word assigned to
 // is not a plain variable.
@@ -929,17 +969,18 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
-  // The value runs nothing, so the word can be found first. A local word
-  // is the current call's.
-  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp())) {
-    plan.node = base.words.Find(plan.target, false);
-    plan.nodeGeneration = generation;
-    plan.nodeLocal = base.words.IsLocal(plan.node.get());
-    plan.nodeStamp = base.words.LocalStamp();
-  }
+  // The value runs nothing, so the word can be found first.
+  FindPlannedTarget(plan);
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
+  if (int64_t whole; RunWholePlan(expr, known, whole)) {
+    node->table.reset();
+    node->SetWhole(whole);
+    if (known) *known = TKnownWhole{node, whole};
+    SetTag(node->typeTag, 'e');
+    return true;
+  }
   // A dictionary's text form makes the variable a dictionary.
   if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
       expr.pieces[0].node->typeTag == "hs")

@@ -301,7 +301,7 @@ bool WholeOfText(std::string_view t, int64_t& out) {
 
 // a op b on whole numbers, as CombineNumbers gives it; false when the result
 // is not a whole number below the limit (the floating-point path decides).
-bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
+[[gnu::always_inline]] inline bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
   switch (op) {
     case kOpAnd: result = a > 0 && b > 0; return true;
     case kOpOr: result = a > 0 || b > 0; return true;
@@ -860,6 +860,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.templates = false;
   plan.locals = false;
   plan.fixed = false;
+  plan.wholeSteps.clear();
   size_t pos = 0;
   SkipBlanks(t, pos);
   TExprPiece piece;
@@ -936,6 +937,87 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
     kinds.back() = kIsNumber;
   }
   plan.numeric = true;
+
+  // The whole steps, when every number written is whole: a number right
+  // before an operator is that operator's right operand (postfix order),
+  // so the two make one step.
+  if (!plan.usable) return;
+  std::vector<TWholeStep> steps;
+  for (size_t i = 0; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
+    TWholeStep step;
+    if (p.kind == TExprPiece::kOperator) {
+      step.op = p.op;
+      if (!steps.empty() && steps.back().kind == TWholeStep::kNumber && i > 0 &&
+          plan.pieces[i - 1].kind != TExprPiece::kOperator && steps.size() > 1) {
+        steps.back().kind = TWholeStep::kOperatorNumber;
+        steps.back().op = p.op;
+        steps.back().code = TWholeStep::Code(TWholeStep::kOperatorNumber, p.op);
+        continue;
+      }
+      step.kind = TWholeStep::kOperator;
+    } else if (p.kind == TExprPiece::kVariable) {
+      step.kind = TWholeStep::kVariable;
+      step.piece = static_cast<uint32_t>(i);
+    } else {
+      if (p.tmpl || !p.whole) return;
+      step.kind = TWholeStep::kNumber;
+      step.value = p.integer;
+    }
+    step.code = TWholeStep::Code(step.kind, step.op);
+    steps.push_back(step);
+  }
+  plan.wholeSteps = std::move(steps);
+}
+
+bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
+  if (plan.wholeSteps.empty() || !RoomOnStack() || !BindLocals(plan)) return false;
+  int64_t wholes[kMaxPlanDepth];
+  size_t depth = 0;
+  // One dispatch a step: the operator's case is its own code.
+#define PINO_WHOLE_OPERATOR(op)                                                              \
+  case TWholeStep::Code(TWholeStep::kOperator, op):                                          \
+    --depth;                                                                                 \
+    if (!CombineWholes(op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false; \
+    break;                                                                                   \
+  case TWholeStep::Code(TWholeStep::kOperatorNumber, op):                                    \
+    if (!CombineWholes(op, wholes[depth - 1], step.value, wholes[depth - 1])) return false;   \
+    break;
+  for (const TWholeStep& step : plan.wholeSteps) {
+    switch (step.code) {
+      case TWholeStep::Code(TWholeStep::kNumber, kOpNone):
+        wholes[depth++] = step.value;
+        break;
+      case TWholeStep::Code(TWholeStep::kVariable, kOpNone): {
+        const THashNode& node = *plan.pieces[step.piece].node;
+        if (node.kind != kWordVariable || node.table) return false;
+        if (known && known->node == &node)
+          wholes[depth++] = known->value;
+        else if (!node.Whole(wholes[depth++]))
+          return false;
+        break;
+      }
+      PINO_WHOLE_OPERATOR(kOpAnd)
+      PINO_WHOLE_OPERATOR(kOpOr)
+      PINO_WHOLE_OPERATOR(kOpEq)
+      PINO_WHOLE_OPERATOR(kOpNe)
+      PINO_WHOLE_OPERATOR(kOpLt)
+      PINO_WHOLE_OPERATOR(kOpGt)
+      PINO_WHOLE_OPERATOR(kOpGe)
+      PINO_WHOLE_OPERATOR(kOpLe)
+      PINO_WHOLE_OPERATOR(kOpNumberEq)
+      PINO_WHOLE_OPERATOR(kOpAdd)
+      PINO_WHOLE_OPERATOR(kOpSub)
+      PINO_WHOLE_OPERATOR(kOpMul)
+      PINO_WHOLE_OPERATOR(kOpMod)
+      default:
+        return false;  // an operator whole numbers do not work out here
+    }
+  }
+#undef PINO_WHOLE_OPERATOR
+  result = wholes[0];
+  SetTag(lastTag, 'e');
+  return true;
 }
 
 // Works out the literals with embedded expressions for this run; false
@@ -1012,7 +1094,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
 // it gives the error with its message), or terms are nested so deep that
 // reading may stop with the stack-full error.
 bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNode* target, TKnownWhole* known) {
-  if (StackNearlyFull()) return false;
+  if (!RoomOnStack()) return false;
   if (!BindLocals(plan)) return false;
   if (plan.templates && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
@@ -1022,8 +1104,9 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
   const TExprPiece* pieces = plan.pieces.data();
   const size_t count = plan.pieces.size();
   if (plan.numeric) {
-    if (int64_t whole; RunIntegerPlan(plan, &before, whole)) {
-      SetTag(lastTag, "e");
+    if (int64_t whole; plan.wholeSteps.empty() ? RunIntegerPlan(plan, &before, whole)
+                                               : RunWholePlan(plan, &before, whole)) {
+      SetTag(lastTag, 'e');
       if (target) {
         target->SetWhole(whole);
         if (known) *known = TKnownWhole{target, whole};

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/builtin_words.h"
+#include "core/machine_stack.h"
 #include "core/pino_base.h"
 #include "core/prog_pos.h"
 #include "core/run_cache.h"
@@ -175,7 +176,24 @@ class TfrmPino {
   void PlanCondition(std::string_view condition, TExprPlan& plan);
   // The value goes into a word of its own: a number stays a number.
   bool RunConditionPlan(const TExprPlan& plan, THashNode& value) { return RunPlanInto(plan, nullptr, &value, nullptr); }
+  // A numeric plan worked out on whole numbers by its whole steps, lastTag
+  // "e": false (nothing done) when it has none or a value is not a whole
+  // number (RunPlanInto then decides). The plan is of this generation.
+  bool RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result);
+  // StackNearlyFull for code that asks at the same depths again and again:
+  // the stack has room at a depth no deeper than one found to have room.
+  bool RoomOnStack() {
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (here >= stackRoomFrom) return true;
+    if (StackNearlyFull()) return false;
+    stackRoomFrom = here;
+    return true;
+  }
+  uintptr_t stackRoomFrom = ~uintptr_t{0};
   void ReadClauseBlock(TRunControl& record, ProgPos& pc);
+  // A planned assignment whose value runs nothing, run (false: not one).
+  bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
+  void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
   // The もし command run from a statement planned as the word もし alone.
@@ -183,7 +201,8 @@ class TfrmPino {
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
-  THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known);
+  THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
+                                  TStatementPlan** ran = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).
@@ -434,7 +453,6 @@ class TfrmPino {
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
   bool RunPlannedStatement(ProgPos& pc);
   void RunAssignPlan(TStatementPlan& plan);
-  bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void AssignValue(const std::string& target, std::string value);
 
   // expressions.cpp: argument texts read by hand, and pre-read.

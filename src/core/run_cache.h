@@ -79,6 +79,22 @@ struct TExprPiece {
   std::shared_ptr<const TCallTerm> call;
 };
 
+// A step of a numeric plan worked out on whole numbers alone (see
+// TExprPlan::wholeSteps): push a number, push a variable's number (its
+// piece's node), or apply an operator to the two numbers on top, or to the
+// number on top and the step's own number (a number written right before
+// the operator, so it is not pushed first).
+struct TWholeStep {
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber };
+  Kind kind = kNumber;
+  CalcOp op = kOpNone;
+  // The kind and the operator in one code (Code), dispatched on at once.
+  uint8_t code = 0;
+  static constexpr uint8_t Code(Kind kind, CalcOp op) { return static_cast<uint8_t>(kind << 5 | op); }
+  uint32_t piece = 0;  // kVariable: the piece whose node is read
+  int64_t value = 0;   // kNumber, kOperatorNumber: the number
+};
+
 // An argument text read into pieces: the first term and the terms joined to
 // it by "&" (the head), then the calculator's part in the order it is
 // worked out (postfix: each operator after its two operands; the head is
@@ -102,6 +118,10 @@ struct TExprPlan {
   // word table's LocalStamp was `boundStamp`.
   bool locals = false;
   mutable uint64_t boundStamp = 0;
+  // A numeric plan whose numbers are all whole, as flat steps: worked out
+  // on 64-bit integers without a text or a long double in between while
+  // every variable holds a whole number (empty: no such form).
+  std::vector<TWholeStep> wholeSteps;
   // A text with call terms of user functions: not `usable` (it runs code),
   // but worked out by its call plan, which never reads the text again
   // once a call has run unless the word table changed in the call.
@@ -213,10 +233,27 @@ struct TBlockRead {
   int line = 0;
 };
 
-// A clause of もし as read: the block's start and its text.
+// A clause of もし as read: the block's start and its text, and, once the
+// clause has run as one planned assignment filling its text, that
+// statement's plan (a copy, valid for the generation it holds), so the
+// next pass runs it without finding it by position.
 struct TClauseRead {
   size_t firstOffset = 0;
   ProgText blockText;
+  bool planned = false;
+  TStatementPlan assign;
+};
+
+// What RunPureStatement did from a position the last time it ran a
+// planned assignment there: the planned line ends before and after it
+// (how many line marks, the current line they left, where they end) and a
+// copy of the assignment's plan, valid for the generation it holds. The
+// next time the same is done in a few stores, the positions not looked up.
+struct TPureRun {
+  TStatementPlan assign;
+  uint64_t marks = 0;
+  int line = 0;
+  size_t end = 0;
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
@@ -280,16 +317,24 @@ class TPositionSlots {
   std::vector<Slot> slots_;
 };
 
-// Sets a type tag only when it differs. Tags are a character or two, so
-// they are compared here rather than through a library call; most results
-// keep the tag that was there.
+// Sets a type tag. Tags are a character or two, so they are copied here
+// rather than through a library call; a tag of the same length is written
+// over in place, which costs no more than comparing it.
 inline void SetTag(std::string& tag, std::string_view value) {
   if (tag.size() == value.size()) {
-    size_t i = 0;
-    while (i < value.size() && tag[i] == value[i]) ++i;
-    if (i == value.size()) return;
+    char* out = tag.data();
+    for (size_t i = 0; i < value.size(); ++i) out[i] = value[i];
+    return;
   }
   tag.assign(value);
+}
+
+// The same for a one-character tag ("e", "s").
+inline void SetTag(std::string& tag, char value) {
+  if (tag.size() == 1)
+    tag[0] = value;
+  else
+    tag.assign(1, value);
 }
 
 class TRunCache {
@@ -404,6 +449,8 @@ class TRunCache {
   // Held by pointer: a condition may run code that reads another もし into
   // the same slot while the statement is still in use.
   TPositionSlots<std::shared_ptr<TIfRead>, 512> ifs;
+  // Planned assignments run with their line ends (RunPureStatement).
+  TPositionSlots<TPureRun, 256> pureRuns;
 
   // Texts longer than this are not worth keeping.
   static constexpr size_t kMaxExpressionText = 256;
