@@ -220,6 +220,10 @@ PHashNode TfrmPino::LookUpCommandWord(std::string_view name) {
 
 void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
   MatchArguments(*node);
+  RunCommandHandler(node);
+}
+
+void TfrmPino::RunCommandHandler(const PHashNode& node) {
   // A command whose handler is not built yet says so; it never succeeds
   // silently.
   const int id = node->id;
@@ -251,11 +255,52 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
 
 double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
 
+
+std::string TfrmPino::GetArgStr() {
+  TArgHint* hint = TopArgHint();
+  if (!hint) return EvalArgText(PopArgText());
+  const std::string text = PopArgText();
+  return EvalHintedText(text, *hint);
+}
+
+// EvalArgText with the text's pre-read form kept in its hint, so the text
+// is not hashed to find it.
+std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
+  if (text.empty()) return {};
+  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const uint64_t generation = base.words.Generation();
+    TExprPlan& plan = hint.expr;
+    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
+      PlanExpression(text, plan);
+      plan.generation = generation;
+      hint.exprGeneration = generation;
+    }
+    std::string value;
+    if (plan.usable && RunExpressionPlan(plan, value)) return value;
+    if (plan.calls && RunCallPlan(plan, value)) return value;
+  }
+  return EvalArgTextRead(text);
+}
+
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
+  // The same text names the same word while the word table and its local
+  // words are as they were when it was found.
+  TArgHint* hint = TopArgHint();
+  if (hint && hint->nodeGeneration == base.words.Generation() && hint->nodeStamp == base.words.LocalStamp()) {
+    base.args.Drop();
+    return hint->node;
+  }
   std::string name = PopArgText();
   if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
-  if (node) return node;
+  if (node) {
+    if (hint) {
+      hint->node = node;
+      hint->nodeGeneration = base.words.Generation();
+      hint->nodeStamp = base.words.LocalStamp();
+    }
+    return node;
+  }
   if (!createIfMissing || name.empty())
     throw EPino(FormatErrorMsg(base, "部品\"%s\"が特定できません。", name));
   node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
