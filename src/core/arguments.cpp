@@ -123,18 +123,46 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
   }
 }
 
+// Whether JoinSplitParticles would join two texts of the stack.
+bool TfrmPino::JoinsSplitParticles(const std::vector<std::string>& items) const {
+  const std::vector<std::string>& texts = base.args.Items();
+  for (const std::string& particle : items) {
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+      const std::string& rest = texts[k + 1];
+      if (rest.empty() || rest.size() >= particle.size()) continue;
+      if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
+      std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
+      std::string_view tail;
+      if (TailOf(texts[k], head.size(), tail) && tail == head) return true;
+    }
+  }
+  return false;
+}
+
 bool TfrmPino::MatchArguments(const THashNode& node) {
   TStack& stack = base.args;
+  matchedEitherWay_ = false;
   if (node.pattern.empty()) {
     // No items: nothing to match, nothing missing.
     base.omittedArgument = false;
+    matchedEitherWay_ = true;
     if (stack.Count() > kMaxStackTexts) StackFull(base);
     return true;
   }
   // A pattern is split once: the same few patterns are matched at every call.
   const std::vector<std::string>& items = runCache.PatternOf(&node, node.pattern, PatternItems);
   const int itemCount = static_cast<int>(items.size());
-  if (!base.bareArguments && stack.Count() > 1) JoinSplitParticles(items);
+  // Joined texts are matched differently with bare arguments, which join
+  // none.
+  bool joins = false;
+  if (stack.Count() > 1) {
+    const int before = stack.Count();
+    if (!base.bareArguments)
+      JoinSplitParticles(items);
+    else
+      joins = JoinsSplitParticles(items);
+    joins = joins || stack.Count() != before;
+  }
 
   // One text missing: それ stands for the first argument.
   if (itemCount - 1 == stack.Count()) {
@@ -161,13 +189,20 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
         inOrder = EndsInParticle(texts[first + static_cast<size_t>(i)], items[static_cast<size_t>(i)]);
     }
     if (inOrder) {
+      // Every text ending in its item's particle: bare arguments or not,
+      // the same texts are left.
+      bool eachEnds = !joins;
       for (int i = 0; i < itemCount; ++i) {
         const std::string& particle = items[static_cast<size_t>(i)];
         std::string& text = texts[first + static_cast<size_t>(i)];
         // In bare mode a text whose tail does not match keeps all its
         // characters.
-        if (!base.bareArguments || EndsInParticle(text, particle)) text.resize(text.size() - particle.size());
+        if (!base.bareArguments || EndsInParticle(text, particle))
+          text.resize(text.size() - particle.size());
+        else
+          eachEnds = false;
       }
+      matchedEitherWay_ = eachEnds;
       if (stack.Count() > kMaxStackTexts) StackFull(base);
       return true;
     }

@@ -650,8 +650,15 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   // The word is looked up where it lies; it leaves the stack before it runs.
   PHashNode node = FindCommandWord(texts.back());
   if (node) {
+    // A word the word cache holds is a global one (a local word is never
+    // kept there), the same node while the generation is the same.
+    bool global = false;
+    if (end && node->kind == kWordCommand) {
+      const TRunCache::TWordHit& hit = runCache.WordHit(texts.back(), base.words.Generation());
+      global = hit.node == node && hit.Is(texts.back(), base.words.Generation());
+    }
     texts.pop_back();
-    if (end && node->kind == kWordCommand && !base.words.IsLocal(node.get())) {
+    if (global) {
       // Matched, the statement is kept whole as its handler will see it.
       MatchArguments(*node);
       PlanCommandStatement(*end, node);
@@ -718,6 +725,7 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.pattern = node->pattern;
   made.omitted = base.omittedArgument;
   made.bare = base.bareArguments;
+  made.eitherBareness = matchedEitherWay_;
   made.callAt = end.callAt;
   made.end = end.end;
   made.lineMark = end.lineMark;
@@ -733,8 +741,8 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   const std::shared_ptr<TCommandPlan> keep = *slot;
   TCommandPlan& made = *keep;
   const THashNode& node = *made.node;
-  if (&pc != &base.pc || base.lineStopFlag || base.bareArguments != made.bare || node.kind != kWordCommand ||
-      node.pattern != made.pattern)
+  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
+      node.kind != kWordCommand || node.pattern != made.pattern)
     return false;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
@@ -1418,3 +1426,4 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
 }
 
 }  // namespace pino
+

@@ -329,6 +329,10 @@ class TfrmPino {
   // boundary (an empty particle: always).
   static bool EndsInParticle(std::string_view text, std::string_view particle);
   void JoinSplitParticles(const std::vector<std::string>& items);
+  bool JoinsSplitParticles(const std::vector<std::string>& items) const;
+  // The last matching would have left the same texts with bare arguments
+  // as without.
+  bool matchedEitherWay_ = false;
   // The word a command word or a label name finds (normalised lookup), as
   // THashPn::Find gives it; kept per generation (run_cache.h).
   PHashNode FindCommandWord(std::string_view name) {

@@ -170,6 +170,7 @@ struct TCommandPlan {
   std::string pattern;  // the command's pattern when matched
   bool omitted = false;  // matching put それ for a missing first text
   bool bare = false;     // matched with bare arguments
+  bool eitherBareness = false;  // … and matching the other way gives the same
   size_t callAt = 0;
   size_t end = 0;
   size_t step = 0;  // where the run loop's last step of the statement began
