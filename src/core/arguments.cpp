@@ -123,18 +123,46 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
   }
 }
 
+// Whether JoinSplitParticles would join two texts of the stack.
+bool TfrmPino::JoinsSplitParticles(const std::vector<std::string>& items) const {
+  const std::vector<std::string>& texts = base.args.Items();
+  for (const std::string& particle : items) {
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+      const std::string& rest = texts[k + 1];
+      if (rest.empty() || rest.size() >= particle.size()) continue;
+      if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
+      std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
+      std::string_view tail;
+      if (TailOf(texts[k], head.size(), tail) && tail == head) return true;
+    }
+  }
+  return false;
+}
+
 bool TfrmPino::MatchArguments(const THashNode& node) {
   TStack& stack = base.args;
+  matchedEitherWay_ = false;
   if (node.pattern.empty()) {
     // No items: nothing to match, nothing missing.
     base.omittedArgument = false;
+    matchedEitherWay_ = true;
     if (stack.Count() > kMaxStackTexts) StackFull(base);
     return true;
   }
   // A pattern is split once: the same few patterns are matched at every call.
   const std::vector<std::string>& items = runCache.PatternOf(&node, node.pattern, PatternItems);
   const int itemCount = static_cast<int>(items.size());
-  if (!base.bareArguments && stack.Count() > 1) JoinSplitParticles(items);
+  // Joined texts are matched differently with bare arguments, which join
+  // none.
+  bool joins = false;
+  if (stack.Count() > 1) {
+    const int before = stack.Count();
+    if (!base.bareArguments)
+      JoinSplitParticles(items);
+    else
+      joins = JoinsSplitParticles(items);
+    joins = joins || stack.Count() != before;
+  }
 
   // One text missing: それ stands for the first argument.
   if (itemCount - 1 == stack.Count()) {
@@ -161,13 +189,20 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
         inOrder = EndsInParticle(texts[first + static_cast<size_t>(i)], items[static_cast<size_t>(i)]);
     }
     if (inOrder) {
+      // Every text ending in its item's particle: bare arguments or not,
+      // the same texts are left.
+      bool eachEnds = !joins;
       for (int i = 0; i < itemCount; ++i) {
         const std::string& particle = items[static_cast<size_t>(i)];
         std::string& text = texts[first + static_cast<size_t>(i)];
         // In bare mode a text whose tail does not match keeps all its
         // characters.
-        if (!base.bareArguments || EndsInParticle(text, particle)) text.resize(text.size() - particle.size());
+        if (!base.bareArguments || EndsInParticle(text, particle))
+          text.resize(text.size() - particle.size());
+        else
+          eachEnds = false;
       }
+      matchedEitherWay_ = eachEnds;
       if (stack.Count() > kMaxStackTexts) StackFull(base);
       return true;
     }
@@ -220,6 +255,10 @@ PHashNode TfrmPino::LookUpCommandWord(std::string_view name) {
 
 void TfrmPino::CallBuiltinCommand(const PHashNode& node) {
   MatchArguments(*node);
+  RunCommandHandler(node);
+}
+
+void TfrmPino::RunCommandHandler(const PHashNode& node) {
   // A command whose handler is not built yet says so; it never succeeds
   // silently.
   const int id = node->id;
@@ -251,11 +290,52 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
 
 double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
 
+
+std::string TfrmPino::GetArgStr() {
+  TArgHint* hint = TopArgHint();
+  if (!hint) return EvalArgText(PopArgText());
+  const std::string text = PopArgText();
+  return EvalHintedText(text, *hint);
+}
+
+// EvalArgText with the text's pre-read form kept in its hint, so the text
+// is not hashed to find it.
+std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
+  if (text.empty()) return {};
+  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const uint64_t generation = base.words.Generation();
+    TExprPlan& plan = hint.expr;
+    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
+      PlanExpression(text, plan);
+      plan.generation = generation;
+      hint.exprGeneration = generation;
+    }
+    std::string value;
+    if (plan.usable && RunExpressionPlan(plan, value)) return value;
+    if (plan.calls && RunCallPlan(plan, value)) return value;
+  }
+  return EvalArgTextRead(text);
+}
+
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
+  // The same text names the same word while the word table and its local
+  // words are as they were when it was found.
+  TArgHint* hint = TopArgHint();
+  if (hint && hint->nodeGeneration == base.words.Generation() && hint->nodeStamp == base.words.LocalStamp()) {
+    base.args.Drop();
+    return hint->node;
+  }
   std::string name = PopArgText();
   if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
-  if (node) return node;
+  if (node) {
+    if (hint) {
+      hint->node = node;
+      hint->nodeGeneration = base.words.Generation();
+      hint->nodeStamp = base.words.LocalStamp();
+    }
+    return node;
+  }
   if (!createIfMissing || name.empty())
     throw EPino(FormatErrorMsg(base, "部品\"%s\"が特定できません。", name));
   node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");

@@ -4,6 +4,7 @@
 // statement, pops the command word and runs it.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/debug_windows.h"
 #include "core/dialog_host.h"
@@ -93,6 +94,12 @@ void TfrmPino::RunProgram() {
   // release its text) after a block end.
   ProgPos previous;
   bool hasPrevious = false;
+  // A statement planned whole names the step its last part began at.
+  struct StepGuard {
+    ProgPos*& at;
+    ProgPos* outer;
+    ~StepGuard() { at = outer; }
+  } step{stepStart_, std::exchange(stepStart_, &previous)};
   for (;;) {
     if (base.pc.IsNil()) return;
     if (base.pc.AtEnd()) {
@@ -265,6 +272,10 @@ constexpr int kMaxLineMark = 1000000000;
 
 void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
   ++runCache.lineMarks;
+  pos = ScanLineMark(text, pos, base.currentLine);
+}
+
+size_t TfrmPino::ScanLineMark(std::string_view text, size_t pos, int& currentLine) {
   while (pos < text.size() && (text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == ' ')) ++pos;
   if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
     // Marks are written by the conversion, but the digits are read whole
@@ -277,16 +288,19 @@ void TfrmPino::ReadLineMark(std::string_view text, size_t& pos) {
     if (pos < text.size() && text[pos] == ':') ++pos;
     // The mark numbers the line that just ended; the current line is the
     // one starting here, counted from 1 as everywhere else.
-    base.currentLine = line + 1;
+    currentLine = line + 1;
   } else {
-    base.currentLine = -1;
+    currentLine = -1;
   }
+  return pos;
 }
 
 void TfrmPino::ExecuteStatement(ProgPos& pc) {
   if (pc.IsNil()) return;
   if (RunPlannedStatement(pc)) return;
   const StatementStart start{pc.offset, base.words.Generation()};
+  // An item read here is not one a plan pushed.
+  if (base.args.Empty()) pushRun_.active = false;
   SkipBlanks(pc);
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
@@ -301,6 +315,11 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       if (base.args.Empty() && pc.AtEnd() && pos > start.offset && runCache.enabled)
         runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string())
             .lineMark = false;
+      if (EndsPushRun(pc, start.offset)) {
+        const StatementEnd end{pushRun_.start, pos, pos, false, 0};
+        CallPendingCommand(&end);
+        return;
+      }
       CallPendingCommand();
       return;
     }
@@ -308,6 +327,9 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
     case '\n': {
       const bool continues = pos > 0 && text[pos - 1] == ',';
       const bool nothingPending = base.args.Empty();
+      // With line stops the statement is never planned whole: the stop
+      // comes before its command.
+      const bool planned = !continues && EndsPushRun(pc, start.offset);
       if (base.lineStopFlag) {
         if (lineStopHook)
           lineStopHook();
@@ -322,8 +344,15 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
         // jump, a call) has nothing more to read here. After a failure the
         // program goes on after the line mark, as it would after success.
         const ProgPos at = pc;
+        StatementEnd end;
+        if (planned) {
+          end.start = pushRun_.start;
+          end.callAt = pos;
+          end.lineMark = true;
+          end.end = ScanLineMark(text, pos, end.line);
+        }
         try {
-          CallPendingCommand();
+          CallPendingCommand(planned ? &end : nullptr);
         } catch (...) {
           if (pc == at) ReadLineMark(text, pos);
           throw;
@@ -344,10 +373,13 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       }
       return;
     }
-    case ';':
+    case ';': {
+      const bool planned = EndsPushRun(pc, start.offset);
       ++pos;
-      CallPendingCommand();
+      const StatementEnd end{pushRun_.start, pos, pos, false, 0};
+      CallPendingCommand(planned ? &end : nullptr);
       return;
+    }
     case '*':
       SkipToLineEnd(pc);
       return;
@@ -618,14 +650,29 @@ std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
   return item;
 }
 
-void TfrmPino::CallPendingCommand() {
+void TfrmPino::CallPendingCommand(const StatementEnd* end) {
+  pushRun_.active = false;
   std::vector<std::string>& texts = base.args.Items();
   if (texts.empty()) return;
   // The word is looked up where it lies; it leaves the stack before it runs.
   PHashNode node = FindCommandWord(texts.back());
   if (node) {
+    // A word the word cache holds is a global one (a local word is never
+    // kept there), the same node while the generation is the same.
+    bool global = false;
+    if (end && node->kind == kWordCommand) {
+      const TRunCache::TWordHit& hit = runCache.WordHit(texts.back(), base.words.Generation());
+      global = hit.node == node && hit.Is(texts.back(), base.words.Generation());
+    }
     texts.pop_back();
-    RunWord(node);
+    if (global) {
+      // Matched, the statement is kept whole as its handler will see it.
+      MatchArguments(*node);
+      PlanCommandStatement(*end, node);
+      RunCommandHandler(node);
+    } else {
+      RunWord(node);
+    }
     if (!base.args.Empty()) {
       throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
                                  base.args.GetText()));
@@ -639,6 +686,110 @@ void TfrmPino::CallPendingCommand() {
   statement += word;
   statement = std::string(TrimBlanks(statement));
   throw EPino(FormatErrorMsg(base, "\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", statement));
+}
+
+void TfrmPino::NotePlannedPush(const ProgPos& pc, const TStatementPlan& plan) {
+  PushRun& run = pushRun_;
+  if (base.args.Empty()) {
+    run.text = pc.text.get();
+    run.start = pc.offset;
+    run.generation = plan.generation;
+    run.marks = runCache.lineMarks;
+    run.pushes = 0;
+    run.active = &pc == &base.pc;
+  } else if (!run.active || run.text != pc.text.get() || run.next != pc.offset) {
+    run.active = false;
+    return;
+  }
+  run.next = plan.end;
+  ++run.pushes;
+}
+
+// The statement end at `at` comes right after a run of planned pushes that
+// holds every text on the stack, with nothing read or run in between.
+bool TfrmPino::EndsPushRun(const ProgPos& pc, size_t at) const {
+  const PushRun& run = pushRun_;
+  return run.active && run.text == pc.text.get() && run.next == at && run.pushes == base.args.Count() &&
+         run.marks == runCache.lineMarks && run.generation == base.words.Generation() && runCache.enabled &&
+         !base.lineStopFlag && &pc == &base.pc;
+}
+
+void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& node) {
+  TStatementPlan* plan = runCache.FindStatement(base.pc.text, end.start, base.words.Generation());
+  if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead)) return;
+  std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(base.pc.text, end.start);
+  if (!slot) slot = &runCache.commands.Put(base.pc.text, end.start);
+  // A plan no handler holds any more is filled again where it is.
+  if (!*slot || slot->use_count() > 1) *slot = std::make_shared<TCommandPlan>();
+  plan->command = true;
+  TCommandPlan& made = **slot;
+  made.generation = plan->generation;
+  made.step = stepStart_ && stepStart_->text == base.pc.text ? stepStart_->offset : end.start;
+  made.texts = base.args.Items();
+  made.hints.clear();
+  made.hints.resize(made.texts.size());
+  made.node = node;
+  made.pattern = node->pattern;
+  made.omitted = base.omittedArgument;
+  made.bare = base.bareArguments;
+  made.eitherBareness = matchedEitherWay_;
+  made.callAt = end.callAt;
+  made.end = end.end;
+  made.lineMark = end.lineMark;
+  made.line = end.line;
+}
+
+// Runs the statement planned whole at pc, as reading it, matching it and
+// ending it would: false (nothing done) when the plan does not hold.
+bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
+  const std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(pc);
+  if (!slot || !*slot || (*slot)->generation != plan.generation) return false;
+  // Kept while the handler runs: it may plan other statements in this slot.
+  const std::shared_ptr<TCommandPlan> keep = *slot;
+  TCommandPlan& made = *keep;
+  const THashNode& node = *made.node;
+  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
+      node.kind != kWordCommand || node.pattern != made.pattern)
+    return false;
+  pushRun_.active = false;
+  const std::string* text = pc.text.get();
+  // The run loop sees the step where reading the statement would have
+  // begun its last part (a command that comes back to the statement's
+  // start is not a step that went nowhere).
+  if (stepStart_ && stepStart_->text.get() == text && stepStart_->offset == pc.offset) stepStart_->offset = made.step;
+  pc.offset = made.callAt;
+  for (const std::string& item : made.texts) base.args.Push(item);
+  base.omittedArgument = made.omitted;
+  // The statement end as the line end reads it: after success, or after a
+  // failure, unless the command moved the program counter.
+  auto ended = [&] {
+    if (pc.text.get() != text || pc.offset != made.callAt) return;
+    pc.offset = made.end;
+    if (made.lineMark) {
+      ++runCache.lineMarks;
+      base.currentLine = made.line;
+    }
+  };
+  TCommandPlan* const outerPlan = argPlan_;
+  const uint64_t outerEdits = argPlanEdits_;
+  argPlan_ = &made;
+  argPlanEdits_ = base.args.Edits();
+  try {
+    RunCommandHandler(made.node);
+    if (!base.args.Empty()) {
+      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
+                                 base.args.GetText()));
+    }
+  } catch (...) {
+    argPlan_ = outerPlan;
+    argPlanEdits_ = outerEdits;
+    ended();
+    throw;
+  }
+  argPlan_ = outerPlan;
+  argPlanEdits_ = outerEdits;
+  ended();
+  return true;
 }
 
 void TfrmPino::RunWord(const PHashNode& node) {
@@ -900,12 +1051,16 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
   if (plan->kind == TStatementPlan::kPush) {
+    if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
+    NotePlannedPush(pc, *plan);
     base.args.Push(plan->target);
     pc.offset = plan->end;
     if (pc.AtEnd()) ExecuteStatement(pc);
     return true;
   }
   if (plan->kind == TStatementPlan::kPushThenRead) {
+    if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
+    NotePlannedPush(pc, *plan);
     base.args.Push(plan->target);
     pc.offset = plan->end;
     ExecuteStatement(pc);
@@ -1304,3 +1459,4 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
 }
 
 }  // namespace pino
+

@@ -154,7 +154,7 @@ class TfrmPino {
   // Reads and acts on one item at `pc`.
   void ExecuteStatement(ProgPos& pc);
   // Ends a statement: pops the command word and runs it.
-  void CallPendingCommand();
+  void CallPendingCommand() { CallPendingCommand(nullptr); }
   // Error dispatch of the run loop: error label, error window or ignore.
   void HandleRunError(const std::string& message, bool isPinoError, const ProgPos& statementStart);
   // Assignments: "X は Y", "X = Y", "部品の、項目名は、値", table cells.
@@ -400,6 +400,8 @@ class TfrmPino {
   // Matches the argument stack to the command's pattern and calls its
   // handler; a handler failure becomes one error line.
   void CallBuiltinCommand(const PHashNode& node);
+  // The handler part of CallBuiltinCommand, for a stack already matched.
+  void RunCommandHandler(const PHashNode& node);
   // Called in a catch block around a command's own work: the failure as the
   // command's error line ("『name』命令の実行中にエラー。…").
   [[noreturn]] void RethrowAsCommandError(const THashNode& node);
@@ -410,6 +412,10 @@ class TfrmPino {
   // boundary (an empty particle: always).
   static bool EndsInParticle(std::string_view text, std::string_view particle);
   void JoinSplitParticles(const std::vector<std::string>& items);
+  bool JoinsSplitParticles(const std::vector<std::string>& items) const;
+  // The last matching would have left the same texts with bare arguments
+  // as without.
+  bool matchedEitherWay_ = false;
   // The word a command word or a label name finds (normalised lookup), as
   // THashPn::Find gives it; kept per generation (run_cache.h).
   PHashNode FindCommandWord(std::string_view name) {
@@ -422,7 +428,7 @@ class TfrmPino {
   }
   PHashNode LookUpCommandWord(std::string_view name);
   std::string PopArgText() { return base.args.PopArgText(); }
-  std::string GetArgStr() { return EvalArgText(PopArgText()); }
+  std::string GetArgStr();
   double GetArgNum();
   PHashNode GetArgVar(bool createIfMissing);
   void SetResult(std::string value, std::string_view tag);
@@ -447,6 +453,45 @@ class TfrmPino {
     uint64_t generation;
   };
   void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
+  // Items pushed by their plans since the stack was last empty, in a row
+  // from `start` up to `next` in one text, in one generation with no line
+  // mark read: a statement that then ends in a built-in command can be
+  // planned whole (TCommandPlan).
+  struct PushRun {
+    const std::string* text = nullptr;
+    size_t start = 0, next = 0;
+    uint64_t generation = 0, marks = 0;
+    int pushes = 0;
+    bool active = false;
+  };
+  PushRun pushRun_;
+  void NotePlannedPush(const ProgPos& pc, const TStatementPlan& plan);
+  // A statement end reached right after such a run: where its statement
+  // began, where the command is called, and where the statement end ends.
+  struct StatementEnd {
+    size_t start = 0, callAt = 0, end = 0;
+    bool lineMark = false;
+    int line = 0;
+  };
+  bool EndsPushRun(const ProgPos& pc, size_t at) const;
+  void CallPendingCommand(const StatementEnd* end);
+  void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
+  bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
+  // Where the run loop's current step began (RunProgram's own).
+  ProgPos* stepStart_ = nullptr;
+  // The command plan whose handler runs now, its texts pushed on the empty
+  // stack, which then stood at `argPlanEdits_`: until the stack is changed
+  // otherwise, the GetArg helpers find the top text's hint by its place.
+  TCommandPlan* argPlan_ = nullptr;
+  uint64_t argPlanEdits_ = 0;
+  TArgHint* TopArgHint() {
+    if (!argPlan_ || base.args.Edits() != argPlanEdits_ || base.args.Empty()) return nullptr;
+    return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];
+  }
+  std::string EvalHintedText(std::string_view text, TArgHint& hint);
+  // The line mark at a line end: where it ends and the current line it
+  // gives, read without moving anything.
+  static size_t ScanLineMark(std::string_view text, size_t pos, int& line);
   std::string ReadTypedItem(ProgPos& pc);
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.

@@ -16,6 +16,7 @@ namespace pino {
 
 std::string TStack::PopFirst() {
   if (items_.empty()) return {};
+  ++edits_;
   std::string first = std::move(items_.front());
   items_.erase(items_.begin());
   return first;
@@ -29,11 +30,13 @@ std::string TStack::GetAt(int index) const {
 void TStack::Insert(int index, std::string text) {
   if (index < 0) index = 0;
   if (index > Count()) index = Count();
+  ++edits_;
   items_.insert(items_.begin() + index, std::move(text));
 }
 
 void TStack::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  ++edits_;
   items_.erase(items_.begin() + index);
 }
 

@@ -27,6 +27,10 @@ class IPinoServices;
 // ---------------------------------------------------------------------------
 // Argument stack: the argument texts of the current statement (unevaluated
 // source text with its particle). The top is the last item.
+//
+// Every change but taking texts off the top counts as an edit (handing out
+// the items for changing counts as one), so a holder of what it knows of
+// the texts at given places can tell that they still stand there.
 class TStack {
  public:
   // Removes and returns the top item; empty text on an empty stack. Every
@@ -37,6 +41,8 @@ class TStack {
     items_.pop_back();
     return top;
   }
+  // Removes the top item (there is one).
+  void Drop() { items_.pop_back(); }
   // Removes and returns the bottom item; empty text on an empty stack.
   std::string PopFirst();
   // The item at an index from the bottom; empty text beyond the end.
@@ -44,25 +50,39 @@ class TStack {
 
   // A text pushed from where it is kept (a statement's plan) is copied once,
   // into its place.
-  void Add(const std::string& text) { items_.push_back(text); }
-  void Add(std::string&& text) { items_.push_back(std::move(text)); }
-  void Push(const std::string& text) { items_.push_back(text); }
-  void Push(std::string&& text) { items_.push_back(std::move(text)); }
+  void Add(const std::string& text) { Push(text); }
+  void Add(std::string&& text) { Push(std::move(text)); }
+  void Push(const std::string& text) {
+    ++edits_;
+    items_.push_back(text);
+  }
+  void Push(std::string&& text) {
+    ++edits_;
+    items_.push_back(std::move(text));
+  }
   // Inserts at an index from the bottom (clamped to 0..Count).
   void Insert(int index, std::string text);
   // Removes the item at an index from the bottom; nothing outside the stack.
   void Delete(int index);
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    ++edits_;
+    items_.clear();
+  }
   // Every item followed by CR LF, bottom first.
   std::string GetText() const;
 
-  std::vector<std::string>& Items() { return items_; }
+  std::vector<std::string>& Items() {
+    ++edits_;
+    return items_;
+  }
   const std::vector<std::string>& Items() const { return items_; }
+  uint64_t Edits() const { return edits_; }
 
  private:
   std::vector<std::string> items_;
+  uint64_t edits_ = 0;
 };
 
 // ---------------------------------------------------------------------------

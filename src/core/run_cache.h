@@ -177,6 +177,42 @@ struct TKnownWhole {
   int64_t value = 0;
 };
 
+// What a handler may want of one argument text a statement's plan pushed,
+// found once for the generation (and, for the word, the local stamp) it
+// holds in: the word the text names as a variable, and the text's
+// pre-read form as an expression.
+struct TArgHint {
+  static constexpr uint64_t kNoGeneration = ~uint64_t{0};
+  PHashNode node;
+  uint64_t nodeGeneration = kNoGeneration;
+  uint64_t nodeStamp = 0;
+  TExprPlan expr;
+  uint64_t exprGeneration = kNoGeneration;
+};
+
+// A whole statement of items that are only pushed (plain words, numbers
+// with の), ending in a built-in command word and its statement end, as it
+// read and matched at its start for a generation: the texts the handler
+// finds on the stack (particles stripped, in pattern order, exactly as
+// matching left them), the command, and the statement end (`callAt`, where
+// the command is called; `end`, the position after the statement end,
+// with the current line its line mark gives).
+struct TCommandPlan {
+  uint64_t generation = 0;
+  std::vector<std::string> texts;
+  std::vector<TArgHint> hints;  // one per text
+  PHashNode node;
+  std::string pattern;  // the command's pattern when matched
+  bool omitted = false;  // matching put それ for a missing first text
+  bool bare = false;     // matched with bare arguments
+  bool eitherBareness = false;  // … and matching the other way gives the same
+  size_t callAt = 0;
+  size_t end = 0;
+  size_t step = 0;  // where the run loop's last step of the statement began
+  bool lineMark = false;  // the end is a line end (its mark read)
+  int line = 0;
+};
+
 // What reading found at a position of a program text, for the generation
 // it was read in: an assignment "name は value" or "name = value" (the word
 // assigned to, the value text and where it ends), or a plain word that is
@@ -193,6 +229,10 @@ struct TStatementPlan {
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
   Kind kind = kAssign;
+  // kPush or kPushThenRead at a statement's start: the whole statement has
+  // been planned from here (TRunCache::commands), once it ran as a command
+  // statement.
+  bool command = false;
   size_t end = 0;      // the position after what was read
   std::string target;  // the word assigned to, or the word pushed
   std::string valueText;
@@ -372,6 +412,7 @@ class TRunCache {
     plan.value = TExprPlan();
     plan.node.reset();
     plan.ifRead.reset();
+    plan.command = false;
     return plan;
   }
 
@@ -443,6 +484,11 @@ class TRunCache {
   }
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
+
+  // Statements planned whole, by where they start (see TStatementPlan's
+  // `command`). Held by pointer: the handler may plan another statement
+  // into the slot while it runs.
+  TPositionSlots<std::shared_ptr<TCommandPlan>, 1024> commands;
 
   // Block texts and もし statements read at a position.
   TPositionSlots<TBlockRead, 1024> blocks;
