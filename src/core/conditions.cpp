@@ -37,15 +37,19 @@ void TfrmPino::SkipBlanksAndLines(ProgPos& pc) {
   }
 }
 
-void TfrmPino::ReadClauseBlock(TRunControl& record, ProgPos& pc) {
+int TfrmPino::ReadClauseBlock(TRunControl& record, ProgPos& pc) {
   SkipBlanks(pc);
   ReadArgumentText(record, pc);
+  // Reading on to the end of the statement may pass line marks; the clause
+  // runs on the line it was written on.
+  const int line = base.currentLine;
   SkipBlanks(pc);
   if (pc.Char() == ';') {
     pc.Advance();
     SkipBlanks(pc);
   }
   SkipBlanksAndLines(pc);
+  return line;
 }
 
 // The condition text of もし, up to its end word (the program counter is left
@@ -157,18 +161,20 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
     sub.value.generation = ~uint64_t{0};
     sub.condition = frm.TranslateConditionWords(frm.ScanConditionEnd(pc));
     TRunControl block;
+    int line = 0;
     auto keep = [&](TClauseRead& clause) {
       clause.firstOffset = block.first.offset;
       clause.blockText = std::move(block.blockText);
+      clause.line = line;
     };
     if (pc.StartsWith("ならば") || pc.StartsWith("なら")) {
       pc.Advance(pc.StartsWith("ならば") ? 6 : 4);
-      frm.ReadClauseBlock(block, pc);
+      line = frm.ReadClauseBlock(block, pc);
       keep(sub.then);
       sub.hasThen = true;
     } else if (pc.StartsWith("でなければ")) {
       pc.Advance(10);
-      frm.ReadClauseBlock(block, pc);
+      line = frm.ReadClauseBlock(block, pc);
       keep(sub.then);
       sub.hasThen = true;
       sub.negated = true;
@@ -193,7 +199,7 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
         SkipBlanks(pc);
         chained = true;
       } else {
-        frm.ReadClauseBlock(block, pc);
+        line = frm.ReadClauseBlock(block, pc);
         keep(sub.otherwise);
         sub.hasElse = true;
       }
@@ -314,6 +320,18 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     // the same reading as the one found there; when it does not run in
     // place, the clause runs as usual.
     ProgPos inner;  // the clause's start, once needed
+    // The clause runs on its own line, which reading the whole statement
+    // passed: its errors name that line, and what follows it the line after.
+    const int lineAfter = base.currentLine;
+    if (taken->line) base.currentLine = taken->line;
+    struct LineBack {
+      TPinoBase& base;
+      int line;
+      bool armed = true;
+      ~LineBack() {
+        if (armed) base.currentLine = line;
+      }
+    } lineBack{base, lineAfter};
     if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
         base.args.Empty()) {
       const uint64_t generation = base.words.Generation();
@@ -330,8 +348,10 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
       }
     }
     if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
+    lineBack.armed = false;  // the clause's record gives it back at its end
     TRunControl record;
     record.kind = kRcThen;
+    record.lineAfter = lineAfter;
     record.first = ProgPos(pc.text, taken->firstOffset);
     record.blockText = taken->blockText;
     // A clause's record gives back only its position (the file name is a

@@ -164,6 +164,7 @@ void TfrmPino::HandleRunError(const std::string& message, bool isPinoError, cons
                           (base.resumePos.IsNil() || statementStart == base.resumePos);
     if (!repeated) {
       base.errorReturnPos = base.pc;
+      base.errorReturnLine = base.currentLine;
       base.lastErrorPos = base.pc;
       base.resumePos = ProgPos();
       base.pc = base.errorLabel->pos;
@@ -1436,6 +1437,9 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     switch (record.kind) {
       case kRcThen:
       case kRcElse:
+        if (record.lineAfter) base.currentLine = record.lineAfter;
+        base.pc = record.second;
+        return;
       case kRcCase:
       case kRcFor:
       case kRcCount:

@@ -190,7 +190,8 @@ class TfrmPino {
     return true;
   }
   uintptr_t stackRoomFrom = ~uintptr_t{0};
-  void ReadClauseBlock(TRunControl& record, ProgPos& pc);
+  // Reads a clause of もし into `record`; gives the line its text begins on.
+  int ReadClauseBlock(TRunControl& record, ProgPos& pc);
   // A planned assignment whose value runs nothing, run (false: not one).
   bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void FindPlannedTarget(TStatementPlan& plan);

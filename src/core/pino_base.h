@@ -157,6 +157,9 @@ struct TRunControl {
   // The block's text; the program counter runs in it (ProgPos{blockText, 0}).
   ProgText blockText;
   std::string fileName;   // file name current when the record was made
+  // A clause of もし: the current line after the whole statement, given back
+  // when the clause ends (the clause itself runs on its own line); 0: none.
+  int32_t lineAfter = 0;
   std::string condition;  // ループ: its condition
   PHashNode counterWord;  // 繰り返す: the counter variable
   std::shared_ptr<const std::vector<std::string>> items;  // 反復: the items
@@ -274,6 +277,7 @@ class TPinoBase {
   uint8_t errorMode = 1;      // 1 show errors, 0 ignore
   PHashNode errorLabel;       // エラー処理設定
   ProgPos errorReturnPos;     // where the last error left the program
+  int errorReturnLine = 0;    // the current line there
   // Where the last error that jumped to the error label happened, and where
   // エラーから復帰 resumed since; together they stop an error label that
   // fails again at the same place from looping.

@@ -280,6 +280,7 @@ struct TBlockRead {
 struct TClauseRead {
   size_t firstOffset = 0;
   ProgText blockText;
+  int line = 0;  // the line the clause's text begins on
   bool planned = false;
   TStatementPlan assign;
 };

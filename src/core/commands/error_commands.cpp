@@ -159,6 +159,9 @@ void CmdResumeFromError(TfrmPino& frm) {
   // Before any error there is nowhere to return to; the run goes on.
   if (base.errorReturnPos.IsNil()) return;
   base.pc = base.errorReturnPos;
+  // The error label's own lines moved the current line; the statements
+  // after the failing one are on the line they were on.
+  base.currentLine = base.errorReturnLine;
   base.resumePos = base.errorReturnPos;
 }
 
