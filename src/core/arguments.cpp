@@ -103,6 +103,23 @@ bool TfrmPino::EndsInParticle(std::string_view text, std::string_view particle) 
   return TailOf(text, particle.size(), tail) && ParticleMatches(tail, particle);
 }
 
+namespace {
+// From text `from` on, the first text of the stack that ends in the first
+// part of `particle` and is directly followed by a text that is exactly the
+// rest (npos: none).
+size_t SplitParticleAt(const std::vector<std::string>& texts, const std::string& particle, size_t from) {
+  for (size_t k = from; k + 1 < texts.size(); ++k) {
+    const std::string& rest = texts[k + 1];
+    if (rest.empty() || rest.size() >= particle.size()) continue;
+    if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
+    std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
+    std::string_view tail;
+    if (TailOf(texts[k], head.size(), tail) && tail == head) return k;
+  }
+  return std::string::npos;
+}
+}  // namespace
+
 // A particle that reads as two words (へ飛ぶ of タイマー設定: 発火へ|飛ぶ, the
 // reader ends a word after a particle) is joined again when the pattern asks
 // for it: a text ending in the first part directly followed by a text that is
@@ -110,14 +127,8 @@ bool TfrmPino::EndsInParticle(std::string_view text, std::string_view particle) 
 void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
   std::vector<std::string>& texts = base.args.Items();
   for (const std::string& particle : items) {
-    for (size_t k = 0; k + 1 < texts.size(); ++k) {
-      const std::string& rest = texts[k + 1];
-      if (rest.empty() || rest.size() >= particle.size()) continue;
-      if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
-      std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
-      std::string_view tail;
-      if (!TailOf(texts[k], head.size(), tail) || tail != head) continue;
-      texts[k] += rest;
+    for (size_t k = 0; (k = SplitParticleAt(texts, particle, k)) != std::string::npos; ++k) {
+      texts[k] += texts[k + 1];
       texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(k) + 1);
     }
   }
@@ -125,17 +136,8 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
 
 // Whether JoinSplitParticles would join two texts of the stack.
 bool TfrmPino::JoinsSplitParticles(const std::vector<std::string>& items) const {
-  const std::vector<std::string>& texts = base.args.Items();
-  for (const std::string& particle : items) {
-    for (size_t k = 0; k + 1 < texts.size(); ++k) {
-      const std::string& rest = texts[k + 1];
-      if (rest.empty() || rest.size() >= particle.size()) continue;
-      if (particle.compare(particle.size() - rest.size(), rest.size(), rest) != 0) continue;
-      std::string_view head = std::string_view(particle).substr(0, particle.size() - rest.size());
-      std::string_view tail;
-      if (TailOf(texts[k], head.size(), tail) && tail == head) return true;
-    }
-  }
+  for (const std::string& particle : items)
+    if (SplitParticleAt(base.args.Items(), particle, 0) != std::string::npos) return true;
   return false;
 }
 
