@@ -585,12 +585,6 @@ std::string TfrmPino::EvalArgText(std::string_view text) {
   return EvalArgTextRead(text);
 }
 
-std::string TfrmPino::EvalPlannedText(const TExprPlan& plan, std::string_view text) {
-  std::string value;
-  if (plan.calls && runCache.enabled && RunCallPlan(plan, value)) return value;
-  return EvalArgTextRead(text);
-}
-
 namespace {
 
 // A type tag compared in place: tags are a character or two.

@@ -541,10 +541,8 @@ class TfrmPino {
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
   std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);
-  // An argument text with its pre-read form at hand: by its call plan when
-  // it has one, else read.
-  std::string EvalPlannedText(const TExprPlan& plan, std::string_view text);
-  // The assignment of such a text to the word `target` names, as
+  // The assignment of an argument text with its pre-read form at hand to
+  // the word `target` names, as
   // AssignValue makes it: a number worked out by the call plan stays a
   // number in the word. `callResult` holds the value on the way.
   void AssignPlannedText(const TExprPlan& plan, std::string_view text, const std::string& target);
