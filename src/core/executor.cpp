@@ -695,7 +695,8 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   record.first = std::move(base.pc);
   record.second = node.pos;
   record.fileName = std::move(base.fileName);
-  base.fileName = node.typeTag;
+  base.fileName = std::move(spareFileName);
+  base.fileName.assign(node.typeTag);
   base.words.PushScope();
   base.pc = node.pos;
 }
@@ -1250,7 +1251,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       case kRcCall:
       case kRcEvent:
         base.pc = std::move(record.first);
-        base.fileName = std::move(record.fileName);
+        RestoreFileName(record.fileName);
         base.words.PopScope();
         return;
       default:

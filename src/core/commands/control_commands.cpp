@@ -91,7 +91,7 @@ void CmdReturn(TfrmPino& frm) {
       frame.pop_back();
       base.pc = std::move(back);
       base.words.PopScope();
-      base.fileName = std::move(file);
+      frm.RestoreFileName(file);
       return;
     }
     frame.pop_back();
