@@ -249,6 +249,12 @@ void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* 
     }
     RunProgram();
   } catch (...) {
+    // A failure leaving the run (one its statements do not catch, as in a
+    // block end's condition) leaves the calls it entered unreturned: each
+    // call record still in the frame closes its local scope, so the words
+    // in sight are the caller's again.
+    for (const TRunControl& record : base.runControl.Frame())
+      if (record.kind == kRcCall || record.kind == kRcEvent) base.words.PopScope();
     restore();
     throw;
   }
