@@ -257,6 +257,12 @@ void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* 
     }
     RunProgram();
   } catch (...) {
+    // A failure leaving the run (one its statements do not catch, as in a
+    // block end's condition) leaves the calls it entered unreturned: each
+    // call record still in the frame closes its local scope, so the words
+    // in sight are the caller's again.
+    for (const TRunControl& record : base.runControl.Frame())
+      if (record.kind == kRcCall || record.kind == kRcEvent) base.words.PopScope();
     restore();
     throw;
   }
@@ -847,7 +853,8 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   record.first = std::move(base.pc);
   record.second = node.pos;
   record.fileName = std::move(base.fileName);
-  base.fileName = node.typeTag;
+  base.fileName = std::move(spareFileName);
+  base.fileName.assign(node.typeTag);
   base.words.PushScope();
   base.pc = node.pos;
 }
@@ -1450,7 +1457,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       case kRcCall:
       case kRcEvent:
         base.pc = std::move(record.first);
-        base.fileName = std::move(record.fileName);
+        RestoreFileName(record.fileName);
         base.words.PopScope();
         return;
       default:

@@ -256,6 +256,15 @@ class TfrmPino {
   // Pushes the call record and moves into the word's body (its arguments
   // already in callArguments).
   void EnterUserWord(const THashNode& node);
+  // A call's body runs under its label's file name, written into a buffer
+  // kept from the last return, so entering a call from a file with a long
+  // path allocates nothing. A return puts the caller's name back (taken
+  // from its call record) and keeps the callee's buffer for the next call.
+  std::string spareFileName;
+  void RestoreFileName(std::string& callerFile) {
+    spareFileName = std::move(base.fileName);
+    base.fileName = std::move(callerFile);
+  }
   // それ's value (both forms) and tag, kept around a call used as a term;
   // one per open call, taken and given back in nesting order.
   struct KeptValue {

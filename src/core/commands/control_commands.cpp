@@ -86,10 +86,10 @@ void CmdReturn(TfrmPino& frm) {
   while (!frame.empty()) {
     TRunControl& record = frame.back();
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      // Taken from the record where it stands; the record goes with what
-      // it took in exchange.
+      // Taken from the record where it stands; the callee's file name is
+      // kept for the next call to write into.
       base.pc = std::move(record.first);
-      base.fileName.swap(record.fileName);
+      frm.RestoreFileName(record.fileName);
       frame.pop_back();
       base.words.PopScope();
       return;
