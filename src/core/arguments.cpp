@@ -320,12 +320,23 @@ std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
 }
 
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
-  // The same text names the same word while the word table and its local
-  // words are as they were when it was found.
+  // The same text names the same word while the word table is as it was
+  // when it was found; a local word is the current call's, found again
+  // through its name's slot once the local words have moved, by name when
+  // the slot finds none.
   TArgHint* hint = TopArgHint();
-  if (hint && hint->nodeGeneration == base.words.Generation() && hint->nodeStamp == base.words.LocalStamp()) {
-    base.args.Drop();
-    return hint->node;
+  if (hint && hint->nodeGeneration == base.words.Generation()) {
+    const uint64_t stamp = base.words.LocalStamp();
+    if (hint->nodeStamp == stamp || !hint->nodeLocal) {
+      base.args.Drop();
+      return hint->node;
+    }
+    if (const PHashNode* local = base.words.InnermostLocal(hint->nodeName, hint->nodeSlot)) {
+      hint->node = *local;
+      hint->nodeStamp = stamp;
+      base.args.Drop();
+      return hint->node;
+    }
   }
   std::string name = PopArgText();
   if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
@@ -335,6 +346,8 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
       hint->node = node;
       hint->nodeGeneration = base.words.Generation();
       hint->nodeStamp = base.words.LocalStamp();
+      hint->nodeLocal = base.words.IsLocal(node.get());
+      if (hint->nodeName != name) hint->nodeName = name;
     }
     return node;
   }

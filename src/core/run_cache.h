@@ -178,14 +178,18 @@ struct TKnownWhole {
 };
 
 // What a handler may want of one argument text a statement's plan pushed,
-// found once for the generation (and, for the word, the local stamp) it
-// holds in: the word the text names as a variable, and the text's
-// pre-read form as an expression.
+// found once for the generation it holds in: the word the text names as a
+// variable, and the text's pre-read form as an expression. A local word is
+// the current call's own: once the local words have moved from
+// `nodeStamp`, it is found again through the name's slot.
 struct TArgHint {
   static constexpr uint64_t kNoGeneration = ~uint64_t{0};
   PHashNode node;
   uint64_t nodeGeneration = kNoGeneration;
   uint64_t nodeStamp = 0;
+  bool nodeLocal = false;
+  std::string nodeName;  // the name the text gives (a raw literal's inside)
+  TLocalSlot nodeSlot;
   TExprPlan expr;
   uint64_t exprGeneration = kNoGeneration;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/pino.h"
@@ -324,22 +325,29 @@ void CmdScopeEnd(TfrmPino& frm) {
 
 void CmdLocalVariables(TfrmPino& frm) {
   TPinoBase& base = frm.base;
-  const std::string arg = frm.PopArgText();
-  const std::string_view text = TrimBlanks(arg);
+  TStack& args = base.args;
+  // A single name is read where it stands on the stack and taken off once
+  // declared; a list is taken off first, as reading it may run code.
+  const std::string_view text =
+      args.Empty() ? std::string_view() : TrimBlanks(std::as_const(args).Items().back());
   // A plain exception: the command wrapper adds the reason to its own line.
-  if (text.empty() || text == "それ" || base.omittedArgument)
+  if (text.empty() || text == "それ" || base.omittedArgument) {
+    if (!args.Empty()) args.Drop();
     throw std::runtime_error("変数『それ』はローカル変数として使えません。");
+  }
   const int32_t level = base.runControl.Count() - 1;
   // At the top level the declaration replaces a global word in place, so a
   // held system word is never dropped under its holder.
   if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
-    for (auto& line : SplitLines(frm.EvalArgText(text))) {
+    const std::string arg = frm.PopArgText();
+    for (auto& line : SplitLines(frm.EvalArgText(TrimBlanks(arg)))) {
       const std::string_view name = TrimBlanks(line);
       if (!name.empty()) base.words.DeclareLocal(name, level);
     }
     return;
   }
   base.words.DeclareLocal(text, level);
+  args.Drop();
 }
 
 // ならば, 違えば, なら and the unnamed ids: acted on by the executor; as a

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -201,13 +202,16 @@ void CmdGetArgumentList(TfrmPino& frm) {
 // 引数得る: argument number N (from 1) of the last call; empty text outside.
 void CmdGetArgument(TfrmPino& frm) {
   // The number is nearly always written as digits (1番目の): those read as
-  // themselves, without evaluating the text and reading the value back.
-  const std::string text = frm.PopArgText();
+  // themselves, without evaluating the text and reading the value back,
+  // read where they stand on the stack.
+  TStack& args = frm.base.args;
   double number = 0;
-  if (!SmallDigits(text, number)) {
-    number = TfrmPino::TextToNumber(frm.EvalArgText(text));
+  if (!args.Empty() && SmallDigits(std::as_const(args).Items().back(), number)) {
+    args.Drop();
+    SetTag(frm.lastTag, 'e');  // what evaluating the number would leave
   } else {
-    SetTag(frm.lastTag, "e");  // what evaluating the number would leave
+    const std::string text = frm.PopArgText();
+    number = TfrmPino::TextToNumber(frm.EvalArgText(text));
   }
   PHashNode target = frm.GetArgVar(true);
   const THashNode* value = nullptr;
@@ -224,7 +228,7 @@ void CmdGetArgument(TfrmPino& frm) {
   target->CopyValue(*value);
   int64_t whole;
   if (value->HoldsWholeOnly() && value->Whole(whole))
-    SetTag(target->typeTag, whole < 0 ? "s" : "e");
+    SetTag(target->typeTag, whole < 0 ? 's' : 'e');
   else
     target->UpdateTypeTag();
 }
