@@ -322,12 +322,9 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
       if (base.args.Empty() && pc.AtEnd() && pos > start.offset && runCache.enabled)
         runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kLineEnd, pos, std::string())
             .lineMark = false;
-      if (EndsPushRun(pc, start.offset)) {
-        const StatementEnd end{pushRun_.start, pos, pos, false, 0};
-        CallPendingCommand(&end);
-        return;
-      }
-      CallPendingCommand();
+      const bool planned = EndsPushRun(pc, start.offset);
+      const StatementEnd end{pushRun_.start, pos, pos, false, 0};
+      CallPendingCommand(planned ? &end : nullptr);
       return;
     }
     case '\r':
@@ -777,10 +774,17 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
       base.currentLine = made.line;
     }
   };
-  TCommandPlan* const outerPlan = argPlan_;
-  const uint64_t outerEdits = argPlanEdits_;
-  argPlan_ = &made;
-  argPlanEdits_ = base.args.Edits();
+  // The handler reads its texts with what the plan knows of them; a nested
+  // statement's plan is its own, and the outer one is back after it.
+  struct ArgPlanScope {
+    TfrmPino& frm;
+    TCommandPlan* outerPlan;
+    uint64_t outerEdits;
+    ~ArgPlanScope() {
+      frm.argPlan_ = outerPlan;
+      frm.argPlanEdits_ = outerEdits;
+    }
+  } scope{*this, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
   try {
     RunCommandHandler(made.node);
     if (!base.args.Empty()) {
@@ -788,13 +792,9 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
                                  base.args.GetText()));
     }
   } catch (...) {
-    argPlan_ = outerPlan;
-    argPlanEdits_ = outerEdits;
     ended();
     throw;
   }
-  argPlan_ = outerPlan;
-  argPlanEdits_ = outerEdits;
   ended();
   return true;
 }
