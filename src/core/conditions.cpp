@@ -161,21 +161,18 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
     sub.value.generation = ~uint64_t{0};
     sub.condition = frm.TranslateConditionWords(frm.ScanConditionEnd(pc));
     TRunControl block;
-    int line = 0;
-    auto keep = [&](TClauseRead& clause) {
+    auto keep = [&](TClauseRead& clause, int line) {
       clause.firstOffset = block.first.offset;
       clause.blockText = std::move(block.blockText);
       clause.line = line;
     };
     if (pc.StartsWith("ならば") || pc.StartsWith("なら")) {
       pc.Advance(pc.StartsWith("ならば") ? 6 : 4);
-      line = frm.ReadClauseBlock(block, pc);
-      keep(sub.then);
+      keep(sub.then, frm.ReadClauseBlock(block, pc));
       sub.hasThen = true;
     } else if (pc.StartsWith("でなければ")) {
       pc.Advance(10);
-      line = frm.ReadClauseBlock(block, pc);
-      keep(sub.then);
+      keep(sub.then, frm.ReadClauseBlock(block, pc));
       sub.hasThen = true;
       sub.negated = true;
     }
@@ -199,8 +196,7 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
         SkipBlanks(pc);
         chained = true;
       } else {
-        line = frm.ReadClauseBlock(block, pc);
-        keep(sub.otherwise);
+        keep(sub.otherwise, frm.ReadClauseBlock(block, pc));
         sub.hasElse = true;
       }
     }
