@@ -275,11 +275,12 @@ class TfrmPino {
     std::unique_ptr<THashNode> node;
     std::string tag;
   };
-  std::deque<KeptValue> keptValues;
+  // Each stays where it is while a deeper call takes its own.
+  std::vector<std::unique_ptr<KeptValue>> keptValues;
   size_t keptDepth = 0;
   KeptValue& TakeKeptValue() {
-    if (keptDepth == keptValues.size()) keptValues.emplace_back();
-    return keptValues[keptDepth++];
+    if (keptDepth == keptValues.size()) keptValues.push_back(std::make_unique<KeptValue>());
+    return *keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
   void KeepSore(KeptValue& kept) {

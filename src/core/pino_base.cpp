@@ -120,9 +120,9 @@ uint32_t TRunControlStack::FindFileNumber(const std::string& name) {
 
 void TRunControlStack::ClearAll() {
   frames_.resize(1);
-  frames_.front().clear();
+  frames_.front()->clear();
   depth_ = 0;
-  frame_ = &frames_.front();
+  frame_ = frames_.front().get();
 }
 
 // ---------------------------------------------------------------------------

@@ -170,7 +170,10 @@ struct TRunControl {
 
 class TRunControlStack {
  public:
-  TRunControlStack() : frame_(&frames_.emplace_back()) {}
+  TRunControlStack() {
+    frames_.push_back(std::make_unique<std::vector<TRunControl>>());
+    frame_ = frames_.front().get();
+  }
   TRunControlStack(const TRunControlStack&) = delete;
   TRunControlStack& operator=(const TRunControlStack&) = delete;
   // Appends a copy to the current frame.
@@ -186,8 +189,8 @@ class TRunControlStack {
   // frames stay where they are and the one above is an emptied one kept
   // from an earlier run.
   void PushFrame() {
-    if (++depth_ == frames_.size()) frames_.emplace_back();
-    frame_ = &frames_[depth_];
+    if (++depth_ == frames_.size()) frames_.push_back(std::make_unique<std::vector<TRunControl>>());
+    frame_ = frames_[depth_].get();
   }
   // Drops the current frame and makes the last saved frame current; nothing
   // without a saved frame.
@@ -197,7 +200,7 @@ class TRunControlStack {
     // A deep recursion leaves many frames: only the first ones keep their
     // room for the next calls.
     if (depth_ > kSpareFrames) std::vector<TRunControl>().swap(*frame_);
-    frame_ = &frames_[--depth_];
+    frame_ = frames_[--depth_].get();
   }
   // Clears the current frame and every saved frame.
   void ClearAll();
@@ -218,8 +221,8 @@ class TRunControlStack {
  private:
   // Frames 0..depth_ are the saved ones and the current one; those above
   // are emptied and kept for the next nested runs (past kSpareFrames
-  // without their memory). A deque keeps each in its place.
-  std::deque<std::vector<TRunControl>> frames_;
+  // without their memory). Each stays in its place as more are added.
+  std::vector<std::unique_ptr<std::vector<TRunControl>>> frames_;
   size_t depth_ = 0;
   std::vector<TRunControl>* frame_;
   static constexpr size_t kSpareFrames = 64;
