@@ -291,13 +291,22 @@ class TfrmPino {
       kept.node->SetText(sore.GetValue());
     else
       kept.node->CopyValue(sore);
-    SetTag(kept.tag, sore.typeTag);
+    CopyTag(kept.tag, sore.typeTag);
   }
   void RestoreSore(KeptValue& kept) {
     THashNode& sore = Sore();
     sore.table.reset();
     sore.CopyValue(*kept.node);
-    SetTag(sore.typeTag, kept.tag);
+    CopyTag(sore.typeTag, kept.tag);
+  }
+  // A tag is a character or two, and a call's tag often differs in length
+  // from the one kept ("" before, "e" after): it is cut or grown by the
+  // characters missing and written over, not assigned anew.
+  static void CopyTag(std::string& tag, const std::string& value) {
+    const size_t n = value.size();
+    if (tag.size() > n) tag.resize(n);
+    while (tag.size() < n) tag.push_back(value[tag.size()]);
+    for (size_t i = 0; i < n; ++i) tag[i] = value[i];
   }
   // Runs a call used as a term (`call`, with bare arguments) with それ kept
   // around it: `read` takes the call's result from それ, whose tag becomes
