@@ -118,7 +118,10 @@ void TfrmPino::RunProgram() {
         throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
       if (base.quitRequested) return;
       if (hasPrevious && base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
-      previous = base.pc;
+      // The text is taken only when the statement is in another one: most
+      // statements follow one in the same text.
+      if (previous.text != base.pc.text) previous.text = base.pc.text;
+      previous.offset = base.pc.offset;
       hasPrevious = true;
       ExecuteStatement(base.pc);
     } catch (const EPino& e) {
@@ -217,44 +220,19 @@ void TfrmPino::RunNested(const ProgPos& target) {
 void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context) {
   if (nestedRuns >= kMaxNestedRuns || StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
-  struct Depth {
-    int& count;
-    explicit Depth(int& c) : count(c) { ++count; }
-    ~Depth() { --count; }
-  } depth(nestedRuns);
-  ProgPos saved = std::move(base.pc);
-  base.pc = ProgPos();
+  ++nestedRuns;
+  NestedRun run;
+  run.saved = std::move(base.pc);
+  base.pc.offset = 0;  // the text went with the move
   base.runControl.PushFrame();
-  // The nested run's statements start with an empty argument stack; the
-  // texts of the interrupted statement wait below (a call's own arguments
-  // are taken by `start`). Most calls interrupt nothing waiting (a call in
-  // an assignment's value): then the stack is only emptied afterwards.
-  // Otherwise the waiting texts move aside into an emptied stack kept from
-  // an earlier run, so a call does not allocate one.
-  std::vector<std::string> outerArgs;
-  bool started = false, argsAside = false;
-  auto restore = [&] {
-    base.runControl.PopFrame();
-    base.pc = std::move(saved);
-    if (argsAside) {
-      outerArgs.swap(base.args.Items());
-      outerArgs.clear();
-      if (spareArgStacks.size() < kSpareArgStacks) spareArgStacks.push_back(std::move(outerArgs));
-    } else if (started) {
-      base.args.Clear();
-    }
-  };
   try {
     start(*this, context);
-    started = true;
-    if (!base.args.Empty()) {
-      if (!spareArgStacks.empty()) {
-        outerArgs = std::move(spareArgStacks.back());
-        spareArgStacks.pop_back();
-      }
-      outerArgs.swap(base.args.Items());
-      argsAside = true;
-    }
+    run.started = true;
+    // The nested run's statements start with an empty argument stack; the
+    // texts of the interrupted statement wait below (a call's own arguments
+    // are taken by `start`). Most calls interrupt nothing waiting (a call in
+    // an assignment's value): then the stack is only emptied afterwards.
+    if (!base.args.Empty()) SetOuterArgsAside(run);
     RunProgram();
   } catch (...) {
     // A failure leaving the run (one its statements do not catch, as in a
@@ -263,10 +241,34 @@ void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* 
     // in sight are the caller's again.
     for (const TRunControl& record : base.runControl.Frame())
       if (record.kind == kRcCall || record.kind == kRcEvent) base.words.PopScope();
-    restore();
+    LeaveNestedRun(run);
     throw;
   }
-  restore();
+  LeaveNestedRun(run);
+}
+
+// The waiting texts move aside into an emptied stack kept from an earlier
+// run, so a call does not allocate one.
+void TfrmPino::SetOuterArgsAside(NestedRun& run) {
+  if (!spareArgStacks.empty()) {
+    run.outerArgs = std::move(spareArgStacks.back());
+    spareArgStacks.pop_back();
+  }
+  run.outerArgs.swap(base.args.Items());
+  run.argsAside = true;
+}
+
+void TfrmPino::LeaveNestedRun(NestedRun& run) {
+  base.runControl.PopFrame();
+  base.pc = std::move(run.saved);
+  --nestedRuns;
+  if (run.argsAside) {
+    run.outerArgs.swap(base.args.Items());
+    run.outerArgs.clear();
+    if (spareArgStacks.size() < kSpareArgStacks) spareArgStacks.push_back(std::move(run.outerArgs));
+  } else if (run.started) {
+    base.args.Clear();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -851,9 +853,7 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcCall;
   record.first = std::move(base.pc);
-  record.second = node.pos;
-  record.fileName = std::move(base.fileName);
-  base.fileName = std::move(spareFileName);
+  record.fileNumber = base.runControl.FileNumber(base.fileName);
   base.fileName.assign(node.typeTag);
   base.words.PushScope();
   base.pc = node.pos;
@@ -1457,7 +1457,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       case kRcCall:
       case kRcEvent:
         base.pc = std::move(record.first);
-        RestoreFileName(record.fileName);
+        RestoreFileName(record.fileNumber);
         base.words.PopScope();
         return;
       default:

@@ -2063,7 +2063,7 @@ bool TfrmPino::ResolvePossessive(std::string_view text, std::string& value) {
 }
 
 void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
-  record.fileName = base.fileName;
+  record.fileNumber = base.runControl.FileNumber(base.fileName);
   if (runCache.enabled) {
     if (const TBlockRead* read = runCache.blocks.Find(pc)) {
       record.first = ProgPos(pc.text, read->firstOffset);

@@ -30,9 +30,6 @@ constexpr size_t kReserveBytes = size_t{2} << 20;
 // The stack the program's own threads get, whatever the main thread has.
 constexpr size_t kThreadStackBytes = size_t{8} << 20;
 
-// The lowest address the running thread may use before the stack counts as
-// full; found once per thread.
-thread_local uintptr_t stackLimit = 0;
 // The highest address of the running thread's stack (0: unknown).
 thread_local uintptr_t stackTop = 0;
 
@@ -57,6 +54,16 @@ uintptr_t FindStackLimit() {
 }
 
 }  // namespace
+
+namespace machine_stack {
+constinit thread_local uintptr_t stackLimit = 0;
+uintptr_t FindLimit() {
+  stackLimit = FindStackLimit();
+  return stackLimit;
+}
+}  // namespace machine_stack
+
+using machine_stack::stackLimit;
 
 void EnsureLargeStack(char** argv) {
   rlimit limit{};
@@ -156,11 +163,6 @@ int RunWithLargeStack(int argc, char** argv, int (*body)(int, char**)) {
   stackTop = 0;
   return run.result;
 #endif
-}
-
-bool StackNearlyFull() {
-  if (stackLimit == 0) stackLimit = FindStackLimit();
-  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) <= stackLimit;
 }
 
 }  // namespace pino

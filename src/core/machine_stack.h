@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace pino {
 
@@ -25,8 +26,20 @@ void EnsureLargeStack(char** argv);
 // EnsureLargeStack where that cannot be done (and in sanitizer builds).
 int RunWithLargeStack(int argc, char** argv, int (*body)(int, char**));
 
+namespace machine_stack {
+// The lowest address the running thread may use before the stack counts as
+// full (0: not found yet), and how it is found the first time.
+extern constinit thread_local uintptr_t stackLimit;
+uintptr_t FindLimit();
+}  // namespace machine_stack
+
 // True when the stack is too nearly full to go one more level deeper: the
-// interpreter then raises its stack-full error.
-bool StackNearlyFull();
+// interpreter then raises its stack-full error. Every call and nested run
+// asks, so after the first time it is one compare.
+inline bool StackNearlyFull() {
+  uintptr_t limit = machine_stack::stackLimit;
+  if (limit == 0) limit = machine_stack::FindLimit();
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) <= limit;
+}
 
 }  // namespace pino

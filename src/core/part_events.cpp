@@ -38,7 +38,7 @@ void TfrmPino::RunEventLabel(const ProgPos& target, const std::string& labelFile
   control.kind = kRcEvent;
   control.first = base.pc;
   control.second = target;
-  control.fileName = base.fileName;
+  control.fileNumber = base.runControl.FileNumber(base.fileName);
   // A script that ran off the end of its text is as idle as one that waits.
   const bool idle = base.pc.IsNil() || base.pc.AtEnd();
   if (!idle) {

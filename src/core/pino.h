@@ -235,6 +235,15 @@ class TfrmPino {
   void RunNestedCore(void (*start)(TfrmPino&, const void*), const void* context);
   static constexpr int kMaxNestedRuns = 20000;
   int nestedRuns = 0;
+  // What a nested run puts back when it ends: the program counter, and the
+  // texts of the interrupted statement when any were waiting.
+  struct NestedRun {
+    ProgPos saved;
+    std::vector<std::string> outerArgs;
+    bool started = false, argsAside = false;
+  };
+  void SetOuterArgsAside(NestedRun& run);
+  void LeaveNestedRun(NestedRun& run);
   // Argument stacks of finished nested runs, emptied, kept for the next.
   std::vector<std::vector<std::string>> spareArgStacks;
   static constexpr size_t kSpareArgStacks = 64;
@@ -256,26 +265,22 @@ class TfrmPino {
   // Pushes the call record and moves into the word's body (its arguments
   // already in callArguments).
   void EnterUserWord(const THashNode& node);
-  // A call's body runs under its label's file name, written into a buffer
-  // kept from the last return, so entering a call from a file with a long
-  // path allocates nothing. A return puts the caller's name back (taken
-  // from its call record) and keeps the callee's buffer for the next call.
-  std::string spareFileName;
-  void RestoreFileName(std::string& callerFile) {
-    spareFileName = std::move(base.fileName);
-    base.fileName = std::move(callerFile);
-  }
+  // A call's body runs under its label's file name; a return puts the
+  // caller's name back (its number is in the call record). The names are
+  // written into the same buffer, so a long path allocates nothing.
+  void RestoreFileName(uint32_t callerFile) { base.fileName.assign(base.runControl.FileName(callerFile)); }
   // それ's value (both forms) and tag, kept around a call used as a term;
   // one per open call, taken and given back in nesting order.
   struct KeptValue {
     std::unique_ptr<THashNode> node;
     std::string tag;
   };
-  std::deque<KeptValue> keptValues;
+  // Each stays where it is while a deeper call takes its own.
+  std::vector<std::unique_ptr<KeptValue>> keptValues;
   size_t keptDepth = 0;
   KeptValue& TakeKeptValue() {
-    if (keptDepth == keptValues.size()) keptValues.emplace_back();
-    return keptValues[keptDepth++];
+    if (keptDepth == keptValues.size()) keptValues.push_back(std::make_unique<KeptValue>());
+    return *keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
   void KeepSore(KeptValue& kept) {
@@ -286,13 +291,22 @@ class TfrmPino {
       kept.node->SetText(sore.GetValue());
     else
       kept.node->CopyValue(sore);
-    SetTag(kept.tag, sore.typeTag);
+    CopyTag(kept.tag, sore.typeTag);
   }
   void RestoreSore(KeptValue& kept) {
     THashNode& sore = Sore();
     sore.table.reset();
     sore.CopyValue(*kept.node);
-    SetTag(sore.typeTag, kept.tag);
+    CopyTag(sore.typeTag, kept.tag);
+  }
+  // A tag is a character or two, and a call's tag often differs in length
+  // from the one kept ("" before, "e" after): it is cut or grown by the
+  // characters missing and written over, not assigned anew.
+  static void CopyTag(std::string& tag, const std::string& value) {
+    const size_t n = value.size();
+    if (tag.size() > n) tag.resize(n);
+    while (tag.size() < n) tag.push_back(value[tag.size()]);
+    for (size_t i = 0; i < n; ++i) tag[i] = value[i];
   }
   // Runs a call used as a term (`call`, with bare arguments) with それ kept
   // around it: `read` takes the call's result from それ, whose tag becomes

@@ -106,11 +106,23 @@ bool TRunControlStack::Peek(int index, TRunControl& out) const {
   return true;
 }
 
+uint32_t TRunControlStack::FindFileNumber(const std::string& name) {
+  for (size_t i = 0; i < fileNames_.size(); ++i) {
+    if (fileNames_[i] == name) {
+      lastFile_ = static_cast<uint32_t>(i);
+      return lastFile_;
+    }
+  }
+  fileNames_.push_back(name);
+  lastFile_ = static_cast<uint32_t>(fileNames_.size() - 1);
+  return lastFile_;
+}
+
 void TRunControlStack::ClearAll() {
   frames_.resize(1);
-  frames_.front().clear();
+  frames_.front()->clear();
   depth_ = 0;
-  frame_ = &frames_.front();
+  frame_ = frames_.front().get();
 }
 
 // ---------------------------------------------------------------------------

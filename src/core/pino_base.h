@@ -148,15 +148,18 @@ struct TRunControl {
   // Call or event: the return position. Block: the block's start in the
   // enclosing text.
   ProgPos first;
-  // Call or event: the target (the label). Block: the position just after the
-  // whole construct (where the block returns to).
+  // Event: the target (the label). Block: the position just after the whole
+  // construct (where the block returns to). Call: nil (nothing returns
+  // there; the label is where the call went).
   ProgPos second;
   int32_t counter = 0;
   int32_t limit = 0;
   uint8_t kind = kRcThen;
   // The block's text; the program counter runs in it (ProgPos{blockText, 0}).
   ProgText blockText;
-  std::string fileName;   // file name current when the record was made
+  // The file name current when the record was made, by its number in the
+  // run-control stack's names (FileNumber); 0 is the empty name.
+  uint32_t fileNumber = 0;
   // A clause of もし: the current line after the whole statement, given back
   // when the clause ends (the clause itself runs on its own line); 0: none.
   int32_t lineAfter = 0;
@@ -167,7 +170,10 @@ struct TRunControl {
 
 class TRunControlStack {
  public:
-  TRunControlStack() : frame_(&frames_.emplace_back()) {}
+  TRunControlStack() {
+    frames_.push_back(std::make_unique<std::vector<TRunControl>>());
+    frame_ = frames_.front().get();
+  }
   TRunControlStack(const TRunControlStack&) = delete;
   TRunControlStack& operator=(const TRunControlStack&) = delete;
   // Appends a copy to the current frame.
@@ -183,8 +189,8 @@ class TRunControlStack {
   // frames stay where they are and the one above is an emptied one kept
   // from an earlier run.
   void PushFrame() {
-    if (++depth_ == frames_.size()) frames_.emplace_back();
-    frame_ = &frames_[depth_];
+    if (++depth_ == frames_.size()) frames_.push_back(std::make_unique<std::vector<TRunControl>>());
+    frame_ = frames_[depth_].get();
   }
   // Drops the current frame and makes the last saved frame current; nothing
   // without a saved frame.
@@ -194,11 +200,20 @@ class TRunControlStack {
     // A deep recursion leaves many frames: only the first ones keep their
     // room for the next calls.
     if (depth_ > kSpareFrames) std::vector<TRunControl>().swap(*frame_);
-    frame_ = &frames_[--depth_];
+    frame_ = frames_[--depth_].get();
   }
   // Clears the current frame and every saved frame.
   void ClearAll();
   int SavedFrameCount() const { return static_cast<int>(depth_); }
+
+  // File names are kept in records by number, so a record is made and
+  // dropped without copying a text: a script has a few files, and a name
+  // keeps its number for the whole run.
+  uint32_t FileNumber(const std::string& name) {
+    if (name == fileNames_[lastFile_]) return lastFile_;
+    return FindFileNumber(name);
+  }
+  const std::string& FileName(uint32_t number) const { return fileNames_[number]; }
 
   std::vector<TRunControl>& Frame() { return *frame_; }
   const std::vector<TRunControl>& Frame() const { return *frame_; }
@@ -206,11 +221,14 @@ class TRunControlStack {
  private:
   // Frames 0..depth_ are the saved ones and the current one; those above
   // are emptied and kept for the next nested runs (past kSpareFrames
-  // without their memory). A deque keeps each in its place.
-  std::deque<std::vector<TRunControl>> frames_;
+  // without their memory). Each stays in its place as more are added.
+  std::vector<std::unique_ptr<std::vector<TRunControl>>> frames_;
   size_t depth_ = 0;
   std::vector<TRunControl>* frame_;
   static constexpr size_t kSpareFrames = 64;
+  uint32_t FindFileNumber(const std::string& name);
+  std::vector<std::string> fileNames_{std::string()};
+  uint32_t lastFile_ = 0;
 };
 
 // ---------------------------------------------------------------------------

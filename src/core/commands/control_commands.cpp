@@ -90,7 +90,7 @@ void CmdReturn(TfrmPino& frm) {
       // Taken from the record where it stands; the callee's file name is
       // kept for the next call to write into.
       base.pc = std::move(record.first);
-      frm.RestoreFileName(record.fileName);
+      frm.RestoreFileName(record.fileNumber);
       frame.pop_back();
       base.words.PopScope();
       return;
@@ -244,7 +244,7 @@ void CmdBreak(TfrmPino& frm) {
       case kRcScope:
         base.pc = record.kind == kRcCall ? record.first : record.second;
         base.words.PopScope();
-        if (record.kind == kRcCall) base.fileName = record.fileName;
+        if (record.kind == kRcCall) base.fileName = base.runControl.FileName(record.fileNumber);
         return;
       case kRcEvent:
         base.pc = record.first;
@@ -270,7 +270,7 @@ void CmdContinue(TfrmPino& frm) {
   }
   if (!popped) return;
   base.runControl.Push(record);
-  base.fileName = record.fileName.empty() ? base.fileName : record.fileName;
+  if (record.fileNumber != 0) base.fileName = base.runControl.FileName(record.fileNumber);
   frm.CheckRunControl();
 }
 
@@ -303,7 +303,7 @@ void CmdScopeBegin(TfrmPino& frm) {
         record.kind = kRcScope;
         record.first = base.pc;
         record.second = ProgPos(base.pc.text, pos + 8);
-        record.fileName = base.fileName;
+        record.fileNumber = base.runControl.FileNumber(base.fileName);
         base.runControl.Push(record);
         base.words.PushScope();
         return;

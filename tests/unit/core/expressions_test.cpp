@@ -418,7 +418,7 @@ TEST_F(Expr, StatementAndBlockReaders) {
   EXPECT_EQ(record.first.offset, 2u);
   EXPECT_EQ(record.second.offset, pc.offset);
   EXPECT_EQ(pc.Rest(), "で次");
-  EXPECT_EQ(record.fileName, "a.pnt");
+  EXPECT_EQ(frm.base.runControl.FileName(record.fileNumber), "a.pnt");
 
   AddVariable("B", "", "s");
   std::string arg = "`a`";
