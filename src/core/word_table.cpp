@@ -148,13 +148,6 @@ void THashNode::ResetAttributes() {
   form_ = kTextOnly;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
-  return text.substr(b, e - b);
-}
-
 std::string NormalizeWordName(std::string_view name) {
   std::string out;
   NormalizeInto(name, out);

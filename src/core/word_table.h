@@ -111,10 +111,14 @@ class THashNode {
   // place (a local word's record taken again by the next call at the same
   // depth).
   void ResetAsVariable(int32_t newId) {
-    if (kind != kWordVariable || reserved || !pattern.empty() || pos.text || part || entry || dict || table ||
-        text_.capacity() > kKeptTextRoom) {
+    // What only a few commands change is looked at in one test.
+    if ((reinterpret_cast<uintptr_t>(part) | reinterpret_cast<uintptr_t>(entry) |
+         reinterpret_cast<uintptr_t>(dict.get()) | reinterpret_cast<uintptr_t>(table.get()) |
+         reinterpret_cast<uintptr_t>(pos.text.get()) | pattern.size() | (text_.capacity() > kKeptTextRoom)) != 0) {
       ResetAttributes();
     }
+    kind = kWordVariable;
+    reserved = false;
     typeTag.clear();
     text_.clear();
     id = newId;
@@ -190,6 +194,12 @@ class THashNode {
   }
   // The value is a whole number kept without its text.
   bool HoldsWholeOnly() const { return form_ == kWholeOnly; }
+  // The same, and whether that number is below 0.
+  bool HoldsWholeOnly(bool& negative) const {
+    if (form_ != kWholeOnly) return false;
+    negative = number_ < 0;
+    return true;
+  }
   static bool WholeOfNumber(long double n, int64_t& out) {
     if (!(n > -1e15L && n < 1e15L)) return false;
     const auto w = static_cast<int64_t>(n);
@@ -599,6 +609,11 @@ class THashPn {
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both
 // ends.
-std::string_view TrimBlanks(std::string_view text);
+inline std::string_view TrimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
+  return text.substr(b, e - b);
+}
 
 }  // namespace pino
