@@ -625,15 +625,21 @@ void THashPn::PopScope() {
       // and so do the local words of before it (the outer scopes cannot
       // change while this one is in sight), so does their stamp.
       const bool sameShapes = scope.shapesVersion == shapesVersion_;
+      LocalName* names = names_.data();
       for (size_t i = words_.size(); i-- > scope.firstWord;) {
         const LocalWord& word = words_[i];
-        LocalName& entry = names_[word.name];
+        LocalName& entry = names[word.name];
         entry.top = word.outer;
-        --names_[entry.norm].normWords;
-        if (--entry.words == 0 && !sameShapes) MoveShape(word.name, false);
+        --names[entry.norm].normWords;
+        --entry.words;
         if (word.kept) word.node->ReleaseLargeValue();
       }
-      if (sameShapes) shape_ = scope.shape;
+      if (sameShapes) {
+        shape_ = scope.shape;
+      } else {
+        for (size_t i = words_.size(); i-- > scope.firstWord;)
+          if (names_[words_[i].name].words == 0) MoveShape(words_[i].name, false);
+      }
       stamp_ = scope.stamp;
     } else {
       NewStamp();
