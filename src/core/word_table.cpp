@@ -130,11 +130,22 @@ PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
   return node;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
-  return text.substr(b, e - b);
+void THashNode::ResetAttributes() {
+  pattern.clear();
+  typeTag.clear();
+  kind = kWordVariable;
+  pos = ProgPos();
+  part = nullptr;
+  entry = nullptr;
+  dict.reset();
+  table.reset();
+  reserved = false;
+  if (text_.capacity() > kKeptTextRoom)
+    std::string().swap(text_);
+  else
+    text_.clear();
+  number_ = 0;
+  form_ = kTextOnly;
 }
 
 std::string NormalizeWordName(std::string_view name) {
@@ -599,27 +610,39 @@ THashPn::THashPn() {
   ResetShapes();
 }
 
-void THashPn::PushScope() { scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_, false}); }
+void THashPn::PushScope() {
+  scopes_.push_back(Scope{nullptr, words_.size(), shape_, shapesVersion_, stamp_, false});
+}
 
 void THashPn::PopScope() {
   if (scopes_.empty()) return;
   Scope& scope = scopes_.back();
   if (scope.filled) {
     filled_.pop_back();
-    ++stamp_;
     if (localNamesKnown_) {
       // Without the scope's words the names in sight are those of before
-      // it: that shape comes back unless the shapes were numbered afresh.
+      // it: that shape comes back unless the shapes were numbered afresh,
+      // and so do the local words of before it (the outer scopes cannot
+      // change while this one is in sight), so does their stamp.
       const bool sameShapes = scope.shapesVersion == shapesVersion_;
+      LocalName* names = names_.data();
       for (size_t i = words_.size(); i-- > scope.firstWord;) {
         const LocalWord& word = words_[i];
-        LocalName& entry = names_[word.name];
+        LocalName& entry = names[word.name];
         entry.top = word.outer;
-        --names_[entry.norm].normWords;
-        if (--entry.words == 0 && !sameShapes) MoveShape(word.name, false);
+        --names[entry.norm].normWords;
+        --entry.words;
+        if (word.kept) word.node->ReleaseLargeValue();
       }
-      if (sameShapes) shape_ = scope.shape;
+      if (sameShapes) {
+        shape_ = scope.shape;
+      } else {
+        for (size_t i = words_.size(); i-- > scope.firstWord;)
+          if (names_[words_[i].name].words == 0) MoveShape(words_[i].name, false);
+      }
+      stamp_ = scope.stamp;
     } else {
+      NewStamp();
       ++epoch_;
     }
     words_.resize(scope.firstWord);
@@ -634,6 +657,8 @@ void THashPn::PopScope() {
   if (filled_.empty()) {
     // Every count is 0 now unless the names were not followed.
     if (!localNamesKnown_) {
+      // A scope handed out may have renamed a kept record: they start afresh.
+      kept_.clear();
       for (LocalName& entry : names_) {
         entry.words = entry.normWords = 0;
         entry.top = kNoWord;
@@ -681,7 +706,7 @@ int THashPn::AddLocal(PHashNode& node) {
     MarkFilled(scope);
     MakeScopeTable(scopes_.size() - 1);
     const int count = scope.hash->Add(node);
-    ++stamp_;
+    NewStamp();
     return count;
   }
   uint32_t next = kUnknownShape, held = kNoWord;
@@ -696,7 +721,7 @@ int THashPn::AddLocal(PHashNode& node) {
     old->TakeAttributes(*node);
     node = old;
     if (old->kind != oldKind) ++epoch_;
-    ++stamp_;
+    NewStamp();
     return static_cast<int>(words_.size() - scope.firstWord);
   }
   AddNewLocal(node, id, next);
@@ -711,9 +736,55 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
   // As AddLocal, in one go for a name new to the scope.
   const auto index = static_cast<uint32_t>(scopes_.size() - 1);
   Scope& scope = scopes_.back();
-  uint32_t next = kUnknownShape;
-  uint32_t number = KnownNameNumber(scope, name, next);
-  if (number == kNoName) number = NameNumber(name);
+  const size_t at = words_.size() - scope.firstWord;  // its place in the scope
+  // What the last call at this depth declared here, from the same local
+  // words: the same steps again, with nothing to look up.
+  if (index < kept_.size() && at < kept_[index].size()) {
+    KeptWord& again = kept_[index][at];
+    LocalName& entry = names_[again.name];
+    if (again.from == stamp_ && again.to != 0 && SameName(entry.name, name)) {
+      again.node->ResetAsVariable(id);
+      MarkFilled(scope);
+      words_.emplace_back(again.node, again.name, index, entry.top, true);
+      if (scope.hash) {
+        PHashNode held = again.node;
+        scope.hash->Add(held);
+      }
+      entry.top = static_cast<uint32_t>(words_.size() - 1);
+      ++names_[entry.norm].normWords;
+      stamp_ = again.to;
+      if (++entry.words == 1) {
+        if (again.shapeFrom == shape_ && again.shapesVersion == shapesVersion_)
+          shape_ = again.shapeTo;
+        else
+          MoveShape(again.name, true);
+      }
+      return static_cast<int>(at + 1);
+    }
+  }
+  KeptWord* kept = nullptr;
+  uint32_t next = kUnknownShape, number;
+  if (index < kMaxKeptDepth) {
+    if (kept_.size() <= index) kept_.resize(index + 1);
+    std::vector<KeptWord>& list = kept_[index];
+    // Most often the name the last call at this depth declared here.
+    if (at < list.size() && SameName(names_[list[at].name].name, name)) {
+      kept = &list[at];
+    } else {
+      for (KeptWord& word : list) {
+        if (SameName(names_[word.name].name, name)) {
+          kept = &word;
+          break;
+        }
+      }
+    }
+  }
+  if (kept) {
+    number = kept->name;
+  } else {
+    number = KnownNameNumber(scope, name, next);
+    if (number == kNoName) number = NameNumber(name);
+  }
   const uint32_t outer = names_[number].top;
   if (outer != kNoWord && words_[outer].scope == index) {
     PHashNode node = THashNode::NewVariable(name, id);
@@ -721,7 +792,31 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
   }
   const uint32_t norm = NormNumber(number);
   MarkFilled(scope);
-  words_.emplace_back(THashNode::NewVariable(name, id), number, index, outer);
+  if (kept) {
+    kept->node->ResetAsVariable(id);
+  } else if (index < kMaxKeptDepth) {
+    std::vector<KeptWord>& list = kept_[index];
+    if (list.size() < kMaxKeptPerScope) {
+      list.push_back(KeptWord{THashNode::NewVariable(name, id), number});
+      kept = &list.back();
+    } else if (at < list.size()) {
+      kept = &list[at];  // a place taken by another name: its record goes
+      *kept = KeptWord{THashNode::NewVariable(name, id), number};
+    }
+  }
+  if (kept) {
+    words_.emplace_back(kept->node, number, index, outer, true);
+    if (kept->from == stamp_ && kept->to != 0) {
+      stamp_ = kept->to;
+    } else {
+      kept->from = stamp_;
+      NewStamp();
+      kept->to = stamp_;
+    }
+  } else {
+    words_.emplace_back(THashNode::NewVariable(name, id), number, index, outer, false);
+    NewStamp();
+  }
   if (scope.hash) {
     PHashNode held = words_.back().node;
     scope.hash->Add(held);
@@ -729,12 +824,21 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
   LocalName& entry = names_[number];
   entry.top = static_cast<uint32_t>(words_.size() - 1);
   ++names_[norm].normWords;
-  ++stamp_;
   if (++entry.words == 1) {
-    if (next != kUnknownShape)
+    if (next != kUnknownShape) {
       shape_ = next;
-    else
+    } else if (kept && kept->shapeFrom == shape_ && kept->shapesVersion == shapesVersion_) {
+      shape_ = kept->shapeTo;
+    } else {
+      const uint32_t from = shape_;
+      const uint64_t version = shapesVersion_;
       MoveShape(number, true);
+      if (kept && version == shapesVersion_) {
+        kept->shapeFrom = from;
+        kept->shapeTo = shape_;
+        kept->shapesVersion = shapesVersion_;
+      }
+    }
   }
   return static_cast<int>(words_.size() - scope.firstWord);
 }
@@ -755,7 +859,7 @@ void THashPn::AddNewLocal(PHashNode node, uint32_t id, uint32_t next) {
     PHashNode held = node;
     scope.hash->Add(held);
   }
-  ++stamp_;
+  NewStamp();
   NoteLocalWord(std::move(node), id, next);
 }
 
@@ -810,7 +914,7 @@ void THashPn::ForgetScopeKnowledge() {
   localNamesKnown_ = false;
   shape_ = kUnknownShape;
   ++epoch_;
-  ++stamp_;
+  NewStamp();
   for (size_t index : filled_) scopes_[index].hash->WatchChanges(&epoch_);
 }
 
@@ -859,6 +963,7 @@ uint32_t THashPn::NewNormNumber(uint32_t id) {
 // Only while no scope holds a word: the shapes name their moves by number,
 // so they start afresh too, in a new generation.
 void THashPn::ForgetNames() {
+  kept_.clear();  // they name their words by number
   names_.clear();
   nameSlots_.clear();
   ++namesVersion_;

@@ -107,6 +107,29 @@ class THashNode {
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
   // The same, empty and not reserved, with the name copied once.
   static PHashNode NewVariable(std::string_view name, int32_t id);
+  // Makes this word of the same name what NewVariable(name, id) makes, in
+  // place (a local word's record taken again by the next call at the same
+  // depth).
+  void ResetAsVariable(int32_t newId) {
+    // What only a few commands change is looked at in one test.
+    if ((reinterpret_cast<uintptr_t>(part) | reinterpret_cast<uintptr_t>(entry) |
+         reinterpret_cast<uintptr_t>(dict.get()) | reinterpret_cast<uintptr_t>(table.get()) |
+         reinterpret_cast<uintptr_t>(pos.text.get()) | pattern.size() | (text_.capacity() > kKeptTextRoom)) != 0) {
+      ResetAttributes();
+    }
+    kind = kWordVariable;
+    reserved = false;
+    typeTag.clear();
+    text_.clear();
+    id = newId;
+    number_ = 0;
+    form_ = kTextOnly;
+  }
+  // Lets go of a large value (a long text's room, a table, a dictionary)
+  // of a word no scope holds any more, so a kept record holds no memory.
+  void ReleaseLargeValue() {
+    if (text_.capacity() > kKeptTextRoom || table || dict) ResetAttributes();
+  }
 
   // The value has two forms: its text, and the number it reads as. A value
   // worked out as a number keeps that number and is written as text only
@@ -171,6 +194,12 @@ class THashNode {
   }
   // The value is a whole number kept without its text.
   bool HoldsWholeOnly() const { return form_ == kWholeOnly; }
+  // The same, and whether that number is below 0.
+  bool HoldsWholeOnly(bool& negative) const {
+    if (form_ != kWholeOnly) return false;
+    negative = number_ < 0;
+    return true;
+  }
   static bool WholeOfNumber(long double n, int64_t& out) {
     if (!(n > -1e15L && n < 1e15L)) return false;
     const auto w = static_cast<int64_t>(n);
@@ -205,6 +234,8 @@ class THashNode {
  private:
   TWordTable& EnsureTable();
   void MakeText() const;
+  // Everything but the name and id as a new variable has it.
+  void ResetAttributes();
 
   // Which forms of the value are at hand.
   enum Form : uint8_t {
@@ -215,6 +246,7 @@ class THashNode {
     kWholeOnly,   // a whole number below 10^15 in size, no text yet
     kWholeText,   // such a number and its digits
   };
+  static constexpr size_t kKeptTextRoom = 256;
   mutable std::string text_;  // the value; unused while a table is attached
   mutable long double number_ = 0;
   mutable Form form_ = kTextOnly;
@@ -431,13 +463,16 @@ class THashPn {
   // per call would be made, filled and emptied for nothing. A scope gets
   // its table when it is handed out or viewed, and every scope that holds
   // a word has one while the names are not followed.
-  struct Scope {
+  // (The records of the lists below are 64 bytes, so finding one by its
+  // index is a shift.)
+  struct alignas(64) Scope {
     mutable std::unique_ptr<THash> hash;  // null: not made (see above)
     size_t firstWord = 0;         // its words' entries in words_ start here
     // The shape in sight when it was pushed, which dropping it brings back
     // (while the shapes are numbered as then).
     uint32_t shape = 0;
     uint64_t shapesVersion = 0;
+    uint64_t stamp = 0;   // LocalStamp when it was pushed, which dropping it brings back
     bool filled = false;  // holds a word (listed in filled_)
   };
   std::vector<Scope> scopes_;
@@ -447,6 +482,8 @@ class THashPn {
   static constexpr size_t kMaxSpareScopes = 256;
   uint64_t epoch_ = 0;       // changes of the global words (see Generation)
   uint64_t stamp_ = 0;       // see LocalStamp
+  uint64_t lastStamp_ = 0;   // the last stamp given out; each new one is new for good
+  void NewStamp() { stamp_ = ++lastStamp_; }
   uint64_t scopeEdits_ = 0;  // what the scopes' own watch counts
 
   // Every name a local word has had, and every normalised form of one,
@@ -458,7 +495,7 @@ class THashPn {
   // numbers in words_, so dropping a scope hashes no name.
   static constexpr uint32_t kNoName = ~0u;
   static constexpr uint32_t kNoWord = ~0u;
-  struct LocalName {
+  struct alignas(64) LocalName {
     std::string name;
     size_t hash = 0;
     uint32_t norm = kNoName;  // the number of its normalised form, once asked
@@ -471,12 +508,35 @@ class THashPn {
     uint32_t name = kNoName;  // its number
     uint32_t scope = 0;       // its scope's index
     uint32_t outer = kNoWord;  // the word of the same name it hides
+    bool kept = false;         // a record of kept_
   };
   std::vector<LocalName> names_;
   std::vector<uint32_t> nameSlots_;  // open addressing by hash; kNoName: free
   uint64_t namesVersion_ = 0;         // moves when a number is given or all are dropped
   uint64_t numbering_ = 1;            // moves when all are dropped (TLocalSlot)
   std::vector<LocalWord> words_;      // each word added while the names are known
+
+  // The words ローカル変数 declares are records kept per scope depth and
+  // taken again, emptied, by the next call at that depth that declares the
+  // same name: a call does not make and free its words, and a call that
+  // declares what the last one at its depth declared, from the same local
+  // words in sight, comes to the same words: LocalStamp then comes back to
+  // what it was (`from` -> `to`), so what was found in that call holds in
+  // this one. A stamp is given out once: it always means the same local
+  // words, because dropping a scope brings back the stamp of before it,
+  // and a declaration leads from a stamp to the one it led to before only
+  // with the same record (which is kept as long as the step is).
+  struct alignas(64) KeptWord {
+    PHashNode node;
+    uint32_t name = kNoName;  // its number
+    uint64_t from = 0, to = 0;
+    // The same for the shapes, while they are numbered as then.
+    uint32_t shapeFrom = kUnknownShape, shapeTo = kUnknownShape;
+    uint64_t shapesVersion = 0;
+  };
+  static constexpr size_t kMaxKeptDepth = 4096;
+  static constexpr size_t kMaxKeptPerScope = 32;
+  std::vector<std::vector<KeptWord>> kept_;  // by scope index
   bool localNamesKnown_ = true;       // false: the counts may be stale (ScopeAt)
   // The numbers are dropped only when many and no scope holds a word (the
   // same names come back with the next call).
@@ -549,6 +609,11 @@ class THashPn {
 
 // Trims bytes up to 0x20 (spaces, tabs, line breaks, control bytes) at both
 // ends.
-std::string_view TrimBlanks(std::string_view text);
+inline std::string_view TrimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
+  return text.substr(b, e - b);
+}
 
 }  // namespace pino

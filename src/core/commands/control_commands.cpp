@@ -338,7 +338,7 @@ void CmdLocalVariables(TfrmPino& frm) {
   const int32_t level = base.runControl.Count() - 1;
   // At the top level the declaration replaces a global word in place, so a
   // held system word is never dropped under its holder.
-  if (text[0] == '"' || text[0] == '`' || IsHereTextStart(text, 0)) {
+  if (text[0] == '"' || text[0] == '`' || (text[0] == '@' && IsHereTextStart(text, 0))) {
     const std::string arg = frm.PopArgText();
     for (auto& line : SplitLines(frm.EvalArgText(TrimBlanks(arg)))) {
       const std::string_view name = TrimBlanks(line);

@@ -213,24 +213,25 @@ void CmdGetArgument(TfrmPino& frm) {
     const std::string text = frm.PopArgText();
     number = TfrmPino::TextToNumber(frm.EvalArgText(text));
   }
-  PHashNode target = frm.GetArgVar(true);
+  const PHashNode target = frm.GetArgVar(true);
+  THashNode& word = *target;
+  const size_t count = frm.callArguments.size();
   const THashNode* value = nullptr;
-  if (number >= 1 && number < static_cast<double>(frm.callArguments.size()) + 1)
+  if (number >= 1 && number < static_cast<double>(count) + 1)
     value = &frm.callArguments[static_cast<size_t>(number) - 1];
-  target->table.reset();
+  if (word.table) word.table.reset();
   if (!value) {
-    target->SetText(std::string_view());
-    target->UpdateTypeTag();
+    word.SetText(std::string_view());
+    word.UpdateTypeTag();
     return;
   }
   // Both forms are taken: a number passed as one stays a number. The tag
   // is the one its text gives, found without writing the text.
-  target->CopyValue(*value);
-  int64_t whole;
-  if (value->HoldsWholeOnly() && value->Whole(whole))
-    SetTag(target->typeTag, whole < 0 ? 's' : 'e');
+  word.CopyValue(*value);
+  if (bool negative; value->HoldsWholeOnly(negative))
+    SetTag(word.typeTag, negative ? 's' : 'e');
   else
-    target->UpdateTypeTag();
+    word.UpdateTypeTag();
 }
 
 }  // namespace

@@ -569,6 +569,96 @@ TEST_F(WordTable, DeclaredLocalsAndTheirSlots) {
   EXPECT_THROW(words.DeclareLocal("R", -1), EPino);
 }
 
+// A call's declared words are the records the last call at the same depth
+// declared, emptied; a call that declares what the last one declared, with
+// the same local words in sight, comes back to its LocalStamp (what was
+// found then holds), and any other way of coming there gets a stamp never
+// seen before.
+TEST_F(WordTable, DeclaredWordsAreKeptPerDepth) {
+  THashPn words;
+  words.Add(THashNode::CreateVariable("X", false, 0, "global"));
+  words.PushScope();
+  const uint64_t empty = words.LocalStamp();
+  words.DeclareLocal("X", 1);
+  words.DeclareLocal("Y", 1);
+  const PHashNode x = words.Find("X", false), y = words.Find("Y", false);
+  const uint64_t both = words.LocalStamp();
+  EXPECT_NE(both, empty);
+  x->SetValue(std::string(1000, 'a'));
+  x->typeTag = "s";
+  y->SetTableCell(0, 0, "cell");
+  x->kind = kWordLabel;  // a word changed behind the table's back
+  x->reserved = true;
+  words.PopScope();
+  EXPECT_EQ(words.LocalStamp(), empty);
+  EXPECT_EQ(words.Find("X", false)->Text(), "global");
+
+  words.PushScope();
+  words.DeclareLocal("X", 2);
+  words.DeclareLocal("Y", 2);
+  EXPECT_EQ(words.LocalStamp(), both);
+  EXPECT_EQ(words.Find("X", false), x);
+  EXPECT_EQ(words.Find("Y", false), y);
+  for (const PHashNode& word : {x, y}) {
+    EXPECT_EQ(word->GetValue(), "");
+    EXPECT_EQ(word->typeTag, "");
+    EXPECT_EQ(word->kind, kWordVariable);
+    EXPECT_FALSE(word->reserved);
+    EXPECT_EQ(word->table, nullptr);
+    EXPECT_EQ(word->id, 2);
+  }
+  // Recursion: the next depth has words of its own, and its stamps.
+  words.PushScope();
+  words.DeclareLocal("X", 3);
+  const PHashNode inner = words.Find("X", false);
+  EXPECT_NE(inner, x);
+  const uint64_t deeper = words.LocalStamp();
+  EXPECT_NE(deeper, both);
+  words.PopScope();
+  EXPECT_EQ(words.LocalStamp(), both);
+  EXPECT_EQ(words.Find("X", false), x);
+  words.PopScope();
+
+  // Another order, or other words in sight, is a new stamp.
+  words.PushScope();
+  words.DeclareLocal("Y", 4);
+  words.DeclareLocal("X", 4);
+  EXPECT_NE(words.LocalStamp(), both);
+  EXPECT_EQ(words.Find("X", false), x);
+  words.PushScope();
+  words.DeclareLocal("X", 5);
+  EXPECT_NE(words.LocalStamp(), deeper);
+  EXPECT_EQ(words.Find("X", false), inner);
+  words.PopScope();
+  words.PopScope();
+
+  // A word added otherwise is not kept; a kept one renamed through a scope
+  // handed out is left to its holders, and the name gets a word of its own.
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Z", false, 0, "z"));
+  const uint64_t added = words.LocalStamp();
+  words.PopScope();
+  words.PushScope();
+  words.AddLocal(THashNode::CreateVariable("Z", false, 0, "z"));
+  EXPECT_NE(words.LocalStamp(), added);
+  words.PopScope();
+  words.PushScope();
+  words.DeclareLocal("X", 6);
+  PHashNode renamed = words.Find("X", false);
+  THash* scope = words.ScopeAt(0);
+  scope->Delete("X", false);
+  renamed->name = "W";
+  scope->Add(renamed);
+  words.PopScope();
+  words.PushScope();
+  words.DeclareLocal("X", 7);
+  EXPECT_NE(words.Find("X", false), renamed);
+  EXPECT_EQ(words.Find("X", false)->name, "X");
+  EXPECT_EQ(words.Find("W", false), nullptr);
+  EXPECT_EQ(renamed->name, "W");
+  words.PopScope();
+}
+
 TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
   {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
