@@ -360,6 +360,82 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
 
+namespace {
+
+// The truth of a pre-read condition worked out without running anything
+// (as IfConditionTruth works it out); false when the condition must be
+// read by the calculator.
+bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, const TKnownWhole* known,
+                        bool& truth) {
+  const uint64_t generation = frm.base.words.Generation();
+  TExprPlan& plan = branch.value;
+  if (plan.generation != generation) {
+    frm.PlanCondition(branch.condition, plan);
+    plan.generation = generation;
+  }
+  if (!plan.usable) return false;
+  if (int64_t whole; frm.RunWholePlan(plan, known, whole)) {
+    truth = whole != 0;
+    return true;
+  }
+  THashNode& value = read.value;
+  if (!frm.RunConditionPlan(plan, value)) return false;
+  int64_t whole;
+  if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole))
+    truth = whole != 0;
+  else
+    truth = frm.ConditionTruth(value.Text());
+  return true;
+}
+
+// The clause's one planned assignment of this generation, or null.
+TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  if (!clause.planned || clause.assign.generation != generation) {
+    const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
+    clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
+    if (clause.planned) clause.assign = *plan;
+  }
+  return clause.planned ? &clause.assign : nullptr;
+}
+
+}  // namespace
+
+// What RunPlannedIf does for a もし whose conditions are pre-read and whose
+// clause taken is one planned assignment running nothing: no clause record,
+// no return to the run loop. The clause's own line does not show, as
+// nothing in it can fail or look at it.
+THashNode* TfrmPino::RunPureIf(const ProgPos& pc, const TStatementPlan& plan, TKnownWhole* known) {
+  TIfRead* read = plan.ifRead.get();
+  const PHashNode& node = base.ifWord;
+  if (!read || !runCache.enabled || base.lineStopFlag || base.quitRequested || !base.args.Empty() ||
+      base.runControl.Count() >= kMaxRecords || !node || handlers.Get(node->id) != &CmdIf)
+    return nullptr;
+  if (!ElseWordsHold(*this, pc, *read)) return nullptr;
+  TClauseRead* taken = nullptr;
+  const size_t count = read->branches.size();
+  for (size_t i = 0; i < count; ++i) {
+    TIfBranchRead& sub = read->branches[i];
+    bool truth = false;
+    if (!PureConditionTruth(*this, *read, sub, known, truth)) return nullptr;
+    if (truth != sub.negated) {
+      if (sub.hasThen) taken = &sub.then;
+      break;
+    }
+    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
+  }
+  // A statement that writes nothing names the word its conditions use.
+  THashNode* written = &read->value;
+  if (taken) {
+    TStatementPlan* assign = PlannedClause(*this, *taken, base.words.Generation());
+    if (!assign || !AssignPlanned(*assign, known)) return nullptr;
+    written = assign->node.get();
+  }
+  base.omittedArgument = false;
+  if (currentCommand != node) currentCommand = node;
+  base.conditionTruth = -1;
+  return written;
+}
+
 // The もし command for a statement planned as the word もし alone: what
 // calling it through the word does (CallPendingCommand, CallBuiltinCommand),
 // the word not read and not looked up. False (nothing done) when もし's

@@ -963,43 +963,60 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
 }
 
-// A planned assignment whose value runs nothing, run to its end: the word
-// it wrote, or null (nothing done) when the statement at pc is not one.
-// Line ends (planned, with nothing pending) before and after the
-// assignment are stepped over as the run loop would take them: they only
-// move the current line.
+// Planned statements that run nothing (assignments of pre-read values, and
+// もし statements whose conditions and taken clause are such), run to their
+// ends one after another as the run loop would take them: the word the last
+// one wrote (a もし that wrote nothing gives a word of its own), or null
+// (nothing done) when the statement at pc is not one. Line ends (planned,
+// with nothing pending) before and after each are stepped over: they only
+// move the current line. Nothing between two such statements can change
+// what the next one finds, so the run loop need not come back in between.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
+  THashNode* written = RunPureStep(pc, known);
+  if (!written) return nullptr;
+  while (!pc.AtEnd()) {
+    THashNode* next = RunPureStep(pc, known);
+    if (!next) break;
+    written = next;
+  }
+  return written;
+}
+
+// One statement of RunPureStatement.
+THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
   // What was done from here last time, done again: the plans it went
   // through are of this generation's reading, so they would be found the
   // same. No line end is stepped while lines stop one by one.
   TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
   if (last && last->assign.generation == generation) {
-    if (!base.args.Empty() || !AssignPlanned(last->assign, known)) return nullptr;
+    if (!base.args.Empty()) return nullptr;
+    THashNode* written = nullptr;
+    if (last->assign.kind == TStatementPlan::kIf)
+      written = RunPureIf(pc, last->assign, known);
+    else if (AssignPlanned(last->assign, known))
+      written = last->assign.node.get();
+    if (!written) return nullptr;
     if (last->marks) {
       runCache.lineMarks += last->marks;
       base.currentLine = last->line;
     }
     pc.offset = last->end;
-    return last->assign.node.get();
+    return written;
   }
   TStatementPlan* plan = runCache.FindStatement(pc, generation);
   if (!plan || !base.args.Empty()) return nullptr;
   const size_t start = pc.offset;
   const uint64_t marks = runCache.lineMarks;
   THashNode* written = nullptr;
-  TStatementPlan* assign = plan;
-  if (plan->kind == TStatementPlan::kLineEnd) {
-    written = RunPureAfterLineEnds(pc, *plan, known, &assign);
-  } else if (plan->kind == TStatementPlan::kAssign && AssignPlanned(*plan, known)) {
-    pc.offset = plan->end;
-    // The plan matched the text, so there is one.
-    if (pc.offset < pc.text->size()) StepLineEnds(pc);
-    written = plan->node.get();
-  }
+  TStatementPlan* ran = plan;
+  if (plan->kind == TStatementPlan::kLineEnd)
+    written = RunPureAfterLineEnds(pc, *plan, known, &ran);
+  else
+    written = RunPureOne(pc, *plan, known);
   if (written && !base.lineStopFlag && runCache.enabled) {
     TPureRun& kept = runCache.pureRuns.Put(pc.text, start);
-    kept.assign = *assign;
+    kept.assign = *ran;
     kept.marks = runCache.lineMarks - marks;
     kept.line = base.currentLine;
     kept.end = pc.offset;
@@ -1007,8 +1024,35 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   return written;
 }
 
+// A planned assignment or もし that runs nothing, run with the line ends
+// after it (null: not one, nothing done).
+THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known) {
+  THashNode* written = nullptr;
+  if (plan.kind == TStatementPlan::kAssign) {
+    if (!AssignPlanned(plan, known)) return nullptr;
+    pc.offset = plan.end;
+    written = plan.node.get();
+  } else if (plan.kind == TStatementPlan::kIf) {
+    written = RunPureIf(pc, plan, known);
+    if (!written) return nullptr;
+    // The statement as read ends after its last clause and the line ends
+    // read with it.
+    const TIfRead& read = *plan.ifRead;
+    pc.offset = read.end;
+    if (read.marks) {
+      runCache.lineMarks += read.marks;
+      base.currentLine = read.line;
+    }
+  } else {
+    return nullptr;
+  }
+  // The plan matched the text, so there is one.
+  if (pc.offset < pc.text->size()) StepLineEnds(pc);
+  return written;
+}
+
 // RunPureStatement where the statement starts with line ends: nothing is
-// done unless an assignment that runs nothing follows them.
+// done unless a statement that runs nothing follows them.
 THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
                                           TStatementPlan** ran) {
   const uint64_t generation = base.words.Generation();
@@ -1026,15 +1070,28 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
     plan = runCache.FindStatement(pc.text, at, generation);
     if (!plan) return nullptr;
   }
-  if (plan->kind != TStatementPlan::kAssign || !AssignPlanned(*plan, known)) return nullptr;
-  if (ran) *ran = plan;
-  if (marked) {
-    runCache.lineMarks += marks;
-    base.currentLine = marked->line;
+  if (plan->kind != TStatementPlan::kAssign && plan->kind != TStatementPlan::kIf) return nullptr;
+  // The line ends come first: the statement's own line ends move the line
+  // after them.
+  ProgPos after(pc.text, at);
+  THashNode* written = nullptr;
+  {
+    const uint64_t before = runCache.lineMarks;
+    const int line = base.currentLine;
+    if (marked) {
+      runCache.lineMarks += marks;
+      base.currentLine = marked->line;
+    }
+    written = RunPureOne(after, *plan, known);
+    if (!written) {
+      runCache.lineMarks = before;
+      base.currentLine = line;
+      return nullptr;
+    }
   }
-  pc.offset = plan->end;
-  if (!pc.AtEnd()) StepLineEnds(pc);
-  return plan->node.get();
+  if (ran) *ran = plan;
+  pc.offset = after.offset;
+  return written;
 }
 
 // Planned line ends from pc on, while there are any.
