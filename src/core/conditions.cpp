@@ -207,9 +207,8 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
 
 // True when the words 違う/違えば still end where they ended when the
 // statement was read (a word added since may make the reader take more).
-bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
+[[gnu::noinline]] bool ElseWordsRead(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
   const uint64_t generation = frm.base.words.Generation();
-  if (read.checkedGeneration == generation) return true;
   for (const auto& [at, length] : read.elseWords) {
     size_t p = at;
     frm.ReadScriptWord(pc.View(), p);
@@ -217,6 +216,10 @@ bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
   }
   read.checkedGeneration = generation;
   return true;
+}
+
+inline bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
+  return read.checkedGeneration == frm.base.words.Generation() || ElseWordsRead(frm, pc, read);
 }
 
 }  // namespace

@@ -972,38 +972,37 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
-  THashNode* written = RunPureStep(pc, known);
-  if (!written) return nullptr;
-  while (!pc.AtEnd()) {
-    THashNode* next = RunPureStep(pc, known);
-    if (!next) break;
-    written = next;
+  THashNode* written = nullptr;
+  while (!pc.AtEnd() && base.args.Empty()) {
+    // What was done from here last time, done again: the plans it went
+    // through are of this generation's reading, so they would be found the
+    // same. No line end is stepped while lines stop one by one.
+    TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
+    THashNode* step = nullptr;
+    if (last && last->assign.generation == base.words.Generation()) {
+      if (last->assign.kind == TStatementPlan::kIf)
+        step = RunPureIf(pc, last->assign, known);
+      else if (AssignPlanned(last->assign, known))
+        step = last->assign.node.get();
+      if (!step) break;
+      if (last->marks) {
+        runCache.lineMarks += last->marks;
+        base.currentLine = last->line;
+      }
+      pc.offset = last->end;
+    } else {
+      step = RunPureStep(pc, known);
+      if (!step) break;
+    }
+    written = step;
   }
   return written;
 }
 
-// One statement of RunPureStatement.
+// One statement of RunPureStatement found by its plans, and what was done
+// kept for the next time.
 THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known) {
   const uint64_t generation = base.words.Generation();
-  // What was done from here last time, done again: the plans it went
-  // through are of this generation's reading, so they would be found the
-  // same. No line end is stepped while lines stop one by one.
-  TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
-  if (last && last->assign.generation == generation) {
-    if (!base.args.Empty()) return nullptr;
-    THashNode* written = nullptr;
-    if (last->assign.kind == TStatementPlan::kIf)
-      written = RunPureIf(pc, last->assign, known);
-    else if (AssignPlanned(last->assign, known))
-      written = last->assign.node.get();
-    if (!written) return nullptr;
-    if (last->marks) {
-      runCache.lineMarks += last->marks;
-      base.currentLine = last->line;
-    }
-    pc.offset = last->end;
-    return written;
-  }
   TStatementPlan* plan = runCache.FindStatement(pc, generation);
   if (!plan || !base.args.Empty()) return nullptr;
   const size_t start = pc.offset;
@@ -1190,7 +1189,8 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
   // The value runs nothing, so the word can be found first.
-  FindPlannedTarget(plan);
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp()))
+    FindPlannedTarget(plan);
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;

@@ -83,9 +83,11 @@ struct TExprPiece {
 // TExprPlan::wholeSteps): push a number, push a variable's number (its
 // piece's node), or apply an operator to the two numbers on top, or to the
 // number on top and the step's own number (a number written right before
-// the operator, so it is not pushed first).
+// the operator, so it is not pushed first), or push what an operator gives
+// for a variable's number and the step's own number (the three written in a
+// row).
 struct TWholeStep {
-  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber };
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber };
   Kind kind = kNumber;
   CalcOp op = kOpNone;
   // The kind and the operator in one code (Code), dispatched on at once.
