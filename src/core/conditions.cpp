@@ -224,30 +224,52 @@ inline bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
 
 }  // namespace
 
+namespace {
+
+// The truth of a pre-read condition worked out without running anything
+// (as IfConditionTruth works it out); false when the condition must be
+// read by the calculator.
+[[gnu::always_inline]] inline bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, const TKnownWhole* known,
+                        bool& truth) {
+  const uint64_t generation = frm.base.words.Generation();
+  TExprPlan& plan = branch.value;
+  if (plan.generation != generation) {
+    frm.PlanCondition(branch.condition, plan);
+    plan.generation = generation;
+  }
+  if (!plan.usable) return false;
+  if (int64_t whole; frm.RunWholePlan(plan, known, whole)) {
+    truth = whole != 0;
+    return true;
+  }
+  THashNode& value = read.value;
+  if (!frm.RunConditionPlan(plan, value)) return false;
+  int64_t whole;
+  if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole))
+    truth = whole != 0;
+  else
+    truth = frm.ConditionTruth(value.Text());
+  return true;
+}
+
+// The clause's one planned assignment of this generation, or null.
+TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  if (!clause.planned || clause.assign.generation != generation) {
+    const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
+    clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
+    if (clause.planned) clause.assign = *plan;
+  }
+  return clause.planned ? &clause.assign : nullptr;
+}
+
+}  // namespace
+
 // The truth of a もし condition: the pre-read form where it gives what the
-// calculator gives (one term, then operators), else the calculator. A
-// whole number the pre-read form works out is true when it is not 0, as
-// its digits would read; no text is written for it. `beforeCode` runs
-// before anything that may run code.
+// calculator gives (one term, then operators), else the calculator.
+// `beforeCode` runs before anything that may run code.
 template <class BeforeCode>
 static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, BeforeCode&& beforeCode) {
-  if (frm.runCache.enabled) {
-    const uint64_t generation = frm.base.words.Generation();
-    TExprPlan& plan = branch.value;
-    if (plan.generation != generation) {
-      frm.PlanCondition(branch.condition, plan);
-      plan.generation = generation;
-    }
-    // A whole number is true when it is not 0, as its digits would read;
-    // no text is written for it.
-    if (int64_t whole; plan.usable && frm.RunWholePlan(plan, nullptr, whole)) return whole != 0;
-    THashNode& value = read.value;
-    if (plan.usable && frm.RunConditionPlan(plan, value)) {
-      int64_t whole;
-      if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole)) return whole != 0;
-      return frm.ConditionTruth(value.Text());
-    }
-  }
+  if (bool truth; frm.runCache.enabled && PureConditionTruth(frm, read, branch, nullptr, truth)) return truth;
   beforeCode();
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
@@ -333,14 +355,8 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     } lineBack{base, lineAfter};
     if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
         base.args.Empty()) {
-      const uint64_t generation = base.words.Generation();
-      if (!taken->planned || taken->assign.generation != generation) {
-        const TStatementPlan* plan = frm.runCache.FindStatement(taken->blockText, 0, generation);
-        taken->planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size();
-        if (taken->planned) taken->assign = *plan;
-      }
-      if (taken->planned) {
-        if (frm.AssignPlanned(taken->assign)) return;
+      if (TStatementPlan* assign = PlannedClause(frm, *taken, base.words.Generation())) {
+        if (frm.AssignPlanned(*assign)) return;
       } else {
         inner = ProgPos(taken->blockText, 0);
         if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
@@ -348,60 +364,22 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     }
     if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
     lineBack.armed = false;  // the clause's record gives it back at its end
-    TRunControl record;
+    // Made where it stays. A clause's record gives back only its position
+    // (the file name is a call's), so the name is not copied for every
+    // clause.
+    TRunControl& record = base.runControl.Frame().emplace_back();
     record.kind = kRcThen;
     record.lineAfter = lineAfter;
-    record.first = ProgPos(pc.text, taken->firstOffset);
+    record.first.text = pc.text;
+    record.first.offset = taken->firstOffset;
     record.blockText = taken->blockText;
-    // A clause's record gives back only its position (the file name is a
-    // call's), so the name is not copied for every clause.
     record.second = pc;
-    base.runControl.Frame().push_back(std::move(record));
     pc = std::move(inner);
   }
 }
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
 
-namespace {
-
-// The truth of a pre-read condition worked out without running anything
-// (as IfConditionTruth works it out); false when the condition must be
-// read by the calculator.
-bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, const TKnownWhole* known,
-                        bool& truth) {
-  const uint64_t generation = frm.base.words.Generation();
-  TExprPlan& plan = branch.value;
-  if (plan.generation != generation) {
-    frm.PlanCondition(branch.condition, plan);
-    plan.generation = generation;
-  }
-  if (!plan.usable) return false;
-  if (int64_t whole; frm.RunWholePlan(plan, known, whole)) {
-    truth = whole != 0;
-    return true;
-  }
-  THashNode& value = read.value;
-  if (!frm.RunConditionPlan(plan, value)) return false;
-  int64_t whole;
-  if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole))
-    truth = whole != 0;
-  else
-    truth = frm.ConditionTruth(value.Text());
-  return true;
-}
-
-// The clause's one planned assignment of this generation, or null.
-TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
-  if (!clause.planned || clause.assign.generation != generation) {
-    const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
-    clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
-    if (clause.planned) clause.assign = *plan;
-  }
-  return clause.planned ? &clause.assign : nullptr;
-}
-
-}  // namespace
 
 // What RunPlannedIf does for a もし whose conditions are pre-read and whose
 // clause taken is one planned assignment running nothing: no clause record,

@@ -973,11 +973,12 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 // what the next one finds, so the run loop need not come back in between.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   THashNode* written = nullptr;
+  // What was done from a position last time is done again: the plans it
+  // went through are of this generation's reading, so they would be found
+  // the same. No line end is stepped while lines stop one by one.
+  const bool keep = !base.lineStopFlag && runCache.enabled;
   while (!pc.AtEnd() && base.args.Empty()) {
-    // What was done from here last time, done again: the plans it went
-    // through are of this generation's reading, so they would be found the
-    // same. No line end is stepped while lines stop one by one.
-    TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
+    TPureRun* last = keep ? runCache.pureRuns.Find(pc) : nullptr;
     THashNode* step = nullptr;
     if (last && last->assign.generation == base.words.Generation()) {
       if (last->assign.kind == TStatementPlan::kIf)
@@ -1194,7 +1195,7 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
-  if (int64_t whole; RunWholePlan(expr, known, whole)) {
+  if (int64_t whole; !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole)) {
     node->table.reset();
     node->SetWhole(whole);
     if (known) *known = TKnownWhole{node, whole};

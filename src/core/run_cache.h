@@ -366,18 +366,21 @@ class TPositionSlots {
 
 // Sets a type tag. Tags are a character or two, so they are copied here
 // rather than through a library call; a tag of the same length is written
-// over in place, which costs no more than comparing it.
-inline void SetTag(std::string& tag, std::string_view value) {
-  if (tag.size() == value.size()) {
+// over in place, which costs no more than comparing it. Set after every
+// value worked out, so it is always written in place in the caller.
+[[gnu::always_inline]] inline void SetTag(std::string& tag, std::string_view value) {
+  const size_t n = value.size();
+  if (tag.size() == n && n <= 2) {
     char* out = tag.data();
-    for (size_t i = 0; i < value.size(); ++i) out[i] = value[i];
+    if (n > 0) out[0] = value[0];
+    if (n > 1) out[1] = value[1];
     return;
   }
   tag.assign(value);
 }
 
 // The same for a one-character tag ("e", "s").
-inline void SetTag(std::string& tag, char value) {
+[[gnu::always_inline]] inline void SetTag(std::string& tag, char value) {
   if (tag.size() == 1)
     tag[0] = value;
   else
