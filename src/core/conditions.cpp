@@ -253,13 +253,16 @@ namespace {
 }
 
 // The clause's one planned assignment of this generation, or null.
-TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
-  if (!clause.planned || clause.assign.generation != generation) {
-    const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
-    clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
-    if (clause.planned) clause.assign = *plan;
-  }
+[[gnu::noinline]] TStatementPlan* FindPlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
+  clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
+  if (clause.planned) clause.assign = *plan;
   return clause.planned ? &clause.assign : nullptr;
+}
+
+inline TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  if (clause.planned && clause.assign.generation == generation) return &clause.assign;
+  return FindPlannedClause(frm, clause, generation);
 }
 
 }  // namespace
@@ -333,49 +336,53 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
   }
   base.conditionTruth = -1;
-  if (taken) {
-    // A clause that is one assignment running nothing is run here, as the
-    // run loop would run it, without a record for it: its end goes on after
-    // the もし statement. Whatever follows in the clause runs as usual.
-    // A clause that is one planned assignment keeps a copy of the plan, of
-    // the same reading as the one found there; when it does not run in
-    // place, the clause runs as usual.
-    ProgPos inner;  // the clause's start, once needed
-    // The clause runs on its own line, which reading the whole statement
-    // passed: its errors name that line, and what follows it the line after.
-    const int lineAfter = base.currentLine;
-    if (taken->line) base.currentLine = taken->line;
-    struct LineBack {
-      TPinoBase& base;
-      int line;
-      bool armed = true;
-      ~LineBack() {
-        if (armed) base.currentLine = line;
-      }
-    } lineBack{base, lineAfter};
-    if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
-        base.args.Empty()) {
-      if (TStatementPlan* assign = PlannedClause(frm, *taken, base.words.Generation())) {
-        if (frm.AssignPlanned(*assign)) return;
-      } else {
-        inner = ProgPos(taken->blockText, 0);
-        if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
-      }
+  if (!taken) return;
+  // A clause that is one assignment running nothing is run here, as the
+  // run loop would run it, without a record for it: its end goes on after
+  // the もし statement. Whatever follows in the clause runs as usual.
+  // A clause that is one planned assignment keeps a copy of the plan, of
+  // the same reading as the one found there; when it does not run in
+  // place, the clause runs as usual.
+  // The clause runs on its own line, which reading the whole statement
+  // passed: its errors name that line, and what follows it the line after.
+  const int lineAfter = base.currentLine;
+  size_t resume = 0;  // where the clause goes on, once run in part here
+  if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
+      base.args.Empty()) {
+    if (TStatementPlan* assign = PlannedClause(frm, *taken, base.words.Generation())) {
+      // Such an assignment neither fails nor looks at the line it is on.
+      if (frm.AssignPlanned(*assign)) return;
+      if (taken->line) base.currentLine = taken->line;
+    } else {
+      if (taken->line) base.currentLine = taken->line;
+      struct LineBack {
+        TPinoBase& base;
+        int line;
+        bool armed = true;
+        ~LineBack() {
+          if (armed) base.currentLine = line;
+        }
+      } lineBack{base, lineAfter};
+      ProgPos inner(taken->blockText, 0);
+      if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
+      lineBack.armed = false;  // the clause's record gives it back at its end
+      resume = inner.offset;
     }
-    if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
-    lineBack.armed = false;  // the clause's record gives it back at its end
-    // Made where it stays. A clause's record gives back only its position
-    // (the file name is a call's), so the name is not copied for every
-    // clause.
-    TRunControl& record = base.runControl.Frame().emplace_back();
-    record.kind = kRcThen;
-    record.lineAfter = lineAfter;
-    record.first.text = pc.text;
-    record.first.offset = taken->firstOffset;
-    record.blockText = taken->blockText;
-    record.second = pc;
-    pc = std::move(inner);
+  } else if (taken->line) {
+    base.currentLine = taken->line;
   }
+  // Made where it stays. A clause's record gives back only its position
+  // (the file name is a call's), so the name is not copied for every
+  // clause.
+  TRunControl& record = base.runControl.Frame().emplace_back();
+  record.kind = kRcThen;
+  record.lineAfter = lineAfter;
+  record.first.text = pc.text;
+  record.first.offset = taken->firstOffset;
+  record.blockText = taken->blockText;
+  record.second = pc;
+  pc.text = taken->blockText;
+  pc.offset = resume;
 }
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }

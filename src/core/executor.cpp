@@ -26,6 +26,9 @@ const char kUndefinedSwitch[] = "\\~未定義";
 
 
 
+// A dictionary's type tag, compared in place.
+inline bool IsDictionaryTag(const std::string& tag) { return tag.size() == 2 && tag[0] == 'h' && tag[1] == 's'; }
+
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {
   node.table.reset();
@@ -1204,7 +1207,7 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   }
   // A dictionary's text form makes the variable a dictionary.
   if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
-      expr.pieces[0].node->typeTag == "hs")
+      IsDictionaryTag(expr.pieces[0].node->typeTag))
     return false;
   // "X は X & …" adds to X's text where it is, instead of copying it.
   if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&
