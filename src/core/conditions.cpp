@@ -229,11 +229,14 @@ namespace {
 // The truth of a pre-read condition worked out without running anything
 // (as IfConditionTruth works it out); false when the condition must be
 // read by the calculator.
-[[gnu::always_inline]] inline bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, const TKnownWhole* known,
-                        bool& truth) {
+// Without `reread`, a condition not yet read in this generation is left to
+// the statement run as usual.
+[[gnu::always_inline]] inline bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch,
+                                                      const TKnownWhole* known, bool reread, bool& truth) {
   const uint64_t generation = frm.base.words.Generation();
   TExprPlan& plan = branch.value;
   if (plan.generation != generation) {
+    if (!reread) return false;
     frm.PlanCondition(branch.condition, plan);
     plan.generation = generation;
   }
@@ -272,7 +275,7 @@ inline TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_
 // `beforeCode` runs before anything that may run code.
 template <class BeforeCode>
 static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, BeforeCode&& beforeCode) {
-  if (bool truth; frm.runCache.enabled && PureConditionTruth(frm, read, branch, nullptr, truth)) return truth;
+  if (bool truth; frm.runCache.enabled && PureConditionTruth(frm, read, branch, nullptr, true, truth)) return truth;
   beforeCode();
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
@@ -392,19 +395,25 @@ void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
 // clause taken is one planned assignment running nothing: no clause record,
 // no return to the run loop. The clause's own line does not show, as
 // nothing in it can fail or look at it.
-THashNode* TfrmPino::RunPureIf(const ProgPos& pc, const TStatementPlan& plan, TKnownWhole* known) {
-  TIfRead* read = plan.ifRead.get();
+bool TfrmPino::PureIfsAllowed() {
   const PHashNode& node = base.ifWord;
-  if (!read || !runCache.enabled || base.lineStopFlag || base.quitRequested || !base.args.Empty() ||
-      base.runControl.Count() >= kMaxRecords || !node || handlers.Get(node->id) != &CmdIf)
-    return nullptr;
-  if (!ElseWordsHold(*this, pc, *read)) return nullptr;
+  return runCache.enabled && !base.lineStopFlag && !base.quitRequested && base.runControl.Count() < kMaxRecords &&
+         node && handlers.Get(node->id) == &CmdIf;
+}
+
+THashNode* TfrmPino::RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed) {
+  TIfRead* read = plan.ifRead.get();
+  if (!read || !base.args.Empty() || !(allowed || PureIfsAllowed())) return nullptr;
+  // Reading is left to the statement run as usual: where the words 違う and
+  // 違えば end is checked there once a generation, as is every condition.
+  if (read->checkedGeneration != base.words.Generation()) return nullptr;
+  const PHashNode& node = base.ifWord;
   TClauseRead* taken = nullptr;
   const size_t count = read->branches.size();
   for (size_t i = 0; i < count; ++i) {
     TIfBranchRead& sub = read->branches[i];
     bool truth = false;
-    if (!PureConditionTruth(*this, *read, sub, known, truth)) return nullptr;
+    if (!PureConditionTruth(*this, *read, sub, known, false, truth)) return nullptr;
     if (truth != sub.negated) {
       if (sub.hasThen) taken = &sub.then;
       break;

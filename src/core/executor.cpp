@@ -980,14 +980,17 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   // went through are of this generation's reading, so they would be found
   // the same. No line end is stepped while lines stop one by one.
   const bool keep = !base.lineStopFlag && runCache.enabled;
+  int ifsAllowed = -1;  // PureIfsAllowed, once asked
   while (!pc.AtEnd() && base.args.Empty()) {
     TPureRun* last = keep ? runCache.pureRuns.Find(pc) : nullptr;
     THashNode* step = nullptr;
     if (last && last->assign.generation == base.words.Generation()) {
-      if (last->assign.kind == TStatementPlan::kIf)
-        step = RunPureIf(pc, last->assign, known);
-      else if (AssignPlanned(last->assign, known))
+      if (last->assign.kind == TStatementPlan::kIf) {
+        if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
+        step = ifsAllowed ? RunPureIf(last->assign, known, true) : nullptr;
+      } else if (AssignPlanned(last->assign, known)) {
         step = last->assign.node.get();
+      }
       if (!step) break;
       if (last->marks) {
         runCache.lineMarks += last->marks;
@@ -1036,7 +1039,7 @@ THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* 
     pc.offset = plan.end;
     written = plan.node.get();
   } else if (plan.kind == TStatementPlan::kIf) {
-    written = RunPureIf(pc, plan, known);
+    written = RunPureIf(plan, known);
     if (!written) return nullptr;
     // The statement as read ends after its last clause and the line ends
     // read with it.

@@ -201,8 +201,11 @@ class TfrmPino {
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
   // A planned もし that runs nothing (conditions pre-read, the clause taken
   // one planned assignment), its clause run; pc and the lines are left to
-  // the caller. Null (nothing done) when it is not one.
-  THashNode* RunPureIf(const ProgPos& pc, const TStatementPlan& plan, TKnownWhole* known);
+  // the caller. Null (nothing done) when it is not one. `allowed`: what
+  // PureIfsAllowed says is known to hold (nothing between the statements
+  // of one RunPureStatement changes it).
+  THashNode* RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed = false);
+  bool PureIfsAllowed();
   // The もし command run from a statement planned as the word もし alone.
   bool RunPlannedIf(TStatementPlan& plan);
   // A planned line end (or text end) with nothing pending, stepped over.
