@@ -26,6 +26,9 @@ const char kUndefinedSwitch[] = "\\~未定義";
 
 
 
+// A block of more statements than this that run nothing is not kept whole.
+constexpr size_t kPureBlockSteps = 16;
+
 // A dictionary's type tag, compared in place.
 inline bool IsDictionaryTag(const std::string& tag) { return tag.size() == 2 && tag[0] == 'h' && tag[1] == 's'; }
 
@@ -981,27 +984,66 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   // the same. No line end is stepped while lines stop one by one.
   const bool keep = !base.lineStopFlag && runCache.enabled;
   int ifsAllowed = -1;  // PureIfsAllowed, once asked
+  // One statement done again as it was done last time: false (nothing
+  // done) when it does not run so now.
+  auto again = [&](TPureRun& last) __attribute__((always_inline)) {
+    THashNode* step = nullptr;
+    if (last.assign.kind == TStatementPlan::kIf) {
+      if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
+      step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
+    } else if (AssignPlanned(last.assign, known)) {
+      step = last.assign.node.get();
+    }
+    if (!step) return false;
+    if (last.marks) {
+      runCache.lineMarks += last.marks;
+      base.currentLine = last.line;
+    }
+    pc.offset = last.end;
+    written = step;
+    return true;
+  };
+  TPureRun* first = keep && base.args.Empty() ? runCache.pureRuns.Find(pc) : nullptr;
+  if (first && !first->block.empty() && first->block.front().assign.generation == base.words.Generation()) {
+    // The whole block as it ran last time; nothing in it changes the
+    // generation, so every statement's plan holds.
+    for (TPureRun& last : first->block)
+      if (!again(last)) break;
+    return written;
+  }
+  const size_t start = pc.offset;
+  // The statements done again this pass, while every one of them was.
+  TPureRun* done[kPureBlockSteps];
+  size_t doneCount = 0;
+  bool whole = keep;
   while (!pc.AtEnd() && base.args.Empty()) {
     TPureRun* last = keep ? runCache.pureRuns.Find(pc) : nullptr;
-    THashNode* step = nullptr;
     if (last && last->assign.generation == base.words.Generation()) {
-      if (last->assign.kind == TStatementPlan::kIf) {
-        if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
-        step = ifsAllowed ? RunPureIf(last->assign, known, true) : nullptr;
-      } else if (AssignPlanned(last->assign, known)) {
-        step = last->assign.node.get();
-      }
-      if (!step) break;
-      if (last->marks) {
-        runCache.lineMarks += last->marks;
-        base.currentLine = last->line;
-      }
-      pc.offset = last->end;
+      if (!again(*last)) break;
+      if (doneCount < kPureBlockSteps)
+        done[doneCount++] = last;
+      else
+        whole = false;
     } else {
-      step = RunPureStep(pc, known);
+      THashNode* step = RunPureStep(pc, known);
       if (!step) break;
+      written = step;
+      whole = false;
     }
-    written = step;
+  }
+  if (whole && doneCount > 1 && pc.AtEnd()) {
+    if (TPureRun* at = runCache.pureRuns.Find(pc.text, start)) {
+      std::vector<TPureRun> block;
+      block.reserve(doneCount);
+      for (size_t i = 0; i < doneCount; ++i) {
+        TPureRun& copy = block.emplace_back();
+        copy.assign = done[i]->assign;
+        copy.marks = done[i]->marks;
+        copy.line = done[i]->line;
+        copy.end = done[i]->end;
+      }
+      at->block = std::move(block);
+    }
   }
   return written;
 }

@@ -301,6 +301,10 @@ struct TPureRun {
   uint64_t marks = 0;
   int line = 0;
   size_t end = 0;
+  // At the start of a block that ran to its end this way in one go: its
+  // statements in order (this one first), each valid for the generation
+  // its plan holds, so the next pass finds none of them by position.
+  std::vector<TPureRun> block;
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
