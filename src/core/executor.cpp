@@ -1016,8 +1016,10 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   TPureRun* done[kPureBlockSteps];
   size_t doneCount = 0;
   bool whole = keep;
+  bool atStart = true;
   while (!pc.AtEnd() && base.args.Empty()) {
-    TPureRun* last = keep ? runCache.pureRuns.Find(pc) : nullptr;
+    TPureRun* last = atStart ? first : keep ? runCache.pureRuns.Find(pc) : nullptr;
+    atStart = false;
     if (last && last->assign.generation == base.words.Generation()) {
       if (!again(*last)) break;
       if (doneCount < kPureBlockSteps)
@@ -1118,27 +1120,28 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
     plan = runCache.FindStatement(pc.text, at, generation);
     if (!plan) return nullptr;
   }
-  if (plan->kind != TStatementPlan::kAssign && plan->kind != TStatementPlan::kIf) return nullptr;
+  // What surely does not run here is not tried.
+  if (plan->kind == TStatementPlan::kAssign ? !plan->value.usable : plan->kind != TStatementPlan::kIf)
+    return nullptr;
   // The line ends come first: the statement's own line ends move the line
   // after them.
-  ProgPos after(pc.text, at);
-  THashNode* written = nullptr;
-  {
-    const uint64_t before = runCache.lineMarks;
-    const int line = base.currentLine;
-    if (marked) {
-      runCache.lineMarks += marks;
-      base.currentLine = marked->line;
-    }
-    written = RunPureOne(after, *plan, known);
-    if (!written) {
-      runCache.lineMarks = before;
-      base.currentLine = line;
-      return nullptr;
-    }
+  const size_t from = pc.offset;
+  const uint64_t before = runCache.lineMarks;
+  const int line = base.currentLine;
+  if (marked) {
+    runCache.lineMarks += marks;
+    base.currentLine = marked->line;
+  }
+  pc.offset = at;
+  THashNode* written = RunPureOne(pc, *plan, known);
+  if (!written) {
+    // Nothing was done.
+    pc.offset = from;
+    runCache.lineMarks = before;
+    base.currentLine = line;
+    return nullptr;
   }
   if (ran) *ran = plan;
-  pc.offset = after.offset;
   return written;
 }
 
