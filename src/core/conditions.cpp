@@ -207,9 +207,8 @@ void ReadIfStatement(TfrmPino& frm, ProgPos& pc, TIfRead& read) {
 
 // True when the words 違う/違えば still end where they ended when the
 // statement was read (a word added since may make the reader take more).
-bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
+[[gnu::noinline]] bool ElseWordsRead(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
   const uint64_t generation = frm.base.words.Generation();
-  if (read.checkedGeneration == generation) return true;
   for (const auto& [at, length] : read.elseWords) {
     size_t p = at;
     frm.ReadScriptWord(pc.View(), p);
@@ -219,32 +218,64 @@ bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
   return true;
 }
 
+inline bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
+  return read.checkedGeneration == frm.base.words.Generation() || ElseWordsRead(frm, pc, read);
+}
+
+}  // namespace
+
+namespace {
+
+// The truth of a pre-read condition worked out without running anything
+// (as IfConditionTruth works it out); false when the condition must be
+// read by the calculator.
+// Without `reread`, a condition not yet read in this generation is left to
+// the statement run as usual.
+[[gnu::always_inline]] inline bool PureConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch,
+                                                      const TKnownWhole* known, bool reread, bool& truth) {
+  const uint64_t generation = frm.base.words.Generation();
+  TExprPlan& plan = branch.value;
+  if (plan.generation != generation) {
+    if (!reread) return false;
+    frm.PlanCondition(branch.condition, plan);
+    plan.generation = generation;
+  }
+  if (!plan.usable) return false;
+  if (int64_t whole; frm.RunWholePlan(plan, known, whole)) {
+    truth = whole != 0;
+    return true;
+  }
+  THashNode& value = read.value;
+  if (!frm.RunConditionPlan(plan, value)) return false;
+  int64_t whole;
+  if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole))
+    truth = whole != 0;
+  else
+    truth = frm.ConditionTruth(value.Text());
+  return true;
+}
+
+// The clause's one planned assignment of this generation, or null.
+[[gnu::noinline]] TStatementPlan* FindPlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  const TStatementPlan* plan = frm.runCache.FindStatement(clause.blockText, 0, generation);
+  clause.planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == clause.blockText->size();
+  if (clause.planned) clause.assign = *plan;
+  return clause.planned ? &clause.assign : nullptr;
+}
+
+inline TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_t generation) {
+  if (clause.planned && clause.assign.generation == generation) return &clause.assign;
+  return FindPlannedClause(frm, clause, generation);
+}
+
 }  // namespace
 
 // The truth of a もし condition: the pre-read form where it gives what the
-// calculator gives (one term, then operators), else the calculator. A
-// whole number the pre-read form works out is true when it is not 0, as
-// its digits would read; no text is written for it. `beforeCode` runs
-// before anything that may run code.
+// calculator gives (one term, then operators), else the calculator.
+// `beforeCode` runs before anything that may run code.
 template <class BeforeCode>
 static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, BeforeCode&& beforeCode) {
-  if (frm.runCache.enabled) {
-    const uint64_t generation = frm.base.words.Generation();
-    TExprPlan& plan = branch.value;
-    if (plan.generation != generation) {
-      frm.PlanCondition(branch.condition, plan);
-      plan.generation = generation;
-    }
-    // A whole number is true when it is not 0, as its digits would read;
-    // no text is written for it.
-    if (int64_t whole; plan.usable && frm.RunWholePlan(plan, nullptr, whole)) return whole != 0;
-    THashNode& value = read.value;
-    if (plan.usable && frm.RunConditionPlan(plan, value)) {
-      int64_t whole;
-      if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole)) return whole != 0;
-      return frm.ConditionTruth(value.Text());
-    }
-  }
+  if (bool truth; frm.runCache.enabled && PureConditionTruth(frm, read, branch, nullptr, true, truth)) return truth;
   beforeCode();
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
@@ -308,57 +339,99 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
     if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
   }
   base.conditionTruth = -1;
-  if (taken) {
-    // A clause that is one assignment running nothing is run here, as the
-    // run loop would run it, without a record for it: its end goes on after
-    // the もし statement. Whatever follows in the clause runs as usual.
-    // A clause that is one planned assignment keeps a copy of the plan, of
-    // the same reading as the one found there; when it does not run in
-    // place, the clause runs as usual.
-    ProgPos inner;  // the clause's start, once needed
-    // The clause runs on its own line, which reading the whole statement
-    // passed: its errors name that line, and what follows it the line after.
-    const int lineAfter = base.currentLine;
-    if (taken->line) base.currentLine = taken->line;
-    struct LineBack {
-      TPinoBase& base;
-      int line;
-      bool armed = true;
-      ~LineBack() {
-        if (armed) base.currentLine = line;
-      }
-    } lineBack{base, lineAfter};
-    if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
-        base.args.Empty()) {
-      const uint64_t generation = base.words.Generation();
-      if (!taken->planned || taken->assign.generation != generation) {
-        const TStatementPlan* plan = frm.runCache.FindStatement(taken->blockText, 0, generation);
-        taken->planned = plan && plan->kind == TStatementPlan::kAssign && plan->end == taken->blockText->size();
-        if (taken->planned) taken->assign = *plan;
-      }
-      if (taken->planned) {
-        if (frm.AssignPlanned(taken->assign)) return;
-      } else {
-        inner = ProgPos(taken->blockText, 0);
-        if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
-      }
+  if (!taken) return;
+  // A clause that is one assignment running nothing is run here, as the
+  // run loop would run it, without a record for it: its end goes on after
+  // the もし statement. Whatever follows in the clause runs as usual.
+  // A clause that is one planned assignment keeps a copy of the plan, of
+  // the same reading as the one found there; when it does not run in
+  // place, the clause runs as usual.
+  // The clause runs on its own line, which reading the whole statement
+  // passed: its errors name that line, and what follows it the line after.
+  const int lineAfter = base.currentLine;
+  size_t resume = 0;  // where the clause goes on, once run in part here
+  if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
+      base.args.Empty()) {
+    if (TStatementPlan* assign = PlannedClause(frm, *taken, base.words.Generation())) {
+      // Such an assignment neither fails nor looks at the line it is on.
+      if (frm.AssignPlanned(*assign)) return;
+      if (taken->line) base.currentLine = taken->line;
+    } else {
+      if (taken->line) base.currentLine = taken->line;
+      struct LineBack {
+        TPinoBase& base;
+        int line;
+        bool armed = true;
+        ~LineBack() {
+          if (armed) base.currentLine = line;
+        }
+      } lineBack{base, lineAfter};
+      ProgPos inner(taken->blockText, 0);
+      if (frm.RunPureStatement(inner) && inner.AtEnd()) return;
+      lineBack.armed = false;  // the clause's record gives it back at its end
+      resume = inner.offset;
     }
-    if (inner.IsNil()) inner = ProgPos(taken->blockText, 0);
-    lineBack.armed = false;  // the clause's record gives it back at its end
-    TRunControl record;
-    record.kind = kRcThen;
-    record.lineAfter = lineAfter;
-    record.first = ProgPos(pc.text, taken->firstOffset);
-    record.blockText = taken->blockText;
-    // A clause's record gives back only its position (the file name is a
-    // call's), so the name is not copied for every clause.
-    record.second = pc;
-    base.runControl.Frame().push_back(std::move(record));
-    pc = std::move(inner);
+  } else if (taken->line) {
+    base.currentLine = taken->line;
   }
+  // Made where it stays. A clause's record gives back only its position
+  // (the file name is a call's), so the name is not copied for every
+  // clause.
+  TRunControl& record = base.runControl.Frame().emplace_back();
+  record.kind = kRcThen;
+  record.lineAfter = lineAfter;
+  record.first.text = pc.text;
+  record.first.offset = taken->firstOffset;
+  record.blockText = taken->blockText;
+  record.second = pc;
+  pc.text = taken->blockText;
+  pc.offset = resume;
 }
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
+
+
+// What RunPlannedIf does for a もし whose conditions are pre-read and whose
+// clause taken is one planned assignment running nothing: no clause record,
+// no return to the run loop. The clause's own line does not show, as
+// nothing in it can fail or look at it.
+bool TfrmPino::PureIfsAllowed() {
+  const PHashNode& node = base.ifWord;
+  return runCache.enabled && !base.lineStopFlag && !base.quitRequested && base.runControl.Count() < kMaxRecords &&
+         node && handlers.Get(node->id) == &CmdIf;
+}
+
+THashNode* TfrmPino::RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed) {
+  TIfRead* read = plan.ifRead.get();
+  if (!read || !base.args.Empty() || !(allowed || PureIfsAllowed())) return nullptr;
+  // Reading is left to the statement run as usual: where the words 違う and
+  // 違えば end is checked there once a generation, as is every condition.
+  if (read->checkedGeneration != base.words.Generation()) return nullptr;
+  const PHashNode& node = base.ifWord;
+  TClauseRead* taken = nullptr;
+  const size_t count = read->branches.size();
+  for (size_t i = 0; i < count; ++i) {
+    TIfBranchRead& sub = read->branches[i];
+    bool truth = false;
+    if (!PureConditionTruth(*this, *read, sub, known, false, truth)) return nullptr;
+    if (truth != sub.negated) {
+      if (sub.hasThen) taken = &sub.then;
+      break;
+    }
+    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
+  }
+  // A statement that writes nothing names the word its conditions use.
+  THashNode* written = &read->value;
+  if (taken) {
+    TStatementPlan* assign = PlannedClause(*this, *taken, base.words.Generation());
+    if (!assign || !AssignPlanned(*assign, known)) return nullptr;
+    written = assign->node.get();
+  }
+  base.omittedArgument = false;
+  if (currentCommand != node) currentCommand = node;
+  base.conditionTruth = -1;
+  return written;
+}
 
 // The もし command for a statement planned as the word もし alone: what
 // calling it through the word does (CallPendingCommand, CallBuiltinCommand),

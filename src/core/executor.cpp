@@ -26,6 +26,12 @@ const char kUndefinedSwitch[] = "\\~未定義";
 
 
 
+// A block of more statements than this that run nothing is not kept whole.
+constexpr size_t kPureBlockSteps = 16;
+
+// A dictionary's type tag, compared in place.
+inline bool IsDictionaryTag(const std::string& tag) { return tag.size() == 2 && tag[0] == 'h' && tag[1] == 's'; }
+
 // A loop counter's value: the number, tagged as one.
 void SetCount(THashNode& node, int64_t n) {
   node.table.reset();
@@ -963,43 +969,104 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   }
 }
 
-// A planned assignment whose value runs nothing, run to its end: the word
-// it wrote, or null (nothing done) when the statement at pc is not one.
-// Line ends (planned, with nothing pending) before and after the
-// assignment are stepped over as the run loop would take them: they only
-// move the current line.
+// Planned statements that run nothing (assignments of pre-read values, and
+// もし statements whose conditions and taken clause are such), run to their
+// ends one after another as the run loop would take them: the word the last
+// one wrote (a もし that wrote nothing gives a word of its own), or null
+// (nothing done) when the statement at pc is not one. Line ends (planned,
+// with nothing pending) before and after each are stepped over: they only
+// move the current line. Nothing between two such statements can change
+// what the next one finds, so the run loop need not come back in between.
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
-  const uint64_t generation = base.words.Generation();
-  // What was done from here last time, done again: the plans it went
-  // through are of this generation's reading, so they would be found the
-  // same. No line end is stepped while lines stop one by one.
-  TPureRun* last = base.lineStopFlag || !runCache.enabled ? nullptr : runCache.pureRuns.Find(pc);
-  if (last && last->assign.generation == generation) {
-    if (!base.args.Empty() || !AssignPlanned(last->assign, known)) return nullptr;
-    if (last->marks) {
-      runCache.lineMarks += last->marks;
-      base.currentLine = last->line;
+  THashNode* written = nullptr;
+  // What was done from a position last time is done again: the plans it
+  // went through are of this generation's reading, so they would be found
+  // the same. No line end is stepped while lines stop one by one.
+  const bool keep = !base.lineStopFlag && runCache.enabled;
+  int ifsAllowed = -1;  // PureIfsAllowed, once asked
+  // One statement done again as it was done last time: false (nothing
+  // done) when it does not run so now.
+  auto again = [&](TPureRun& last) __attribute__((always_inline)) {
+    THashNode* step = nullptr;
+    if (last.assign.kind == TStatementPlan::kIf) {
+      if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
+      step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
+    } else if (AssignPlanned(last.assign, known)) {
+      step = last.assign.node.get();
     }
-    pc.offset = last->end;
-    return last->assign.node.get();
+    if (!step) return false;
+    if (last.marks) {
+      runCache.lineMarks += last.marks;
+      base.currentLine = last.line;
+    }
+    pc.offset = last.end;
+    written = step;
+    return true;
+  };
+  TPureRun* first = keep && base.args.Empty() ? runCache.pureRuns.Find(pc) : nullptr;
+  if (first && !first->block.empty() && first->block.front().assign.generation == base.words.Generation()) {
+    // The whole block as it ran last time; nothing in it changes the
+    // generation, so every statement's plan holds.
+    for (TPureRun& last : first->block)
+      if (!again(last)) break;
+    return written;
   }
+  const size_t start = pc.offset;
+  // The statements done again this pass, while every one of them was.
+  TPureRun* done[kPureBlockSteps];
+  size_t doneCount = 0;
+  bool whole = keep;
+  bool atStart = true;
+  while (!pc.AtEnd() && base.args.Empty()) {
+    TPureRun* last = atStart ? first : keep ? runCache.pureRuns.Find(pc) : nullptr;
+    atStart = false;
+    if (last && last->assign.generation == base.words.Generation()) {
+      if (!again(*last)) break;
+      if (doneCount < kPureBlockSteps)
+        done[doneCount++] = last;
+      else
+        whole = false;
+    } else {
+      THashNode* step = RunPureStep(pc, known);
+      if (!step) break;
+      written = step;
+      whole = false;
+    }
+  }
+  if (whole && doneCount > 1 && pc.AtEnd()) {
+    if (TPureRun* at = runCache.pureRuns.Find(pc.text, start)) {
+      std::vector<TPureRun> block;
+      block.reserve(doneCount);
+      for (size_t i = 0; i < doneCount; ++i) {
+        TPureRun& copy = block.emplace_back();
+        copy.assign = done[i]->assign;
+        copy.marks = done[i]->marks;
+        copy.line = done[i]->line;
+        copy.end = done[i]->end;
+      }
+      at->block = std::move(block);
+    }
+  }
+  return written;
+}
+
+// One statement of RunPureStatement found by its plans, and what was done
+// kept for the next time.
+THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known) {
+  const uint64_t generation = base.words.Generation();
   TStatementPlan* plan = runCache.FindStatement(pc, generation);
   if (!plan || !base.args.Empty()) return nullptr;
   const size_t start = pc.offset;
   const uint64_t marks = runCache.lineMarks;
   THashNode* written = nullptr;
-  TStatementPlan* assign = plan;
-  if (plan->kind == TStatementPlan::kLineEnd) {
-    written = RunPureAfterLineEnds(pc, *plan, known, &assign);
-  } else if (plan->kind == TStatementPlan::kAssign && AssignPlanned(*plan, known)) {
-    pc.offset = plan->end;
-    // The plan matched the text, so there is one.
-    if (pc.offset < pc.text->size()) StepLineEnds(pc);
-    written = plan->node.get();
-  }
+  TStatementPlan* ran = plan;
+  if (plan->kind == TStatementPlan::kLineEnd)
+    written = RunPureAfterLineEnds(pc, *plan, known, &ran);
+  else
+    written = RunPureOne(pc, *plan, known);
   if (written && !base.lineStopFlag && runCache.enabled) {
     TPureRun& kept = runCache.pureRuns.Put(pc.text, start);
-    kept.assign = *assign;
+    kept.assign = *ran;
     kept.marks = runCache.lineMarks - marks;
     kept.line = base.currentLine;
     kept.end = pc.offset;
@@ -1007,8 +1074,35 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   return written;
 }
 
+// A planned assignment or もし that runs nothing, run with the line ends
+// after it (null: not one, nothing done).
+THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known) {
+  THashNode* written = nullptr;
+  if (plan.kind == TStatementPlan::kAssign) {
+    if (!AssignPlanned(plan, known)) return nullptr;
+    pc.offset = plan.end;
+    written = plan.node.get();
+  } else if (plan.kind == TStatementPlan::kIf) {
+    written = RunPureIf(plan, known);
+    if (!written) return nullptr;
+    // The statement as read ends after its last clause and the line ends
+    // read with it.
+    const TIfRead& read = *plan.ifRead;
+    pc.offset = read.end;
+    if (read.marks) {
+      runCache.lineMarks += read.marks;
+      base.currentLine = read.line;
+    }
+  } else {
+    return nullptr;
+  }
+  // The plan matched the text, so there is one.
+  if (pc.offset < pc.text->size()) StepLineEnds(pc);
+  return written;
+}
+
 // RunPureStatement where the statement starts with line ends: nothing is
-// done unless an assignment that runs nothing follows them.
+// done unless a statement that runs nothing follows them.
 THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
                                           TStatementPlan** ran) {
   const uint64_t generation = base.words.Generation();
@@ -1026,15 +1120,29 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
     plan = runCache.FindStatement(pc.text, at, generation);
     if (!plan) return nullptr;
   }
-  if (plan->kind != TStatementPlan::kAssign || !AssignPlanned(*plan, known)) return nullptr;
-  if (ran) *ran = plan;
+  // What surely does not run here is not tried.
+  if (plan->kind == TStatementPlan::kAssign ? !plan->value.usable : plan->kind != TStatementPlan::kIf)
+    return nullptr;
+  // The line ends come first: the statement's own line ends move the line
+  // after them.
+  const size_t from = pc.offset;
+  const uint64_t before = runCache.lineMarks;
+  const int line = base.currentLine;
   if (marked) {
     runCache.lineMarks += marks;
     base.currentLine = marked->line;
   }
-  pc.offset = plan->end;
-  if (!pc.AtEnd()) StepLineEnds(pc);
-  return plan->node.get();
+  pc.offset = at;
+  THashNode* written = RunPureOne(pc, *plan, known);
+  if (!written) {
+    // Nothing was done.
+    pc.offset = from;
+    runCache.lineMarks = before;
+    base.currentLine = line;
+    return nullptr;
+  }
+  if (ran) *ran = plan;
+  return written;
 }
 
 // Planned line ends from pc on, while there are any.
@@ -1133,11 +1241,12 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   const TExprPlan& expr = plan.value;
   if (!expr.usable || expr.generation != generation) return false;
   // The value runs nothing, so the word can be found first.
-  FindPlannedTarget(plan);
+  if (plan.nodeGeneration != generation || (plan.nodeLocal && plan.nodeStamp != base.words.LocalStamp()))
+    FindPlannedTarget(plan);
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
-  if (int64_t whole; RunWholePlan(expr, known, whole)) {
+  if (int64_t whole; !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole)) {
     node->table.reset();
     node->SetWhole(whole);
     if (known) *known = TKnownWhole{node, whole};
@@ -1146,7 +1255,7 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   }
   // A dictionary's text form makes the variable a dictionary.
   if (expr.headCount == 1 && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kVariable &&
-      expr.pieces[0].node->typeTag == "hs")
+      IsDictionaryTag(expr.pieces[0].node->typeTag))
     return false;
   // "X は X & …" adds to X's text where it is, instead of copying it.
   if (expr.headCount > 1 && expr.pieces.size() == expr.headCount && expr.pieces[0].node.get() == node &&

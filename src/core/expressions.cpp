@@ -947,6 +947,15 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
         steps.back().kind = TWholeStep::kOperatorNumber;
         steps.back().op = p.op;
         steps.back().code = TWholeStep::Code(TWholeStep::kOperatorNumber, p.op);
+        // A variable read right before is that operator's left operand:
+        // the three make one step.
+        if (TWholeStep& read = steps[steps.size() - 2]; read.kind == TWholeStep::kVariable) {
+          read.kind = TWholeStep::kVariableOperatorNumber;
+          read.op = p.op;
+          read.code = TWholeStep::Code(TWholeStep::kVariableOperatorNumber, p.op);
+          read.value = steps.back().value;
+          steps.pop_back();
+        }
         continue;
       }
       step.kind = TWholeStep::kOperator;
@@ -964,11 +973,21 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.wholeSteps = std::move(steps);
 }
 
-bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
+[[gnu::flatten]] bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
   if (plan.wholeSteps.empty() || !RoomOnStack() || !BindLocals(plan)) return false;
   int64_t wholes[kMaxPlanDepth];
   size_t depth = 0;
   // One dispatch a step: the operator's case is its own code.
+  // A variable's whole number (false: it holds none).
+  auto read = [&](const TWholeStep& step, int64_t& out) __attribute__((always_inline)) {
+    const THashNode& node = *plan.pieces[step.piece].node;
+    if (node.kind != kWordVariable || node.table) return false;
+    if (known && known->node == &node) {
+      out = known->value;
+      return true;
+    }
+    return node.Whole(out);
+  };
 #define PINO_WHOLE_OPERATOR(op)                                                              \
   case TWholeStep::Code(TWholeStep::kOperator, op):                                          \
     --depth;                                                                                 \
@@ -976,21 +995,21 @@ bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int
     break;                                                                                   \
   case TWholeStep::Code(TWholeStep::kOperatorNumber, op):                                    \
     if (!CombineWholes(op, wholes[depth - 1], step.value, wholes[depth - 1])) return false;   \
-    break;
+    break;                                                                                   \
+  case TWholeStep::Code(TWholeStep::kVariableOperatorNumber, op): {                          \
+    int64_t left;                                                                            \
+    if (!read(step, left) || !CombineWholes(op, left, step.value, wholes[depth])) return false; \
+    ++depth;                                                                                 \
+    break;                                                                                   \
+  }
   for (const TWholeStep& step : plan.wholeSteps) {
     switch (step.code) {
       case TWholeStep::Code(TWholeStep::kNumber, kOpNone):
         wholes[depth++] = step.value;
         break;
-      case TWholeStep::Code(TWholeStep::kVariable, kOpNone): {
-        const THashNode& node = *plan.pieces[step.piece].node;
-        if (node.kind != kWordVariable || node.table) return false;
-        if (known && known->node == &node)
-          wholes[depth++] = known->value;
-        else if (!node.Whole(wholes[depth++]))
-          return false;
+      case TWholeStep::Code(TWholeStep::kVariable, kOpNone):
+        if (!read(step, wholes[depth++])) return false;
         break;
-      }
       PINO_WHOLE_OPERATOR(kOpAnd)
       PINO_WHOLE_OPERATOR(kOpOr)
       PINO_WHOLE_OPERATOR(kOpEq)

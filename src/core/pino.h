@@ -197,6 +197,15 @@ class TfrmPino {
   void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
+  THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known);
+  THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
+  // A planned もし that runs nothing (conditions pre-read, the clause taken
+  // one planned assignment), its clause run; pc and the lines are left to
+  // the caller. Null (nothing done) when it is not one. `allowed`: what
+  // PureIfsAllowed says is known to hold (nothing between the statements
+  // of one RunPureStatement changes it).
+  THashNode* RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed = false);
+  bool PureIfsAllowed();
   // The もし command run from a statement planned as the word もし alone.
   bool RunPlannedIf(TStatementPlan& plan);
   // A planned line end (or text end) with nothing pending, stepped over.

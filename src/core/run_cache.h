@@ -83,9 +83,11 @@ struct TExprPiece {
 // TExprPlan::wholeSteps): push a number, push a variable's number (its
 // piece's node), or apply an operator to the two numbers on top, or to the
 // number on top and the step's own number (a number written right before
-// the operator, so it is not pushed first).
+// the operator, so it is not pushed first), or push what an operator gives
+// for a variable's number and the step's own number (the three written in a
+// row).
 struct TWholeStep {
-  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber };
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber };
   Kind kind = kNumber;
   CalcOp op = kOpNone;
   // The kind and the operator in one code (Code), dispatched on at once.
@@ -299,6 +301,10 @@ struct TPureRun {
   uint64_t marks = 0;
   int line = 0;
   size_t end = 0;
+  // At the start of a block that ran to its end this way in one go: its
+  // statements in order (this one first), each valid for the generation
+  // its plan holds, so the next pass finds none of them by position.
+  std::vector<TPureRun> block;
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
@@ -364,18 +370,21 @@ class TPositionSlots {
 
 // Sets a type tag. Tags are a character or two, so they are copied here
 // rather than through a library call; a tag of the same length is written
-// over in place, which costs no more than comparing it.
-inline void SetTag(std::string& tag, std::string_view value) {
-  if (tag.size() == value.size()) {
+// over in place, which costs no more than comparing it. Set after every
+// value worked out, so it is always written in place in the caller.
+[[gnu::always_inline]] inline void SetTag(std::string& tag, std::string_view value) {
+  const size_t n = value.size();
+  if (tag.size() == n && n <= 2) {
     char* out = tag.data();
-    for (size_t i = 0; i < value.size(); ++i) out[i] = value[i];
+    if (n > 0) out[0] = value[0];
+    if (n > 1) out[1] = value[1];
     return;
   }
   tag.assign(value);
 }
 
 // The same for a one-character tag ("e", "s").
-inline void SetTag(std::string& tag, char value) {
+[[gnu::always_inline]] inline void SetTag(std::string& tag, char value) {
   if (tag.size() == 1)
     tag[0] = value;
   else
