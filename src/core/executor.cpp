@@ -302,9 +302,7 @@ size_t TfrmPino::ScanLineMark(std::string_view text, size_t pos, int& currentLin
   return pos;
 }
 
-void TfrmPino::ExecuteStatement(ProgPos& pc) {
-  if (pc.IsNil()) return;
-  if (RunPlannedStatement(pc)) return;
+void TfrmPino::ReadStatement(ProgPos& pc) {
   const StatementStart start{pc.offset, base.words.Generation()};
   // An item read here is not one a plan pushed.
   if (base.args.Empty()) pushRun_.active = false;
@@ -721,12 +719,9 @@ bool TfrmPino::EndsPushRun(const ProgPos& pc, size_t at) const {
 void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& node) {
   TStatementPlan* plan = runCache.FindStatement(base.pc.text, end.start, base.words.Generation());
   if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead)) return;
-  std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(base.pc.text, end.start);
-  if (!slot) slot = &runCache.commands.Put(base.pc.text, end.start);
-  // A plan no handler holds any more is filled again where it is.
-  if (!*slot || slot->use_count() > 1) *slot = std::make_shared<TCommandPlan>();
+  // A plan no handler runs any more is filled again where it is.
+  TCommandPlan& made = runCache.CommandSlot(*plan);
   plan->command = true;
-  TCommandPlan& made = **slot;
   made.generation = plan->generation;
   made.step = stepStart_ && stepStart_->text == base.pc.text ? stepStart_->offset : end.start;
   made.texts = base.args.Items();
@@ -741,61 +736,78 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.end = end.end;
   made.lineMark = end.lineMark;
   made.line = end.line;
+  made.lineEndAfter = true;
 }
 
 // Runs the statement planned whole at pc, as reading it, matching it and
 // ending it would: false (nothing done) when the plan does not hold.
 bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
-  const std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(pc);
-  if (!slot || !*slot || (*slot)->generation != plan.generation) return false;
-  // Kept while the handler runs: it may plan other statements in this slot.
-  const std::shared_ptr<TCommandPlan> keep = *slot;
-  TCommandPlan& made = *keep;
+  TCommandPlan* const found = runCache.CommandOf(plan);
+  if (!found || found->generation != plan.generation) return false;
+  TCommandPlan& made = *found;
   const THashNode& node = *made.node;
   if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
-      node.kind != kWordCommand || node.pattern != made.pattern)
+      node.kind != kWordCommand || !SameText(node.pattern, made.pattern))
     return false;
+  // A command whose handler is not there yet is called the usual way,
+  // which loads it or says it cannot run.
+  const CommandHandler handler = handlers.Get(node.id);
+  if (!handler) return false;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   // The run loop sees the step where reading the statement would have
   // begun its last part (a command that comes back to the statement's
   // start is not a step that went nowhere).
-  if (stepStart_ && stepStart_->text.get() == text && stepStart_->offset == pc.offset) stepStart_->offset = made.step;
+  if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
   pc.offset = made.callAt;
-  for (const std::string& item : made.texts) base.args.Push(item);
+  base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
-  // The statement end as the line end reads it: after success, or after a
-  // failure, unless the command moved the program counter.
-  auto ended = [&] {
-    if (pc.text.get() != text || pc.offset != made.callAt) return;
-    pc.offset = made.end;
-    if (made.lineMark) {
-      ++runCache.lineMarks;
-      base.currentLine = made.line;
-    }
-  };
-  // The handler reads its texts with what the plan knows of them; a nested
+  // While its handler runs, the plan is busy (never filled again), and the
+  // handler reads its texts with what the plan knows of them; a nested
   // statement's plan is its own, and the outer one is back after it.
-  struct ArgPlanScope {
+  struct Running {
     TfrmPino& frm;
+    TCommandPlan& plan;
     TCommandPlan* outerPlan;
     uint64_t outerEdits;
-    ~ArgPlanScope() {
+    ~Running() {
       frm.argPlan_ = outerPlan;
       frm.argPlanEdits_ = outerEdits;
+      --plan.busy;
     }
-  } scope{*this, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
+  } running{*this, made, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
+  ++made.busy;
+  // The statement end as the line end reads it: after success, or after a
+  // failure, unless the command moved the program counter.
   try {
-    RunCommandHandler(made.node);
+    try {
+      if (currentCommand.get() != &node) currentCommand = made.node;
+      handler(*this);
+    } catch (...) {
+      RethrowAsCommandError(node);
+    }
     if (!base.args.Empty()) {
       throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
                                  base.args.GetText()));
     }
   } catch (...) {
-    ended();
+    if (pc.text.get() == text && pc.offset == made.callAt) {
+      pc.offset = made.end;
+      if (made.lineMark) {
+        ++runCache.lineMarks;
+        base.currentLine = made.line;
+      }
+    }
     throw;
   }
-  ended();
+  if (pc.text.get() != text || pc.offset != made.callAt) return true;
+  pc.offset = made.end;
+  if (made.lineMark) {
+    ++runCache.lineMarks;
+    base.currentLine = made.line;
+  }
+  // Planned line ends after it are the run loop's next steps, taken here.
+  if (made.lineEndAfter && !StepLineEndsAfter(pc)) made.lineEndAfter = false;
   return true;
 }
 
@@ -1040,11 +1052,27 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
 // Planned line ends from pc on, while there are any.
 void TfrmPino::StepLineEnds(ProgPos& pc) {
   const uint64_t generation = base.words.Generation();
+  TStatementPlan* last = nullptr;
   while (!pc.AtEnd() && !base.lineStopFlag) {
-    const TStatementPlan* next = runCache.FindStatement(pc, generation);
-    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) return;
+    TStatementPlan* next = runCache.FindStatement(pc, generation);
+    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) {
+      // The next time this line end is stepped here, no other is looked for.
+      if (last) last->SetNoLineEndAfter();
+      return;
+    }
     StepLineEnd(pc, *next);
+    if (next->NoLineEndAfter()) return;
+    last = next;
   }
+}
+
+bool TfrmPino::StepLineEndsAfter(ProgPos& pc) {
+  if (!base.args.Empty() || base.quitRequested || base.lineStopFlag || base.runControl.Count() > kMaxRecords ||
+      &pc != &base.pc)
+    return true;
+  const size_t at = pc.offset;
+  StepLineEnds(pc);
+  return pc.offset != at;
 }
 
 void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
@@ -1055,7 +1083,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   pc.offset = plan.end;
 }
 
-bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
+[[gnu::always_inline]] inline bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
   if (plan->kind == TStatementPlan::kPush) {
@@ -1083,8 +1111,26 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   pc.offset = plan->end;
+  const std::string* text = pc.text.get();
+  const size_t end = plan->end;
+  const bool lookAfter = !plan->NoLineEndAfter();
+  const size_t offset = plan->offset;
+  const uint64_t generation = plan->generation;
   RunAssignPlan(*plan);
+  // Planned line ends after it are the run loop's next steps, taken here
+  // unless the value moved the program counter (a jump in a call). The
+  // plan is found again: the value may have run statements planned into
+  // its slot.
+  if (lookAfter && pc.text.get() == text && pc.offset == end && !pc.AtEnd() && !StepLineEndsAfter(pc)) {
+    if (TStatementPlan* same = runCache.FindStatement(pc.text, offset, generation)) same->SetNoLineEndAfter();
+  }
   return true;
+}
+
+// A planned statement runs at once; otherwise its first item is read.
+void TfrmPino::ExecuteStatement(ProgPos& pc) {
+  if (pc.IsNil()) return;
+  if (!RunPlannedStatement(pc)) ReadStatement(pc);
 }
 
 void TfrmPino::RunAssignPlan(TStatementPlan& plan) {

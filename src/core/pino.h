@@ -153,6 +153,8 @@ class TfrmPino {
   void RunProgram();
   // Reads and acts on one item at `pc`.
   void ExecuteStatement(ProgPos& pc);
+  // ExecuteStatement where no plan holds: the item read from the text.
+  void ReadStatement(ProgPos& pc);
   // Ends a statement: pops the command word and runs it.
   void CallPendingCommand() { CallPendingCommand(nullptr); }
   // Error dispatch of the run loop: error label, error window or ignore.
@@ -202,6 +204,10 @@ class TfrmPino {
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
+  // StepLineEnds after a planned statement run as one step of the run loop,
+  // when nothing the loop checks between steps stops it; false when it
+  // looked and found no planned line end.
+  bool StepLineEndsAfter(ProgPos& pc);
   THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
                                   TStatementPlan** ran = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
