@@ -777,29 +777,13 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     }
   } running{*this, made, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
   ++made.busy;
-  // The statement end as the line end reads it: after success, or after a
-  // failure, unless the command moved the program counter.
   try {
-    try {
-      if (currentCommand.get() != &node) currentCommand = made.node;
-      handler(*this);
-    } catch (...) {
-      RethrowAsCommandError(node);
-    }
-    if (!base.args.Empty()) {
-      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
-                                 base.args.GetText()));
-    }
+    if (currentCommand.get() != &node) currentCommand = made.node;
+    handler(*this);
   } catch (...) {
-    if (pc.text.get() == text && pc.offset == made.callAt) {
-      pc.offset = made.end;
-      if (made.lineMark) {
-        ++runCache.lineMarks;
-        base.currentLine = made.line;
-      }
-    }
-    throw;
+    FailCommandPlan(made, text, true);
   }
+  if (!base.args.Empty()) FailCommandPlan(made, text, false);
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   pc.offset = made.end;
   if (made.lineMark) {
@@ -809,6 +793,29 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   // Planned line ends after it are the run loop's next steps, taken here.
   if (made.lineEndAfter && !StepLineEndsAfter(pc)) made.lineEndAfter = false;
   return true;
+}
+
+// A planned statement's command failed (`inHandler`: its handler threw,
+// the failure in flight; else texts were left over): the failure as the
+// command's error line, and the statement end as the line end reads it
+// after a failure, unless the command moved the program counter.
+void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler) {
+  const THashNode& node = *made.node;
+  try {
+    if (inHandler) RethrowAsCommandError(node);
+    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
+                               base.args.GetText()));
+  } catch (...) {
+    ProgPos& pc = base.pc;
+    if (pc.text.get() == text && pc.offset == made.callAt) {
+      pc.offset = made.end;
+      if (made.lineMark) {
+        ++runCache.lineMarks;
+        base.currentLine = made.line;
+      }
+    }
+    throw;
+  }
 }
 
 void TfrmPino::RunWord(const PHashNode& node) {

@@ -493,6 +493,7 @@ class TfrmPino {
   void CallPendingCommand(const StatementEnd* end);
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
+  [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler);
   // Where the run loop's current step began (RunProgram's own).
   ProgPos* stepStart_ = nullptr;
   // The command plan whose handler runs now, its texts pushed on the empty

@@ -63,7 +63,7 @@ class TStack {
   // Texts pushed in order from where they are kept, each copied once.
   void PushCopies(const std::vector<std::string>& texts) {
     ++edits_;
-    items_.insert(items_.end(), texts.begin(), texts.end());
+    for (const std::string& text : texts) items_.emplace_back(text);
   }
   // Inserts at an index from the bottom (clamped to 0..Count).
   void Insert(int index, std::string text);
