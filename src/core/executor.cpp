@@ -736,7 +736,36 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.end = end.end;
   made.lineMark = end.lineMark;
   made.line = end.line;
-  made.lineEndAfter = true;
+  made.after = TLineEndsAfter();
+}
+
+// The checks the run loop makes between steps, and what a line end does
+// with nothing pending, made here for the line ends after a planned
+// statement: they are stepped in the statement's own step.
+[[gnu::always_inline]] inline bool TfrmPino::LineEndsMayFollow(const ProgPos& pc) const {
+  return base.args.Empty() && !base.quitRequested && !base.lineStopFlag && base.runControl.Count() <= kMaxRecords &&
+         &pc == &base.pc;
+}
+
+[[gnu::always_inline]] inline void TfrmPino::StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after) {
+  if (!after.known) {
+    LearnLineEndsAfter(pc, after);
+    return;
+  }
+  pc.offset = after.end;
+  if (after.marks) {
+    runCache.lineMarks += after.marks;
+    base.currentLine = after.line;
+  }
+}
+
+void TfrmPino::LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after) {
+  const uint64_t marks = runCache.lineMarks;
+  StepLineEnds(pc);
+  after.known = true;
+  after.end = pc.offset;
+  after.marks = runCache.lineMarks - marks;
+  after.line = base.currentLine;
 }
 
 // Runs the statement planned whole at pc, as reading it, matching it and
@@ -791,7 +820,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     base.currentLine = made.line;
   }
   // Planned line ends after it are the run loop's next steps, taken here.
-  if (made.lineEndAfter && !StepLineEndsAfter(pc)) made.lineEndAfter = false;
+  if ((!made.after.known || made.after.end != made.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, made.after);
   return true;
 }
 
@@ -1073,15 +1102,6 @@ void TfrmPino::StepLineEnds(ProgPos& pc) {
   }
 }
 
-bool TfrmPino::StepLineEndsAfter(ProgPos& pc) {
-  if (!base.args.Empty() || base.quitRequested || base.lineStopFlag || base.runControl.Count() > kMaxRecords ||
-      &pc != &base.pc)
-    return true;
-  const size_t at = pc.offset;
-  StepLineEnds(pc);
-  return pc.offset != at;
-}
-
 void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   if (plan.lineMark) {
     ++runCache.lineMarks;
@@ -1120,16 +1140,26 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   pc.offset = plan->end;
   const std::string* text = pc.text.get();
   const size_t end = plan->end;
-  const bool lookAfter = !plan->NoLineEndAfter();
+  TLineEndsAfter after;
+  if (plan->AfterKnown()) after = plan->after;
   const size_t offset = plan->offset;
   const uint64_t generation = plan->generation;
   RunAssignPlan(*plan);
   // Planned line ends after it are the run loop's next steps, taken here
   // unless the value moved the program counter (a jump in a call). The
-  // plan is found again: the value may have run statements planned into
-  // its slot.
-  if (lookAfter && pc.text.get() == text && pc.offset == end && !pc.AtEnd() && !StepLineEndsAfter(pc)) {
-    if (TStatementPlan* same = runCache.FindStatement(pc.text, offset, generation)) same->SetNoLineEndAfter();
+  // plan is found again to keep what they did: the value may have run
+  // statements planned into its slot.
+  if ((!after.known || after.end != end) && pc.text.get() == text && pc.offset == end && LineEndsMayFollow(pc)) {
+    const bool known = after.known;
+    StepLineEndsAfter(pc, after);
+    if (!known) {
+      if (TStatementPlan* same = runCache.FindStatement(pc.text, offset, generation)) {
+        same->after = after;
+        same->afterOf = same->text;
+        same->afterAt = offset;
+        same->afterGeneration = generation;
+      }
+    }
   }
   return true;
 }

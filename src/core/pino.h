@@ -204,10 +204,13 @@ class TfrmPino {
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
-  // StepLineEnds after a planned statement run as one step of the run loop,
-  // when nothing the loop checks between steps stops it; false when it
-  // looked and found no planned line end.
-  bool StepLineEndsAfter(ProgPos& pc);
+  // After a planned statement run as one step of the run loop: nothing the
+  // loop checks between steps stops the planned line ends after it from
+  // being stepped in the same step, by StepLineEndsAfter (which does what
+  // they did the last time when that is known).
+  bool LineEndsMayFollow(const ProgPos& pc) const;
+  void StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
+  void LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
                                   TStatementPlan** ran = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);

@@ -194,6 +194,17 @@ struct TArgHint {
   uint64_t exprGeneration = kNoGeneration;
 };
 
+// What the planned line ends right after a planned statement did when they
+// were stepped with it: where they ended, how many line marks they read
+// and the current line they left. Reading a line end with nothing pending
+// reads no word, so the next time the same is done in a few stores.
+struct TLineEndsAfter {
+  bool known = false;
+  size_t end = 0;
+  uint64_t marks = 0;
+  int line = 0;
+};
+
 // A whole statement of items that are only pushed (plain words, numbers
 // with の), ending in a built-in command word and its statement end, as it
 // read and matched at its start for a generation: the texts the handler
@@ -218,10 +229,8 @@ struct TCommandPlan {
   // Handlers running this plan now (a handler may run the same statement
   // again through a call): a busy plan is never filled again or dropped.
   uint32_t busy = 0;
-  // Whether a planned line end was found at `end` the last time one was
-  // looked for there (only saves looking again: a line end is always
-  // found through its own plan).
-  bool lineEndAfter = true;
+  // The planned line ends after `end`, once stepped with the statement.
+  TLineEndsAfter after;
 };
 
 // What reading found at a position of a program text, for the generation
@@ -266,6 +275,18 @@ struct TStatementPlan {
   // looking for one again).
   size_t noLineEndAt = ~size_t{0};
   uint64_t noLineEndGeneration = kNoGeneration;
+  // kAssign: the planned line ends after `end`, once stepped with the
+  // statement; kept for the plan it was learnt for (the text `afterOf`,
+  // the offset `afterAt` and the generation `afterGeneration`), since
+  // whoever fills this slot again need not know of it.
+  TLineEndsAfter after;
+  std::weak_ptr<const std::string> afterOf;
+  size_t afterAt = ~size_t{0};
+  uint64_t afterGeneration = kNoGeneration;
+  bool AfterKnown() const {
+    return afterAt == offset && afterGeneration == generation && !afterOf.owner_before(text) &&
+           !text.owner_before(afterOf);
+  }
 
   // No planned line end followed what this plan read, the last time one
   // was looked for there in its generation.
