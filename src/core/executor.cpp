@@ -310,9 +310,7 @@ size_t TfrmPino::ScanLineMark(std::string_view text, size_t pos, int& currentLin
   return pos;
 }
 
-void TfrmPino::ExecuteStatement(ProgPos& pc) {
-  if (pc.IsNil()) return;
-  if (RunPlannedStatement(pc)) return;
+void TfrmPino::ReadStatement(ProgPos& pc) {
   const StatementStart start{pc.offset, base.words.Generation()};
   // An item read here is not one a plan pushed.
   if (base.args.Empty()) pushRun_.active = false;
@@ -729,12 +727,9 @@ bool TfrmPino::EndsPushRun(const ProgPos& pc, size_t at) const {
 void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& node) {
   TStatementPlan* plan = runCache.FindStatement(base.pc.text, end.start, base.words.Generation());
   if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead)) return;
-  std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(base.pc.text, end.start);
-  if (!slot) slot = &runCache.commands.Put(base.pc.text, end.start);
-  // A plan no handler holds any more is filled again where it is.
-  if (!*slot || slot->use_count() > 1) *slot = std::make_shared<TCommandPlan>();
+  // A plan no handler runs any more is filled again where it is.
+  TCommandPlan& made = runCache.CommandSlot(*plan);
   plan->command = true;
-  TCommandPlan& made = **slot;
   made.generation = plan->generation;
   made.step = stepStart_ && stepStart_->text == base.pc.text ? stepStart_->offset : end.start;
   made.texts = base.args.Items();
@@ -749,62 +744,115 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.end = end.end;
   made.lineMark = end.lineMark;
   made.line = end.line;
+  made.after = TLineEndsAfter();
+}
+
+// The checks the run loop makes between steps, and what a line end does
+// with nothing pending, made here for the line ends after a planned
+// statement: they are stepped in the statement's own step.
+[[gnu::always_inline]] inline bool TfrmPino::LineEndsMayFollow(const ProgPos& pc) const {
+  return base.args.Empty() && !base.quitRequested && !base.lineStopFlag && base.runControl.Count() <= kMaxRecords &&
+         &pc == &base.pc;
+}
+
+[[gnu::always_inline]] inline void TfrmPino::StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after) {
+  if (!after.known) {
+    LearnLineEndsAfter(pc, after);
+    return;
+  }
+  pc.offset = after.end;
+  if (after.marks) {
+    runCache.lineMarks += after.marks;
+    base.currentLine = after.line;
+  }
+}
+
+void TfrmPino::LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after) {
+  const uint64_t marks = runCache.lineMarks;
+  StepLineEnds(pc);
+  after.known = true;
+  after.end = pc.offset;
+  after.marks = runCache.lineMarks - marks;
+  after.line = base.currentLine;
 }
 
 // Runs the statement planned whole at pc, as reading it, matching it and
 // ending it would: false (nothing done) when the plan does not hold.
 bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
-  const std::shared_ptr<TCommandPlan>* slot = runCache.commands.Find(pc);
-  if (!slot || !*slot || (*slot)->generation != plan.generation) return false;
-  // Kept while the handler runs: it may plan other statements in this slot.
-  const std::shared_ptr<TCommandPlan> keep = *slot;
-  TCommandPlan& made = *keep;
+  TCommandPlan* const found = runCache.CommandOf(plan);
+  if (!found || found->generation != plan.generation) return false;
+  TCommandPlan& made = *found;
   const THashNode& node = *made.node;
   if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
-      node.kind != kWordCommand || node.pattern != made.pattern)
+      node.kind != kWordCommand || !SameText(node.pattern, made.pattern))
     return false;
+  // A command whose handler is not there yet is called the usual way,
+  // which loads it or says it cannot run.
+  const CommandHandler handler = handlers.Get(node.id);
+  if (!handler) return false;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   // The run loop sees the step where reading the statement would have
   // begun its last part (a command that comes back to the statement's
   // start is not a step that went nowhere).
-  if (stepStart_ && stepStart_->text.get() == text && stepStart_->offset == pc.offset) stepStart_->offset = made.step;
+  if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
   pc.offset = made.callAt;
-  for (const std::string& item : made.texts) base.args.Push(item);
+  base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
-  // The statement end as the line end reads it: after success, or after a
-  // failure, unless the command moved the program counter.
-  auto ended = [&] {
-    if (pc.text.get() != text || pc.offset != made.callAt) return;
-    pc.offset = made.end;
-    if (made.lineMark) {
-      ++runCache.lineMarks;
-      base.currentLine = made.line;
-    }
-  };
-  // The handler reads its texts with what the plan knows of them; a nested
+  // While its handler runs, the plan is busy (never filled again), and the
+  // handler reads its texts with what the plan knows of them; a nested
   // statement's plan is its own, and the outer one is back after it.
-  struct ArgPlanScope {
+  struct Running {
     TfrmPino& frm;
+    TCommandPlan& plan;
     TCommandPlan* outerPlan;
     uint64_t outerEdits;
-    ~ArgPlanScope() {
+    ~Running() {
       frm.argPlan_ = outerPlan;
       frm.argPlanEdits_ = outerEdits;
+      --plan.busy;
     }
-  } scope{*this, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
+  } running{*this, made, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
+  ++made.busy;
   try {
-    RunCommandHandler(made.node);
-    if (!base.args.Empty()) {
-      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
-                                 base.args.GetText()));
-    }
+    if (currentCommand.get() != &node) currentCommand = made.node;
+    handler(*this);
   } catch (...) {
-    ended();
+    FailCommandPlan(made, text, true);
+  }
+  if (!base.args.Empty()) FailCommandPlan(made, text, false);
+  if (pc.text.get() != text || pc.offset != made.callAt) return true;
+  pc.offset = made.end;
+  if (made.lineMark) {
+    ++runCache.lineMarks;
+    base.currentLine = made.line;
+  }
+  // Planned line ends after it are the run loop's next steps, taken here.
+  if ((!made.after.known || made.after.end != made.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, made.after);
+  return true;
+}
+
+// A planned statement's command failed (`inHandler`: its handler threw,
+// the failure in flight; else texts were left over): the failure as the
+// command's error line, and the statement end as the line end reads it
+// after a failure, unless the command moved the program counter.
+void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler) {
+  const THashNode& node = *made.node;
+  try {
+    if (inHandler) RethrowAsCommandError(node);
+    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
+                               base.args.GetText()));
+  } catch (...) {
+    ProgPos& pc = base.pc;
+    if (pc.text.get() == text && pc.offset == made.callAt) {
+      pc.offset = made.end;
+      if (made.lineMark) {
+        ++runCache.lineMarks;
+        base.currentLine = made.line;
+      }
+    }
     throw;
   }
-  ended();
-  return true;
 }
 
 void TfrmPino::RunWord(const PHashNode& node) {
@@ -1148,10 +1196,17 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
 // Planned line ends from pc on, while there are any.
 void TfrmPino::StepLineEnds(ProgPos& pc) {
   const uint64_t generation = base.words.Generation();
+  TStatementPlan* last = nullptr;
   while (!pc.AtEnd() && !base.lineStopFlag) {
-    const TStatementPlan* next = runCache.FindStatement(pc, generation);
-    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) return;
+    TStatementPlan* next = runCache.FindStatement(pc, generation);
+    if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) {
+      // The next time this line end is stepped here, no other is looked for.
+      if (last) last->SetNoLineEndAfter();
+      return;
+    }
     StepLineEnd(pc, *next);
+    if (next->NoLineEndAfter()) return;
+    last = next;
   }
 }
 
@@ -1163,7 +1218,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   pc.offset = plan.end;
 }
 
-bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
+[[gnu::always_inline]] inline bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
   if (plan->kind == TStatementPlan::kPush) {
@@ -1191,8 +1246,36 @@ bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   pc.offset = plan->end;
+  const std::string* text = pc.text.get();
+  const size_t end = plan->end;
+  TLineEndsAfter after;
+  if (plan->AfterKnown()) after = plan->after;
+  const size_t offset = plan->offset;
+  const uint64_t generation = plan->generation;
   RunAssignPlan(*plan);
+  // Planned line ends after it are the run loop's next steps, taken here
+  // unless the value moved the program counter (a jump in a call). The
+  // plan is found again to keep what they did: the value may have run
+  // statements planned into its slot.
+  if ((!after.known || after.end != end) && pc.text.get() == text && pc.offset == end && LineEndsMayFollow(pc)) {
+    const bool known = after.known;
+    StepLineEndsAfter(pc, after);
+    if (!known) {
+      if (TStatementPlan* same = runCache.FindStatement(pc.text, offset, generation)) {
+        same->after = after;
+        same->afterOf = same->text;
+        same->afterAt = offset;
+        same->afterGeneration = generation;
+      }
+    }
+  }
   return true;
+}
+
+// A planned statement runs at once; otherwise its first item is read.
+void TfrmPino::ExecuteStatement(ProgPos& pc) {
+  if (pc.IsNil()) return;
+  if (!RunPlannedStatement(pc)) ReadStatement(pc);
 }
 
 void TfrmPino::RunAssignPlan(TStatementPlan& plan) {

@@ -153,6 +153,8 @@ class TfrmPino {
   void RunProgram();
   // Reads and acts on one item at `pc`.
   void ExecuteStatement(ProgPos& pc);
+  // ExecuteStatement where no plan holds: the item read from the text.
+  void ReadStatement(ProgPos& pc);
   // Ends a statement: pops the command word and runs it.
   void CallPendingCommand() { CallPendingCommand(nullptr); }
   // Error dispatch of the run loop: error label, error window or ignore.
@@ -211,6 +213,13 @@ class TfrmPino {
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
+  // After a planned statement run as one step of the run loop: nothing the
+  // loop checks between steps stops the planned line ends after it from
+  // being stepped in the same step, by StepLineEndsAfter (which does what
+  // they did the last time when that is known).
+  bool LineEndsMayFollow(const ProgPos& pc) const;
+  void StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
+  void LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
                                   TStatementPlan** ran = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
@@ -510,6 +519,7 @@ class TfrmPino {
   void CallPendingCommand(const StatementEnd* end);
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
+  [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler);
   // Where the run loop's current step began (RunProgram's own).
   ProgPos* stepStart_ = nullptr;
   // The command plan whose handler runs now, its texts pushed on the empty

@@ -60,6 +60,11 @@ class TStack {
     ++edits_;
     items_.push_back(std::move(text));
   }
+  // Texts pushed in order from where they are kept, each copied once.
+  void PushCopies(const std::vector<std::string>& texts) {
+    ++edits_;
+    for (const std::string& text : texts) items_.emplace_back(text);
+  }
   // Inserts at an index from the bottom (clamped to 0..Count).
   void Insert(int index, std::string text);
   // Removes the item at an index from the bottom; nothing outside the stack.

@@ -196,6 +196,17 @@ struct TArgHint {
   uint64_t exprGeneration = kNoGeneration;
 };
 
+// What the planned line ends right after a planned statement did when they
+// were stepped with it: where they ended, how many line marks they read
+// and the current line they left. Reading a line end with nothing pending
+// reads no word, so the next time the same is done in a few stores.
+struct TLineEndsAfter {
+  bool known = false;
+  size_t end = 0;
+  uint64_t marks = 0;
+  int line = 0;
+};
+
 // A whole statement of items that are only pushed (plain words, numbers
 // with の), ending in a built-in command word and its statement end, as it
 // read and matched at its start for a generation: the texts the handler
@@ -217,6 +228,11 @@ struct TCommandPlan {
   size_t step = 0;  // where the run loop's last step of the statement began
   bool lineMark = false;  // the end is a line end (its mark read)
   int line = 0;
+  // Handlers running this plan now (a handler may run the same statement
+  // again through a call): a busy plan is never filled again or dropped.
+  uint32_t busy = 0;
+  // The planned line ends after `end`, once stepped with the statement.
+  TLineEndsAfter after;
 };
 
 // What reading found at a position of a program text, for the generation
@@ -256,6 +272,31 @@ struct TStatementPlan {
   // kLineEnd: a line mark was read, and the current line from `end` on.
   bool lineMark = false;
   int line = 0;
+  // kAssign: no planned line end followed the statement read at
+  // `noLineEndAt` in the generation `noLineEndGeneration` (only saves
+  // looking for one again).
+  size_t noLineEndAt = ~size_t{0};
+  uint64_t noLineEndGeneration = kNoGeneration;
+  // kAssign: the planned line ends after `end`, once stepped with the
+  // statement; kept for the plan it was learnt for (the text `afterOf`,
+  // the offset `afterAt` and the generation `afterGeneration`), since
+  // whoever fills this slot again need not know of it.
+  TLineEndsAfter after;
+  std::weak_ptr<const std::string> afterOf;
+  size_t afterAt = ~size_t{0};
+  uint64_t afterGeneration = kNoGeneration;
+  bool AfterKnown() const {
+    return afterAt == offset && afterGeneration == generation && !afterOf.owner_before(text) &&
+           !text.owner_before(afterOf);
+  }
+
+  // No planned line end followed what this plan read, the last time one
+  // was looked for there in its generation.
+  bool NoLineEndAfter() const { return noLineEndAt == offset && noLineEndGeneration == generation; }
+  void SetNoLineEndAfter() {
+    noLineEndAt = offset;
+    noLineEndGeneration = generation;
+  }
 
   bool Matches(const ProgPos& pc, uint64_t gen) const { return Matches(pc.text, pc.offset, gen); }
   bool Matches(const ProgText& at, size_t off, uint64_t gen) const {
@@ -368,6 +409,34 @@ class TPositionSlots {
   std::vector<Slot> slots_;
 };
 
+// Two short texts (a command's pattern) compared without a library call,
+// eight or four bytes at a time (the last piece may overlap the one before).
+inline bool SameText(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return false;
+    return true;
+  }
+  auto four = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n <= 8) return four(x) == four(y) && four(x + n - 4) == four(y + n - 4);
+  auto eight = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (eight(x + i) != eight(y + i)) return false;
+  return eight(x + n - 8) == eight(y + n - 8);
+}
+
 // Sets a type tag. Tags are a character or two, so they are copied here
 // rather than through a library call; a tag of the same length is written
 // over in place, which costs no more than comparing it. Set after every
@@ -427,6 +496,7 @@ class TRunCache {
     plan.node.reset();
     plan.ifRead.reset();
     plan.command = false;
+    plan.noLineEndGeneration = TStatementPlan::kNoGeneration;
     return plan;
   }
 
@@ -499,10 +569,28 @@ class TRunCache {
   // A buffer for the texts argument matching takes off the stack.
   std::vector<std::string> matchedTexts;
 
-  // Statements planned whole, by where they start (see TStatementPlan's
-  // `command`). Held by pointer: the handler may plan another statement
-  // into the slot while it runs.
-  TPositionSlots<std::shared_ptr<TCommandPlan>, 1024> commands;
+  // The statement planned whole from where a statement plan found here
+  // starts (its `command` set). It is kept in the slot of the same index as
+  // the statement plan, so it is found with it: a statement plan is marked
+  // `command` only when its whole statement is planned, and planning at
+  // another position into the same index replaces the statement plan
+  // first, which unmarks it.
+  TCommandPlan* CommandOf(const TStatementPlan& plan) {
+    const size_t index = static_cast<size_t>(&plan - statements_.data());
+    return index < commandPlans_.size() ? commandPlans_[index].get() : nullptr;
+  }
+  // The plan to fill for the statement plan's whole statement: the one kept
+  // there, or a new one when none is kept or the one kept is busy (then
+  // it is kept aside until its handlers are done with it).
+  TCommandPlan& CommandSlot(const TStatementPlan& plan) {
+    if (commandPlans_.empty()) commandPlans_.resize(kStatementSlots);
+    std::unique_ptr<TCommandPlan>& slot = commandPlans_[static_cast<size_t>(&plan - statements_.data())];
+    if (!retiredPlans_.empty())
+      std::erase_if(retiredPlans_, [](const std::unique_ptr<TCommandPlan>& p) { return p->busy == 0; });
+    if (slot && slot->busy) retiredPlans_.push_back(std::move(slot));
+    if (!slot) slot = std::make_unique<TCommandPlan>();
+    return *slot;
+  }
 
   // Block texts and もし statements read at a position.
   TPositionSlots<TBlockRead, 1024> blocks;
@@ -541,6 +629,10 @@ class TRunCache {
   };
 
   std::vector<TStatementPlan> statements_;  // kStatementSlots once used
+  // Beside statements_, index for index (CommandOf).
+  std::vector<std::unique_ptr<TCommandPlan>> commandPlans_;
+  // Plans replaced while a handler was running them.
+  std::vector<std::unique_ptr<TCommandPlan>> retiredPlans_;
   struct TPositionedExpr {
     TExprPlan plan;
     std::string text;  // the argument text
