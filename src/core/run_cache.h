@@ -373,31 +373,61 @@ struct TIfRead {
   THashNode value;
 };
 
+// Where a position of a program text is looked for: a set of a few slots
+// chosen from the text's identity and the offset (no hashing of the text
+// itself). A set holds several positions, so two statements that meet in
+// one set (a loop body and a clause's text, say) do not keep putting each
+// other out; which depends on where the allocator placed the texts.
+constexpr size_t kPositionWays = 4;
+inline size_t PositionSet(const void* text, size_t offset, size_t slots) {
+  uint64_t h = (reinterpret_cast<uintptr_t>(text) >> 4) ^ (uint64_t{offset} * 0x9E3779B1u);
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & (slots - 1) & ~(kPositionWays - 1);
+}
+inline bool SameProgText(const std::weak_ptr<const std::string>& a, const std::shared_ptr<const std::string>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+// The slot of a set that a new position takes: the one that held it
+// already, else one whose text is gone, else each in turn.
+template <class Slot, class Holds>
+Slot& TakeWay(Slot* set, uint8_t& next, Holds holds) {
+  for (size_t w = 0; w < kPositionWays; ++w)
+    if (holds(set[w])) return set[w];
+  for (size_t w = 0; w < kPositionWays; ++w)
+    if (set[w].text.expired()) return set[w];
+  next = static_cast<uint8_t>((next + 1) % kPositionWays);
+  return set[next];
+}
+
 // Slots for what was read at a position of a program text, found by the
-// text's identity and the offset (no hashing of the text itself).
+// text's identity and the offset.
 template <class T, size_t N>
 class TPositionSlots {
+  static_assert(N % kPositionWays == 0 && (N & (N - 1)) == 0);
+
  public:
   T* Find(const ProgPos& pc) { return Find(pc.text, pc.offset); }
   T* Find(const ProgText& text, size_t offset) {
     if (slots_.empty()) return nullptr;
-    Slot& slot = slots_[SlotOf(text.get(), offset)];
-    if (slot.offset != offset || slot.text.owner_before(text) || text.owner_before(slot.text)) return nullptr;
+    Slot* set = &slots_[PositionSet(text.get(), offset, N)];
     // The weak pointer keeps the text's control block, so no other text
     // can share its identity while the slot holds it.
-    return &slot.value;
+    for (size_t w = 0; w < kPositionWays; ++w)
+      if (set[w].offset == offset && SameProgText(set[w].text, text)) return &set[w].value;
+    return nullptr;
   }
   T& Put(const ProgText& text, size_t offset) {
-    if (slots_.empty()) slots_.resize(N);
-    Slot& slot = slots_[SlotOf(text.get(), offset)];
+    if (slots_.empty()) {
+      slots_.resize(N);
+      next_.resize(N / kPositionWays);
+    }
+    const size_t first = PositionSet(text.get(), offset, N);
+    Slot& slot = TakeWay(&slots_[first], next_[first / kPositionWays],
+                         [&](const Slot& s) { return s.offset == offset && SameProgText(s.text, text); });
     slot.text = text;
     slot.offset = offset;
     slot.value = T();
     return slot.value;
-  }
-  static size_t SlotOf(const void* text, size_t offset) {
-    const auto id = reinterpret_cast<uintptr_t>(text);
-    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (N - 1);
   }
 
  private:
@@ -407,6 +437,7 @@ class TPositionSlots {
     T value;
   };
   std::vector<Slot> slots_;
+  std::vector<uint8_t> next_;  // per set: the way taken last in turn
 };
 
 // Two short texts (a command's pattern) compared without a library call,
@@ -469,13 +500,20 @@ class TRunCache {
   }
   TStatementPlan* FindStatement(const ProgText& text, size_t offset, uint64_t generation) {
     if (statements_.empty() || !enabled) return nullptr;
-    TStatementPlan& slot = statements_[SlotOf(text, offset)];
-    return slot.Matches(text, offset, generation) ? &slot : nullptr;
+    TStatementPlan* set = &statements_[PositionSet(text.get(), offset, kStatementSlots)];
+    for (size_t w = 0; w < kPositionWays; ++w)
+      if (set[w].Matches(text, offset, generation)) return &set[w];
+    return nullptr;
   }
   // The slot for a plan at a position (it replaces what was there).
   TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
-    if (statements_.empty()) statements_.resize(kStatementSlots);
-    return statements_[SlotOf(text, offset)];
+    if (statements_.empty()) {
+      statements_.resize(kStatementSlots);
+      nextWay_.resize(kStatementSlots / kPositionWays);
+    }
+    const size_t first = PositionSet(text.get(), offset, kStatementSlots);
+    return TakeWay(&statements_[first], nextWay_[first / kPositionWays],
+                   [&](const TStatementPlan& p) { return p.offset == offset && SameProgText(p.text, text); });
   }
 
   // Records that reading at the position pushed `target` as an item and
@@ -614,11 +652,6 @@ class TRunCache {
   static constexpr size_t kStatementSlots = 1024;
   static constexpr size_t kMaxExpressions = 4096;
 
-  static size_t SlotOf(const ProgText& text, size_t offset) {
-    const auto id = reinterpret_cast<uintptr_t>(text.get());
-    return ((id >> 4) ^ (id >> 14) ^ (offset * 0x9E37u)) & (kStatementSlots - 1);
-  }
-
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -629,6 +662,7 @@ class TRunCache {
   };
 
   std::vector<TStatementPlan> statements_;  // kStatementSlots once used
+  std::vector<uint8_t> nextWay_;            // per set of statements_ (TakeWay)
   // Beside statements_, index for index (CommandOf).
   std::vector<std::unique_ptr<TCommandPlan>> commandPlans_;
   // Plans replaced while a handler was running them.
