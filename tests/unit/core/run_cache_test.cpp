@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_cache.h"
 #include "core/source_conv.h"
 #include "pino_test_fixture.h"
 
@@ -350,6 +351,36 @@ TEST_F(RunCache, PossessiveAssignmentStaysPossessive) {
     ASSERT_NE(h->dict, nullptr);
     EXPECT_EQ(h->dict->GetValue("K", false), "5");
     EXPECT_EQ(frm.base.words.Find("K", false), nullptr);
+  }
+}
+
+// Positions that meet in one set of slots are all kept: a loop body and a
+// clause whose plans met in one slot used to put each other out on every
+// pass, and were read afresh each time.
+TEST(RunCacheSlots, PositionsMeetingInOneSetAreAllKept) {
+  const ProgText text = MakeProgText(std::string(1 << 20, ' '));
+  auto meeting = [&](size_t slots) {
+    std::vector<size_t> offsets;
+    const size_t set = PositionSet(text.get(), 0, slots);
+    for (size_t off = 0; offsets.size() < kPositionWays; ++off)
+      if (PositionSet(text.get(), off, slots) == set) offsets.push_back(off);
+    return offsets;
+  };
+  TPositionSlots<size_t, 256> slots;
+  const std::vector<size_t> inSlots = meeting(256);
+  for (size_t off : inSlots) slots.Put(text, off) = off + 1;
+  for (size_t off : inSlots) {
+    ASSERT_NE(slots.Find(text, off), nullptr) << off;
+    EXPECT_EQ(*slots.Find(text, off), off + 1);
+  }
+  TRunCache cache;
+  const std::vector<size_t> inStatements = meeting(1024);  // the statement table's size
+  for (size_t off : inStatements) cache.PlanPush(text, off, 7, TStatementPlan::kLineEnd, off + 1, std::string());
+  for (size_t off : inStatements) {
+    const TStatementPlan* plan = cache.FindStatement(text, off, 7);
+    ASSERT_NE(plan, nullptr) << off;
+    EXPECT_EQ(plan->end, off + 1);
+    EXPECT_EQ(cache.FindStatement(text, off, 8), nullptr);  // another generation
   }
 }
 
