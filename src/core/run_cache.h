@@ -440,9 +440,9 @@ class TPositionSlots {
   std::vector<uint8_t> next_;  // per set: the way taken last in turn
 };
 
-// Two short texts (a command's pattern) compared without a library call,
+// Two short texts (a command's pattern, a word's name) compared without a library call,
 // eight or four bytes at a time (the last piece may overlap the one before).
-inline bool SameText(const std::string& a, const std::string& b) {
+inline bool SameText(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();
@@ -699,26 +699,7 @@ class TRunCache {
     std::string name;
     uint64_t generation = ~uint64_t{0};
     PHashNode node;  // null: no word of that name
-    bool Is(std::string_view word, uint64_t gen) const {
-      if (generation != gen || name.size() != word.size()) return false;
-      // Compared four bytes at a time (the last four may overlap).
-      const char* a = name.data();
-      const char* b = word.data();
-      size_t n = word.size();
-      if (n < 4) {
-        for (size_t i = 0; i < n; ++i)
-          if (a[i] != b[i]) return false;
-        return true;
-      }
-      auto four = [](const char* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-      };
-      for (size_t i = 0; i + 4 < n; i += 4)
-        if (four(a + i) != four(b + i)) return false;
-      return four(a + n - 4) == four(b + n - 4);
-    }
+    bool Is(std::string_view word, uint64_t gen) const { return generation == gen && SameText(name, word); }
   };
   TWordHit& WordHit(std::string_view name, uint64_t generation) {
     if (wordHits_.empty()) wordHits_.resize(kWordHitSlots);
