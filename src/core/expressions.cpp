@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <cstdint>
 #include <stdexcept>
 
@@ -1618,7 +1619,19 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     out.computed = numberOnly;
   };
 
-  Operand stack[kMaxPlanDepth + 1];
+  // Only as many operands as the text has are made: a call term's text is
+  // short, and the operands are made and torn down on every call.
+  alignas(Operand) unsigned char stackRoom[sizeof(Operand) * (kMaxPlanDepth + 1)];
+  struct OperandStack {
+    Operand* at;
+    size_t count;
+    ~OperandStack() {
+      for (size_t k = 0; k < count; ++k) at[k].~Operand();
+    }
+  } made{reinterpret_cast<Operand*>(stackRoom), 0};
+  const size_t operands = std::min<size_t>((pieces.size() + 1) / 2, kMaxPlanDepth + 1);
+  for (; made.count < operands; ++made.count) new (made.at + made.count) Operand();
+  Operand* const stack = made.at;
   Operand& head = stack[0];
   termValue(pieces[0], head);
   if (pieces.size() == 1) {
