@@ -1481,7 +1481,13 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   // The values go straight into the words the call reads them from: a
   // number stays a number. They become the call's arguments when it
   // begins; until then the last call's are there as they were.
-  TCallArguments values = TakeCallValues();
+  if (termCallDepth == termCallValues.size()) termCallValues.push_back(std::make_unique<TCallArguments>());
+  TCallArguments& values = *termCallValues[termCallDepth++];
+  struct GiveBack {
+    size_t& depth;
+    ~GiveBack() { --depth; }
+  } giveBack{termCallDepth};
+  values.clear();
   char lastCalculatedTag[3] = {};  // what reading the last argument back leaves, when it is an expression
   if (planned) {
     values.resize(count);
@@ -1528,7 +1534,6 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     }
   }
   if (!planned) {
-    GiveBackCallValues(std::move(values));
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
     number = TextToExtended(text);
@@ -1564,7 +1569,6 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     throw;
   }
   base.bareArguments = false;
-  GiveBackCallValues(std::move(values));
   THashNode& sore = Sore();
   if (sore.table) {
     text = sore.GetValue();

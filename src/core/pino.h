@@ -262,6 +262,10 @@ class TfrmPino {
   void GiveBackCallValues(TCallArguments&& values) {
     if (spareCallValues.size() < kSpareCallValues) spareCallValues.push_back(std::move(values));
   }
+  // The values of calls used as terms, one set for each such call being set
+  // up, by nesting depth: taken and given back without moving them.
+  std::vector<std::unique_ptr<TCallArguments>> termCallValues;
+  size_t termCallDepth = 0;
   // Pushes the call record and moves into the word's body (its arguments
   // already in callArguments).
   void EnterUserWord(const THashNode& node);
