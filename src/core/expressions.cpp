@@ -1422,6 +1422,7 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
   TExprPlan& body = plan.body;
   body.pieces.clear();
   plan.ends.clear();
+  plan.variables.clear();
   bool anyCall = false;
   size_t pos = 0;
   auto term = [&]() {
@@ -1430,6 +1431,7 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
     TExprPiece piece;
     if (PlanTerm(t, pos, piece) && !piece.tmpl) {
       if (piece.local) body.locals = true;
+      if (piece.kind == TExprPiece::kVariable) plan.variables.push_back(static_cast<uint32_t>(body.pieces.size()));
     } else {
       pos = at;
       piece = TExprPiece();
@@ -1597,8 +1599,8 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
   // anything runs and after each call.
   auto holds = [&]() {
     if (base.words.Generation() != generation || !BindLocals(plan.body)) return false;
-    for (const TExprPiece& p : pieces)
-      if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
+    for (const uint32_t k : plan.variables)
+      if (pieces[k].node->kind != kWordVariable) return false;
     return true;
   };
   if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
