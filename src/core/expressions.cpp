@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <cstdint>
 #include <stdexcept>
 
@@ -1440,6 +1441,7 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
   TExprPlan& body = plan.body;
   body.pieces.clear();
   plan.ends.clear();
+  plan.variables.clear();
   bool anyCall = false;
   size_t pos = 0;
   auto term = [&]() {
@@ -1448,6 +1450,7 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
     TExprPiece piece;
     if (PlanTerm(t, pos, piece) && !piece.tmpl) {
       if (piece.local) body.locals = true;
+      if (piece.kind == TExprPiece::kVariable) plan.variables.push_back(static_cast<uint32_t>(body.pieces.size()));
     } else {
       pos = at;
       piece = TExprPiece();
@@ -1499,7 +1502,13 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   // The values go straight into the words the call reads them from: a
   // number stays a number. They become the call's arguments when it
   // begins; until then the last call's are there as they were.
-  TCallArguments values = TakeCallValues();
+  if (termCallDepth == termCallValues.size()) termCallValues.push_back(std::make_unique<TCallArguments>());
+  TCallArguments& values = *termCallValues[termCallDepth++];
+  struct GiveBack {
+    size_t& depth;
+    ~GiveBack() { --depth; }
+  } giveBack{termCallDepth};
+  values.clear();
   char lastCalculatedTag[3] = {};  // what reading the last argument back leaves, when it is an expression
   if (planned) {
     values.resize(count);
@@ -1546,7 +1555,6 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     }
   }
   if (!planned) {
-    GiveBackCallValues(std::move(values));
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
     number = TextToExtended(text);
@@ -1582,7 +1590,6 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     throw;
   }
   base.bareArguments = false;
-  GiveBackCallValues(std::move(values));
   THashNode& sore = Sore();
   if (sore.table) {
     text = sore.GetValue();
@@ -1611,8 +1618,8 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
   // anything runs and after each call.
   auto holds = [&]() {
     if (base.words.Generation() != generation || !BindLocals(plan.body)) return false;
-    for (const TExprPiece& p : pieces)
-      if (p.kind == TExprPiece::kVariable && p.node->kind != kWordVariable) return false;
+    for (const uint32_t k : plan.variables)
+      if (pieces[k].node->kind != kWordVariable) return false;
     return true;
   };
   if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
@@ -1637,7 +1644,19 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     out.computed = numberOnly;
   };
 
-  Operand stack[kMaxPlanDepth + 1];
+  // Only as many operands as the text has are made: a call term's text is
+  // short, and the operands are made and torn down on every call.
+  alignas(Operand) unsigned char stackRoom[sizeof(Operand) * (kMaxPlanDepth + 1)];
+  struct OperandStack {
+    Operand* at;
+    size_t count;
+    ~OperandStack() {
+      for (size_t k = 0; k < count; ++k) at[k].~Operand();
+    }
+  } made{reinterpret_cast<Operand*>(stackRoom), 0};
+  const size_t operands = std::min<size_t>((pieces.size() + 1) / 2, kMaxPlanDepth + 1);
+  for (; made.count < operands; ++made.count) new (made.at + made.count) Operand();
+  Operand* const stack = made.at;
   Operand& head = stack[0];
   termValue(pieces[0], head);
   if (pieces.size() == 1) {

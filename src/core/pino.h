@@ -85,7 +85,8 @@ class TCallArguments {
   void clear() { count_ = 0; }
   // `count` values; the caller gives each its value.
   void resize(size_t count) {
-    while (words_.size() < count) words_.push_back(std::make_unique<THashNode>());
+    // The words are there from an earlier call nearly always.
+    if (words_.size() < count) [[unlikely]] Grow(count);
     count_ = count;
   }
   void push_back(std::string text) {
@@ -100,6 +101,9 @@ class TCallArguments {
   }
 
  private:
+  [[gnu::noinline]] void Grow(size_t count) {
+    while (words_.size() < count) words_.push_back(std::make_unique<THashNode>());
+  }
   std::vector<std::unique_ptr<THashNode>> words_;
   size_t count_ = 0;
 };
@@ -280,6 +284,10 @@ class TfrmPino {
   void GiveBackCallValues(TCallArguments&& values) {
     if (spareCallValues.size() < kSpareCallValues) spareCallValues.push_back(std::move(values));
   }
+  // The values of calls used as terms, one set for each such call being set
+  // up, by nesting depth: taken and given back without moving them.
+  std::vector<std::unique_ptr<TCallArguments>> termCallValues;
+  size_t termCallDepth = 0;
   // Pushes the call record and moves into the word's body (its arguments
   // already in callArguments).
   void EnterUserWord(const THashNode& node);

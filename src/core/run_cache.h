@@ -160,6 +160,9 @@ struct TCallPlan {
   TExprPlan body;             // its pieces in written order
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
+  // The pieces that are variables: each must still name a variable for the
+  // plan to hold (checked again after every call).
+  std::vector<uint32_t> variables;
   uint64_t generation = 0;
   // The word an assignment of this text wrote, found when the word table
   // was at `assignedGeneration` (a local word: and its local scopes at
