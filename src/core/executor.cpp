@@ -1568,25 +1568,19 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     auto setCount = [&](long long n) {
       if (const PHashNode& count = base.Held(HeldWord::LoopCount)) SetCount(*count, n);
     };
-    // A block that is one assignment running nothing goes round here, as
+    // A block of planned statements that run nothing goes round here, as
     // the run loop would take it, until it is done or something else is due.
     // A counter keeps its number as a number (its text is written only when
     // read), so counting costs no text between passes.
-    // Between passes nothing but that assignment runs, so the whole number
-    // the assignment wrote is known without reading it (`known`), unless
+    // Between passes nothing but the block runs, so the whole number the
+    // last assignment wrote is known without reading it (`known`), unless
     // the counter is that variable.
     TKnownWhole known;
-    auto ranWholeBlock = [&](const THashNode* counter, bool& counterKept) {
+    auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       if (known.node == counter) known.node = nullptr;
-      const THashNode* written = RunPureStatement(base.pc, &known);
-      if (!written) return false;
-      if (written == counter) counterKept = false;
+      if (!RunPureStatement(base.pc, &known)) return false;
       return base.pc.AtEnd();
-    };
-    auto nextCount = [](THashNode& counter, long long n, bool& counterKept) {
-      SetCount(counter, n);
-      counterKept = true;
     };
     switch (top.kind) {
       case kRcFor:
@@ -1595,12 +1589,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
           // 繰り返す counts in its own variable, N回 in 回数.
           THashNode* counter =
               top.kind == kRcFor ? top.counterWord.get() : base.Held(HeldWord::LoopCount).get();
-          bool counterKept = false;
           do {
             ++top.counter;
-            if (counter) nextCount(*counter, top.counter, counterKept);
+            if (counter) SetCount(*counter, top.counter);
             again();
-          } while (top.counter != top.limit && ranWholeBlock(counter, counterKept));
+          } while (top.counter != top.limit && ranWholeBlock(counter));
           return;
         }
         break;

@@ -1561,48 +1561,39 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     return;
   }
   if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
-  // The call runs with それ kept (both forms) and bare arguments, as a
-  // call used as a term does (CallKeepingSore).
-  KeptValue& kept = TakeKeptValue();
-  KeepSore(kept);
-  base.bareArguments = true;
+  // The call runs with それ kept (both forms) and bare arguments, as any
+  // call used as a term does.
   struct Start {
     const THashNode* node;
     TCallArguments* values;
     bool hasPattern;
   } start{&node, &values, !term.pattern.empty()};
-  try {
-    RunNestedCore(
-        [](TfrmPino& frm, const void* context) {
-          const Start& s = *static_cast<const Start*>(context);
-          if (s.hasPattern) {
-            frm.base.omittedArgument = false;
-            frm.callArguments.swap(*s.values);
-          }
-          frm.EnterUserWord(*s.node);
-          // The body's statements match their arguments as any statement does.
-          frm.base.bareArguments = false;
-        },
-        &start);
-  } catch (...) {
-    base.bareArguments = false;
-    GiveBackKeptValue();
-    throw;
-  }
-  base.bareArguments = false;
-  THashNode& sore = Sore();
-  if (sore.table) {
-    text = sore.GetValue();
-    number = TextToExtended(text);
-  } else {
-    // The number the value reads as, kept beside its text when it has one.
-    numberOnly = sore.HoldsWholeOnly();
-    if (!numberOnly) text = sore.Text();
-    number = sore.Number();
-  }
-  SetTag(lastTag, sore.typeTag);
-  RestoreSore(kept);
-  GiveBackKeptValue();
+  CallKeepingSore(
+      [&] {
+        RunNestedCore(
+            [](TfrmPino& frm, const void* context) {
+              const Start& s = *static_cast<const Start*>(context);
+              if (s.hasPattern) {
+                frm.base.omittedArgument = false;
+                frm.callArguments.swap(*s.values);
+              }
+              frm.EnterUserWord(*s.node);
+              // The body's statements match their arguments as any statement does.
+              frm.base.bareArguments = false;
+            },
+            &start);
+      },
+      [&](THashNode& sore) {
+        if (sore.table) {
+          text = sore.GetValue();
+          number = TextToExtended(text);
+        } else {
+          // The number the value reads as, kept beside its text when it has one.
+          numberOnly = sore.HoldsWholeOnly();
+          if (!numberOnly) text = sore.Text();
+          number = sore.Number();
+        }
+      });
 }
 
 bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNode* target) {
