@@ -319,23 +319,47 @@ std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   return EvalArgTextRead(text);
 }
 
+const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
+  if (hint.nodeGeneration != base.words.Generation()) return nullptr;
+  const uint64_t stamp = base.words.LocalStamp();
+  if (hint.nodeStamp == stamp || !hint.nodeLocal) return &hint.node;
+  if (const PHashNode* local = base.words.InnermostLocal(hint.nodeName, hint.nodeSlot)) {
+    hint.node = *local;
+    hint.nodeStamp = stamp;
+    return &hint.node;
+  }
+  return nullptr;
+}
+
+void TfrmPino::TakeCallArgument(THashNode& word, double number) {
+  const size_t count = callArguments.size();
+  const THashNode* value = nullptr;
+  if (number >= 1 && number < static_cast<double>(count) + 1) value = &callArguments[static_cast<size_t>(number) - 1];
+  if (word.table) word.table.reset();
+  if (!value) {
+    word.SetText(std::string_view());
+    word.UpdateTypeTag();
+    return;
+  }
+  // Both forms are taken: a number passed as one stays a number. The tag
+  // is the one its text gives, found without writing the text.
+  word.CopyValue(*value);
+  if (bool negative; value->HoldsWholeOnly(negative))
+    SetTag(word.typeTag, negative ? 's' : 'e');
+  else
+    word.UpdateTypeTag();
+}
+
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   // The same text names the same word while the word table is as it was
   // when it was found; a local word is the current call's, found again
   // through its name's slot once the local words have moved, by name when
   // the slot finds none.
   TArgHint* hint = TopArgHint();
-  if (hint && hint->nodeGeneration == base.words.Generation()) {
-    const uint64_t stamp = base.words.LocalStamp();
-    if (hint->nodeStamp == stamp || !hint->nodeLocal) {
+  if (hint) {
+    if (const PHashNode* known = HintedWord(*hint)) {
       base.args.Drop();
-      return hint->node;
-    }
-    if (const PHashNode* local = base.words.InnermostLocal(hint->nodeName, hint->nodeSlot)) {
-      hint->node = *local;
-      hint->nodeStamp = stamp;
-      base.args.Drop();
-      return hint->node;
+      return *known;
     }
   }
   std::string name = PopArgText();

@@ -49,6 +49,11 @@ inline constexpr int kHandlerCount = kLastHandlerId + 1 - static_cast<int>(kEmpt
 // statement by itself. The others have no name.
 inline constexpr std::array<int, 11> kNopHandlerIds = {19, 20, 200, 43, 199, 201, 204, 205, 316, 447, 480};
 
+// Commands a planned statement may do without running their handler.
+inline constexpr int kReturnId = 3;            // 戻る
+inline constexpr int kLocalVariablesId = 518;  // ローカル変数
+inline constexpr int kGetArgumentId = 519;     // 引数得る
+
 // Ids without a name that reuse the handler of another id: 202 that of
 // 37 (読む/開く), 203 that of 38 (書く/保存).
 struct SharedHandler {

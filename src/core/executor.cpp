@@ -94,12 +94,16 @@ PHashNode TfrmPino::FindCallable(std::string_view name) {
 // ---------------------------------------------------------------------------
 // Run loop
 
-void TfrmPino::RunProgram() {
+void TfrmPino::RunProgram(const ProgPos* lastStep) {
   if (base.pc.IsNil()) return;
   // Where the last statement began; forgotten (not dropped, which would
   // release its text) after a block end.
   ProgPos previous;
   bool hasPrevious = false;
+  if (lastStep) {
+    previous = *lastStep;
+    hasPrevious = true;
+  }
   // A statement planned whole names the step its last part began at.
   struct StepGuard {
     ProgPos*& at;
@@ -119,27 +123,40 @@ void TfrmPino::RunProgram() {
       hasPrevious = false;
       continue;
     }
-    try {
-      if (base.runControl.Count() > kMaxRecords)
-        throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
-      if (base.quitRequested) return;
-      if (hasPrevious && base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
-      // The text is taken only when the statement is in another one: most
-      // statements follow one in the same text.
-      if (previous.text != base.pc.text) previous.text = base.pc.text;
-      previous.offset = base.pc.offset;
-      hasPrevious = true;
-      ExecuteStatement(base.pc);
-    } catch (const EPino& e) {
-      HandleRunError(e.what(), true, hasPrevious ? previous : ProgPos());
-    } catch (const platform::LibraryLoadError& e) {
-      // A library loaded on first use is missing: the statement fails with
-      // the loader's message as its error line.
-      const EPino error(FormatErrorMsg(base, std::string_view(e.what())));
-      HandleRunError(error.what(), true, hasPrevious ? previous : ProgPos());
-    } catch (const std::exception& e) {
-      HandleRunError(e.what(), false, hasPrevious ? previous : ProgPos());
-    }
+    if (!RunLoopStep(previous, hasPrevious)) return;
+  }
+}
+
+[[gnu::always_inline]] inline bool TfrmPino::RunLoopStep(ProgPos& previous, bool& hasPrevious) {
+  try {
+    if (base.runControl.Count() > kMaxRecords)
+      throw EPino(FormatErrorMsg(base, "実行が無限ループしている可能性があるので終了します。"));
+    if (base.quitRequested) return false;
+    if (hasPrevious && base.pc == previous) throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)"));
+    // The text is taken only when the statement is in another one: most
+    // statements follow one in the same text.
+    if (previous.text != base.pc.text) previous.text = base.pc.text;
+    previous.offset = base.pc.offset;
+    hasPrevious = true;
+    ExecuteStatement(base.pc);
+  } catch (...) {
+    HandleStepFailure(hasPrevious ? previous : ProgPos());
+  }
+  return true;
+}
+
+void TfrmPino::HandleStepFailure(const ProgPos& start) {
+  try {
+    throw;
+  } catch (const EPino& e) {
+    HandleRunError(e.what(), true, start);
+  } catch (const platform::LibraryLoadError& e) {
+    // A library loaded on first use is missing: the statement fails with
+    // the loader's message as its error line.
+    const EPino error(FormatErrorMsg(base, std::string_view(e.what())));
+    HandleRunError(error.what(), true, start);
+  } catch (const std::exception& e) {
+    HandleRunError(e.what(), false, start);
   }
 }
 
@@ -239,7 +256,7 @@ void TfrmPino::RunNestedCore(void (*start)(TfrmPino&, const void*), const void* 
     // are taken by `start`). Most calls interrupt nothing waiting (a call in
     // an assignment's value): then the stack is only emptied afterwards.
     if (!base.args.Empty()) SetOuterArgsAside(run);
-    RunProgram();
+    RunStraight();
   } catch (...) {
     // A failure leaving the run (one its statements do not catch, as in a
     // block end's condition) leaves the calls it entered unreturned: each
@@ -745,6 +762,42 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.lineMark = end.lineMark;
   made.line = end.line;
   made.after = TLineEndsAfter();
+  made.direct = TCommandPlan::kByHandler;
+  if (made.omitted) return;
+  if (node->id == kLocalVariablesId && made.texts.size() == 1) {
+    // One plain name; a quoted list is read by the handler, and それ is
+    // refused there.
+    const std::string_view name = TrimBlanks(made.texts[0]);
+    if (name.empty() || name == "それ" || name[0] == '"' || name[0] == '`' || name[0] == '@') return;
+    made.direct = TCommandPlan::kDeclareLocal;
+    made.name.assign(name);
+  } else if (node->id == kGetArgumentId && made.texts.size() == 2) {
+    // A number written as a few digits reads as itself.
+    const std::string& digits = made.texts[1];
+    if (digits.empty() || digits.size() > 9) return;
+    size_t index = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return;
+      index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    made.direct = TCommandPlan::kGetArgument;
+    made.index = index;
+  }
+}
+
+// The plan's own work for a command it can do without its handler: false
+// (nothing done) when it cannot vouch for the word it would write.
+bool TfrmPino::RunDirectCommand(TCommandPlan& made) {
+  if (made.direct == TCommandPlan::kDeclareLocal) {
+    base.words.DeclareLocal(made.name, base.runControl.Count() - 1);
+    return true;
+  }
+  // 引数得る: the word was found through the text's hint by an earlier run.
+  const PHashNode* word = HintedWord(made.hints[0]);
+  if (!word) return false;
+  SetTag(lastTag, 'e');  // what reading the written number leaves
+  TakeCallArgument(**word, static_cast<double>(made.index));
+  return true;
 }
 
 // The checks the run loop makes between steps, and what a line end does
@@ -796,6 +849,11 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   // begun its last part (a command that comes back to the statement's
   // start is not a step that went nowhere).
   if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
+  if (made.direct != TCommandPlan::kByHandler && RunDirectCommand(made)) {
+    base.omittedArgument = made.omitted;
+    EndCommandPlan(pc, made);
+    return true;
+  }
   pc.offset = made.callAt;
   base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
@@ -822,14 +880,19 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   }
   if (!base.args.Empty()) FailCommandPlan(made, text, false);
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
+  EndCommandPlan(pc, made);
+  return true;
+}
+
+// A planned statement's end after its command, with the planned line ends
+// after it: they are the run loop's next steps, taken here.
+void TfrmPino::EndCommandPlan(ProgPos& pc, TCommandPlan& made) {
   pc.offset = made.end;
   if (made.lineMark) {
     ++runCache.lineMarks;
     base.currentLine = made.line;
   }
-  // Planned line ends after it are the run loop's next steps, taken here.
   if ((!made.after.known || made.after.end != made.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, made.after);
-  return true;
 }
 
 // A planned statement's command failed (`inHandler`: its handler threw,
@@ -1654,5 +1717,225 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
   }
 }
 
-}  // namespace pino
+// ---------------------------------------------------------------------------
+// Straight runs: a nested run (a call's body) goes through the steps it took
+// the last time from the same place while they hold, instead of finding each
+// statement's plan; the run loop takes over wherever they do not.
 
+namespace {
+// A body is learned once its statements have been planned by earlier runs.
+constexpr uint32_t kLearnStraightAfter = 2;
+// Runs from a place in another generation before the steps learned there
+// are given up for it.
+constexpr uint32_t kStraightMisses = 8;
+}  // namespace
+
+void TfrmPino::RunStraight() {
+  ProgPos& pc = base.pc;
+  if (!runCache.enabled || pc.IsNil() || pc.AtEnd() || base.lineStopFlag) {
+    RunProgram();
+    return;
+  }
+  const uint64_t generation = base.words.Generation();
+  std::shared_ptr<TStraightRun>* slot = runCache.straightRuns.Find(pc);
+  if (!slot) slot = &runCache.straightRuns.Put(pc.text, pc.offset);
+  if (*slot && (*slot)->generation != generation && (*slot)->learned && ++(*slot)->misses < kStraightMisses) {
+    RunProgram();
+    return;
+  }
+  if (!*slot || (*slot)->generation != generation) {
+    *slot = std::make_shared<TStraightRun>();
+    (*slot)->generation = generation;
+  }
+  // Held while it runs: a step may call this body, which may put another
+  // run in the slot.
+  const std::shared_ptr<TStraightRun> run = *slot;
+  if (run->learned) {
+    run->misses = 0;
+    RunStraightSteps(*run);
+  } else if (run->learning || ++run->seen <= kLearnStraightAfter) {
+    RunProgram();
+  } else {
+    LearnStraight(*run);
+  }
+}
+
+// The command a step does itself is still the command it was planned as,
+// matched the same way.
+bool TfrmPino::StraightCommandHolds(const TStraightStep& step) const {
+  const THashNode& node = *step.command;
+  return node.kind == kWordCommand && SameText(node.pattern, step.pattern) &&
+         (base.bareArguments == step.bare || step.eitherBareness);
+}
+
+// A statement as the run loop runs it, item by item until nothing is
+// pending: false when the run loop would end or leave the text here
+// (`ended`: it ended).
+bool TfrmPino::RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& ended) {
+  ProgPos& pc = base.pc;
+  const std::string* text = pc.text.get();
+  for (;;) {
+    if (!RunLoopStep(previous, hasPrevious) || pc.IsNil()) {
+      ended = true;
+      return false;
+    }
+    if (pc.text.get() != text || pc.AtEnd()) return false;
+    if (base.args.Empty()) return true;
+  }
+}
+
+void TfrmPino::LearnStraight(TStraightRun& run) {
+  ProgPos& pc = base.pc;
+  struct Learning {
+    TStraightRun& run;
+    ~Learning() {
+      run.learning = false;
+      run.learned = true;
+    }
+  } learning{run};
+  run.learning = true;
+  ProgPos previous;
+  bool hasPrevious = false;
+  struct StepGuard {
+    ProgPos*& at;
+    ProgPos* outer;
+    ~StepGuard() { at = outer; }
+  } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
+  const std::string* text = pc.text.get();
+  while (!pc.AtEnd() && base.args.Empty() && !base.quitRequested && !base.lineStopFlag &&
+         base.runControl.Count() <= kMaxRecords) {
+    TStraightStep step;
+    step.start = pc.offset;
+    step.generation = base.words.Generation();
+    const uint64_t marks = runCache.lineMarks;
+    // What the statement is, from its plans before it runs.
+    bool lineEnd = false;
+    if (TStatementPlan* plan = runCache.FindStatement(pc, step.generation)) {
+      lineEnd = plan->kind == TStatementPlan::kLineEnd;
+      const TCommandPlan* made = plan->command ? runCache.CommandOf(*plan) : nullptr;
+      if (made && made->generation == plan->generation && !made->omitted && made->node->kind == kWordCommand) {
+        if (made->direct == TCommandPlan::kDeclareLocal) {
+          step.kind = TStraightStep::kDeclareLocal;
+          step.name = made->name;
+        } else if (made->direct == TCommandPlan::kGetArgument) {
+          step.kind = TStraightStep::kGetArgument;
+          step.index = made->index;
+        } else if (made->node->id == kReturnId && made->texts.empty()) {
+          step.kind = TStraightStep::kReturn;
+        }
+        if (step.kind != TStraightStep::kStatement) {
+          step.command = made->node;
+          step.pattern = made->pattern;
+          step.bare = made->bare;
+          step.eitherBareness = made->eitherBareness;
+        }
+      }
+    }
+    bool ended = false;
+    const bool on = RunStraightStatement(previous, hasPrevious, ended);
+    if (step.kind == TStraightStep::kReturn) {
+      // It returned: nothing after it is part of the run.
+      if (!on) run.steps.push_back(std::move(step));
+      break;
+    }
+    if (!on || pc.offset <= step.start) break;
+    step.end = pc.offset;
+    step.marks = runCache.lineMarks - marks;
+    step.line = base.currentLine;
+    if (step.kind == TStraightStep::kGetArgument) {
+      // The word's text hint, as this run left it.
+      const TStatementPlan* plan = runCache.FindStatement(pc.text, step.start, step.generation);
+      const TCommandPlan* made = plan && plan->command ? runCache.CommandOf(*plan) : nullptr;
+      if (made && made->direct == TCommandPlan::kGetArgument && made->hints[0].nodeGeneration == step.generation)
+        step.hint = made->hints[0];
+      else
+        step.kind = TStraightStep::kStatement;
+    }
+    if (lineEnd && !run.steps.empty() && run.steps.back().end == step.start &&
+        run.steps.back().kind != TStraightStep::kReturn) {
+      // Line ends between statements go with the statement before them.
+      TStraightStep& last = run.steps.back();
+      last.end = step.end;
+      last.marks += step.marks;
+      if (step.marks) last.line = step.line;
+      continue;
+    }
+    run.steps.push_back(std::move(step));
+  }
+  if (pc.IsNil() || base.quitRequested) return;
+  (void)text;
+  RunProgram(hasPrevious ? &previous : nullptr);
+}
+
+void TfrmPino::RunStraightSteps(TStraightRun& run) {
+  ProgPos& pc = base.pc;
+  const std::string* text = pc.text.get();
+  ProgPos previous;
+  previous.text = pc.text;
+  bool hasPrevious = false;
+  struct StepGuard {
+    ProgPos*& at;
+    ProgPos* outer;
+    ~StepGuard() { at = outer; }
+  } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
+  for (TStraightStep& step : run.steps) {
+    if (pc.offset != step.start || pc.text.get() != text || base.words.Generation() != step.generation ||
+        !base.args.Empty() || base.quitRequested || base.lineStopFlag || base.runControl.Count() > kMaxRecords)
+      break;
+    bool done = false;
+    switch (step.kind) {
+      case TStraightStep::kDeclareLocal:
+        if (!StraightCommandHolds(step)) break;
+        base.words.DeclareLocal(step.name, base.runControl.Count() - 1);
+        done = true;
+        break;
+      case TStraightStep::kGetArgument:
+        if (!StraightCommandHolds(step)) break;
+        if (const PHashNode* word = HintedWord(step.hint)) {
+          SetTag(lastTag, 'e');  // what reading the written number leaves
+          TakeCallArgument(**word, static_cast<double>(step.index));
+          done = true;
+        }
+        break;
+      case TStraightStep::kReturn: {
+        if (!StraightCommandHolds(step)) break;
+        const std::vector<TRunControl>& frame = base.runControl.Frame();
+        if (frame.empty() || (frame.back().kind != kRcCall && frame.back().kind != kRcEvent)) break;
+        const CommandHandler handler = handlers.Get(kReturnId);
+        if (!handler) break;
+        previous.offset = step.start;
+        hasPrevious = true;
+        base.omittedArgument = false;
+        pushRun_.active = false;
+        handler(*this);
+        if (pc.IsNil()) return;
+        RunProgram(&previous);
+        return;
+      }
+      case TStraightStep::kStatement:
+        break;
+    }
+    if (done) {
+      previous.offset = step.start;
+      hasPrevious = true;
+      base.omittedArgument = false;
+      pushRun_.active = false;
+      pc.offset = step.end;
+      if (step.marks) {
+        runCache.lineMarks += step.marks;
+        base.currentLine = step.line;
+      }
+      continue;
+    }
+    bool ended = false;
+    if (!RunStraightStatement(previous, hasPrevious, ended)) {
+      if (!ended) RunProgram(&previous);
+      return;
+    }
+    if (pc.offset != step.end) break;
+  }
+  if (pc.IsNil()) return;
+  RunProgram(hasPrevious ? &previous : nullptr);
+}
+
+}  // namespace pino

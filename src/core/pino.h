@@ -154,7 +154,15 @@ class TfrmPino {
   // ---- executor.cpp -------------------------------------------------------
   // Runs statements from the program counter until it is nil, the text ends
   // with no record left in the current frame, or a quit is requested.
-  void RunProgram();
+  // `lastStep`: where the step before began, for a caller that ran it.
+  void RunProgram(const ProgPos* lastStep = nullptr);
+  // RunProgram for a nested run, which goes through the steps it learned
+  // from the same place while they hold.
+  void RunStraight();
+  // The run loop's step at the program counter: false when the loop ends.
+  bool RunLoopStep(ProgPos& previous, bool& hasPrevious);
+  // A failure in a step (in flight), handled as the run loop handles one.
+  void HandleStepFailure(const ProgPos& start);
   // Reads and acts on one item at `pc`.
   void ExecuteStatement(ProgPos& pc);
   // ExecuteStatement where no plan holds: the item read from the text.
@@ -480,6 +488,9 @@ class TfrmPino {
   std::string PopArgText() { return base.args.PopArgText(); }
   std::string GetArgStr();
   double GetArgNum();
+  // 引数得る's work once its number and word are known: argument `number`
+  // (from 1) of the last call, both forms, into the word.
+  void TakeCallArgument(THashNode& word, double number);
   PHashNode GetArgVar(bool createIfMissing);
   void SetResult(std::string value, std::string_view tag);
   void ValueTypeTag(std::string_view value);
@@ -527,6 +538,12 @@ class TfrmPino {
   void CallPendingCommand(const StatementEnd* end);
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
+  bool RunDirectCommand(TCommandPlan& made);
+  void LearnStraight(TStraightRun& run);
+  void RunStraightSteps(TStraightRun& run);
+  bool StraightCommandHolds(const TStraightStep& step) const;
+  bool RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& ended);
+  void EndCommandPlan(ProgPos& pc, TCommandPlan& made);
   [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler);
   // Where the run loop's current step began (RunProgram's own).
   ProgPos* stepStart_ = nullptr;
@@ -535,6 +552,9 @@ class TfrmPino {
   // otherwise, the GetArg helpers find the top text's hint by its place.
   TCommandPlan* argPlan_ = nullptr;
   uint64_t argPlanEdits_ = 0;
+  // The word a pushed text names, as its hint knows it without the text:
+  // null when the hint cannot vouch for it.
+  const PHashNode* HintedWord(TArgHint& hint);
   TArgHint* TopArgHint() {
     if (!argPlan_ || base.args.Edits() != argPlanEdits_ || base.args.Empty()) return nullptr;
     return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];

@@ -236,6 +236,15 @@ struct TCommandPlan {
   uint32_t busy = 0;
   // The planned line ends after `end`, once stepped with the statement.
   TLineEndsAfter after;
+  // A command whose work needs nothing its handler reads from the stack is
+  // done by the plan itself: ローカル変数 of one plain name (`name`), and
+  // 引数得る of a written number (`index`) into the word its first text
+  // names (found through that text's hint). The texts are not pushed and
+  // popped, nor read again.
+  enum Direct : uint8_t { kByHandler, kDeclareLocal, kGetArgument };
+  Direct direct = kByHandler;
+  std::string name;
+  size_t index = 0;
 };
 
 // What reading found at a position of a program text, for the generation
@@ -349,6 +358,39 @@ struct TPureRun {
   // statements in order (this one first), each valid for the generation
   // its plan holds, so the next pass finds none of them by position.
   std::vector<TPureRun> block;
+};
+
+// A run of statements from a place a nested run starts at (a function's or
+// label's body), as the run loop went through it once its statements were
+// planned: each step where it begins, the generation it was read in, where
+// the next one begins (the line ends after it taken with it, with the line
+// marks read and the current line they leave) and what it does. A step
+// holds only at its place in its generation; the run loop takes over at the
+// first one that does not, or where a statement goes elsewhere.
+struct TStraightStep {
+  // kStatement: run as the run loop runs it, which must end at `end`. The
+  // others do a built-in command's work themselves while its word is the
+  // same command: ローカル変数 of one plain name, 引数得る of a written
+  // number into a word its text's hint finds, 戻る.
+  enum Kind : uint8_t { kStatement, kDeclareLocal, kGetArgument, kReturn };
+  Kind kind = kStatement;
+  size_t start = 0, end = 0;
+  uint64_t generation = 0;
+  uint64_t marks = 0;
+  int line = 0;
+  PHashNode command;
+  std::string pattern;  // the command's pattern when matched
+  bool bare = false, eitherBareness = false;
+  std::string name;  // kDeclareLocal
+  size_t index = 0;  // kGetArgument
+  TArgHint hint;     // kGetArgument: the target's text
+};
+struct TStraightRun {
+  uint64_t generation = 0;  // at its start
+  uint32_t seen = 0;        // runs from here in that generation before it was learned
+  uint32_t misses = 0;      // runs from here in another generation since
+  bool learning = false, learned = false;
+  std::vector<TStraightStep> steps;  // not changed once learned
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
@@ -638,6 +680,9 @@ class TRunCache {
   // Held by pointer: a condition may run code that reads another もし into
   // the same slot while the statement is still in use.
   TPositionSlots<std::shared_ptr<TIfRead>, 512> ifs;
+  // Nested runs from a place (RunStraight). Held by pointer: a step may
+  // call the same body, which may learn it again in another generation.
+  TPositionSlots<std::shared_ptr<TStraightRun>, 256> straightRuns;
   // Planned assignments run with their line ends (RunPureStatement).
   TPositionSlots<TPureRun, 256> pureRuns;
 

@@ -214,24 +214,7 @@ void CmdGetArgument(TfrmPino& frm) {
     number = TfrmPino::TextToNumber(frm.EvalArgText(text));
   }
   const PHashNode target = frm.GetArgVar(true);
-  THashNode& word = *target;
-  const size_t count = frm.callArguments.size();
-  const THashNode* value = nullptr;
-  if (number >= 1 && number < static_cast<double>(count) + 1)
-    value = &frm.callArguments[static_cast<size_t>(number) - 1];
-  if (word.table) word.table.reset();
-  if (!value) {
-    word.SetText(std::string_view());
-    word.UpdateTypeTag();
-    return;
-  }
-  // Both forms are taken: a number passed as one stays a number. The tag
-  // is the one its text gives, found without writing the text.
-  word.CopyValue(*value);
-  if (bool negative; value->HoldsWholeOnly(negative))
-    SetTag(word.typeTag, negative ? 's' : 'e');
-  else
-    word.UpdateTypeTag();
+  frm.TakeCallArgument(*target, number);
 }
 
 }  // namespace
