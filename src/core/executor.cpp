@@ -1308,14 +1308,22 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
-  pc.offset = plan->end;
+  RunPlannedAssignment(pc, *plan, false);
+  return true;
+}
+
+// A planned assignment as the run loop's step runs it, with the planned
+// line ends after it (`own`: the plan is the caller's own copy, which no
+// statement its value runs can replace).
+void TfrmPino::RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own) {
+  pc.offset = plan.end;
   const std::string* text = pc.text.get();
-  const size_t end = plan->end;
+  const size_t end = plan.end;
   TLineEndsAfter after;
-  if (plan->AfterKnown()) after = plan->after;
-  const size_t offset = plan->offset;
-  const uint64_t generation = plan->generation;
-  RunAssignPlan(*plan);
+  if (plan.AfterKnown()) after = plan.after;
+  const size_t offset = plan.offset;
+  const uint64_t generation = plan.generation;
+  RunAssignPlan(plan);
   // Planned line ends after it are the run loop's next steps, taken here
   // unless the value moved the program counter (a jump in a call). The
   // plan is found again to keep what they did: the value may have run
@@ -1324,7 +1332,8 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     const bool known = after.known;
     StepLineEndsAfter(pc, after);
     if (!known) {
-      if (TStatementPlan* same = runCache.FindStatement(pc.text, offset, generation)) {
+      TStatementPlan* same = own ? &plan : runCache.FindStatement(pc.text, offset, generation);
+      if (same) {
         same->after = after;
         same->afterOf = same->text;
         same->afterAt = offset;
@@ -1332,7 +1341,6 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
       }
     }
   }
-  return true;
 }
 
 // A planned statement runs at once; otherwise its first item is read.
@@ -1812,6 +1820,8 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     bool lineEnd = false;
     if (TStatementPlan* plan = runCache.FindStatement(pc, step.generation)) {
       lineEnd = plan->kind == TStatementPlan::kLineEnd;
+      if (plan->kind == TStatementPlan::kAssign) step.kind = TStraightStep::kAssign;
+      if (plan->kind == TStatementPlan::kIf) step.kind = TStraightStep::kIf;
       const TCommandPlan* made = plan->command ? runCache.CommandOf(*plan) : nullptr;
       if (made && made->generation == plan->generation && !made->omitted && made->node->kind == kWordCommand) {
         if (made->direct == TCommandPlan::kDeclareLocal) {
@@ -1842,6 +1852,15 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     step.end = pc.offset;
     step.marks = runCache.lineMarks - marks;
     step.line = base.currentLine;
+    if (step.kind == TStraightStep::kAssign || step.kind == TStraightStep::kIf) {
+      // The plan as this run left it.
+      const TStatementPlan* plan = runCache.FindStatement(pc.text, step.start, step.generation);
+      const auto kind = step.kind == TStraightStep::kAssign ? TStatementPlan::kAssign : TStatementPlan::kIf;
+      if (plan && plan->kind == kind)
+        step.plan = std::make_unique<TStatementPlan>(*plan);
+      else
+        step.kind = TStraightStep::kStatement;
+    }
     if (step.kind == TStraightStep::kGetArgument) {
       // The word's text hint, as this run left it.
       const TStatementPlan* plan = runCache.FindStatement(pc.text, step.start, step.generation);
@@ -1851,14 +1870,20 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
       else
         step.kind = TStraightStep::kStatement;
     }
-    if (lineEnd && !run.steps.empty() && run.steps.back().end == step.start &&
-        run.steps.back().kind != TStraightStep::kReturn) {
-      // Line ends between statements go with the statement before them.
-      TStraightStep& last = run.steps.back();
-      last.end = step.end;
-      last.marks += step.marks;
-      if (step.marks) last.line = step.line;
-      continue;
+    if (lineEnd) {
+      // Line ends between statements go with a step before them that runs
+      // no code (what it reads is its own), else make one of their own.
+      if (!run.steps.empty() && run.steps.back().end == step.start) {
+        TStraightStep& last = run.steps.back();
+        if (last.kind == TStraightStep::kDeclareLocal || last.kind == TStraightStep::kGetArgument ||
+            last.kind == TStraightStep::kLineEnds) {
+          last.end = step.end;
+          last.marks += step.marks;
+          if (step.marks) last.line = step.line;
+          continue;
+        }
+      }
+      step.kind = TStraightStep::kLineEnds;
     }
     run.steps.push_back(std::move(step));
   }
@@ -1911,6 +1936,31 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         if (pc.IsNil()) return;
         RunProgram(&previous);
         return;
+      }
+      case TStraightStep::kLineEnds:
+        done = true;
+        break;
+      case TStraightStep::kAssign:
+      case TStraightStep::kIf: {
+        // As the run loop's step runs the plan, from the copy.
+        previous.offset = step.start;
+        hasPrevious = true;
+        try {
+          if (step.kind == TStraightStep::kAssign)
+            RunPlannedAssignment(pc, *step.plan, true);
+          else if (!RunPlannedIf(*step.plan))
+            ReadStatement(pc);
+        } catch (...) {
+          HandleStepFailure(previous);
+          if (!pc.IsNil()) RunProgram(&previous);
+          return;
+        }
+        if (pc.IsNil()) return;
+        if (pc.text.get() != text || pc.offset != step.end) {
+          RunProgram(&previous);
+          return;
+        }
+        continue;
       }
       case TStraightStep::kStatement:
         break;

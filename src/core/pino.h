@@ -539,6 +539,7 @@ class TfrmPino {
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
   bool RunDirectCommand(TCommandPlan& made);
+  void RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own);
   void LearnStraight(TStraightRun& run);
   void RunStraightSteps(TStraightRun& run);
   bool StraightCommandHolds(const TStraightStep& step) const;

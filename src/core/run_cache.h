@@ -372,7 +372,10 @@ struct TStraightStep {
   // others do a built-in command's work themselves while its word is the
   // same command: ローカル変数 of one plain name, 引数得る of a written
   // number into a word its text's hint finds, 戻る.
-  enum Kind : uint8_t { kStatement, kDeclareLocal, kGetArgument, kReturn };
+  // kAssign and kIf: a planned assignment or もし, run from a copy of its
+  // plan as the run loop runs it.
+  // kLineEnds: planned line ends with nothing pending.
+  enum Kind : uint8_t { kStatement, kDeclareLocal, kGetArgument, kReturn, kAssign, kIf, kLineEnds };
   Kind kind = kStatement;
   size_t start = 0, end = 0;
   uint64_t generation = 0;
@@ -384,6 +387,7 @@ struct TStraightStep {
   std::string name;  // kDeclareLocal
   size_t index = 0;  // kGetArgument
   TArgHint hint;     // kGetArgument: the target's text
+  std::unique_ptr<TStatementPlan> plan;  // kAssign, kIf
 };
 struct TStraightRun {
   uint64_t generation = 0;  // at its start
