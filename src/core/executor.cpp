@@ -1770,10 +1770,10 @@ void TfrmPino::RunStraight() {
 
 // The command a step does itself is still the command it was planned as,
 // matched the same way.
-bool TfrmPino::StraightCommandHolds(const TStraightStep& step) const {
-  const THashNode& node = *step.command;
-  return node.kind == kWordCommand && SameText(node.pattern, step.pattern) &&
-         (base.bareArguments == step.bare || step.eitherBareness);
+[[gnu::always_inline]] inline bool TfrmPino::StraightCommandHolds(const TStraightStep& step) const {
+  const THashNode& node = *step.command.get();
+  return node.kind == kWordCommand && (base.bareArguments == step.bare || step.eitherBareness) &&
+         SameText(node.pattern, step.pattern);
 }
 
 // A statement as the run loop runs it, item by item until nothing is
@@ -1895,14 +1895,21 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
 void TfrmPino::RunStraightSteps(TStraightRun& run) {
   ProgPos& pc = base.pc;
   const std::string* text = pc.text.get();
+  // Where the last step began: its text is taken only once something may
+  // read it (a step that runs code, or the run loop taking over), not for
+  // the steps that run none.
   ProgPos previous;
-  previous.text = pc.text;
   bool hasPrevious = false;
   struct StepGuard {
     ProgPos*& at;
     ProgPos* outer;
     ~StepGuard() { at = outer; }
   } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
+  auto stepAt = [&](size_t offset) {
+    if (!previous.text) previous.text = pc.text;
+    previous.offset = offset;
+    hasPrevious = true;
+  };
   for (TStraightStep& step : run.steps) {
     if (pc.offset != step.start || pc.text.get() != text || base.words.Generation() != step.generation ||
         !base.args.Empty() || base.quitRequested || base.lineStopFlag || base.runControl.Count() > kMaxRecords)
@@ -1928,8 +1935,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         if (frame.empty() || (frame.back().kind != kRcCall && frame.back().kind != kRcEvent)) break;
         const CommandHandler handler = handlers.Get(kReturnId);
         if (!handler) break;
-        previous.offset = step.start;
-        hasPrevious = true;
+        stepAt(step.start);
         base.omittedArgument = false;
         pushRun_.active = false;
         handler(*this);
@@ -1943,8 +1949,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
       case TStraightStep::kAssign:
       case TStraightStep::kIf: {
         // As the run loop's step runs the plan, from the copy.
-        previous.offset = step.start;
-        hasPrevious = true;
+        stepAt(step.start);
         try {
           if (step.kind == TStraightStep::kAssign)
             RunPlannedAssignment(pc, *step.plan, true);
@@ -1967,7 +1972,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
     }
     if (done) {
       previous.offset = step.start;
-      hasPrevious = true;
+      hasPrevious = true;  // its text is taken when it is read
       base.omittedArgument = false;
       pushRun_.active = false;
       pc.offset = step.end;
@@ -1978,6 +1983,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
       continue;
     }
     bool ended = false;
+    if (!previous.text) previous.text = pc.text;
     if (!RunStraightStatement(previous, hasPrevious, ended)) {
       if (!ended) RunProgram(&previous);
       return;
@@ -1985,6 +1991,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
     if (pc.offset != step.end) break;
   }
   if (pc.IsNil()) return;
+  if (hasPrevious && !previous.text) previous.text = pc.text;
   RunProgram(hasPrevious ? &previous : nullptr);
 }
 
