@@ -753,7 +753,6 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.hints.clear();
   made.hints.resize(made.texts.size());
   made.node = node;
-  made.pattern = node->pattern;
   made.omitted = base.omittedArgument;
   made.bare = base.bareArguments;
   made.eitherBareness = matchedEitherWay_;
@@ -836,8 +835,10 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   if (!found || found->generation != plan.generation) return false;
   TCommandPlan& made = *found;
   const THashNode& node = *made.node;
+  // The command's pattern is the one it was matched with: a pattern changed
+  // in place starts a new generation.
   if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
-      node.kind != kWordCommand || !SameText(node.pattern, made.pattern))
+      node.kind != kWordCommand)
     return false;
   // A command whose handler is not there yet is called the usual way,
   // which loads it or says it cannot run.
@@ -1771,9 +1772,10 @@ void TfrmPino::RunStraight() {
 // The command a step does itself is still the command it was planned as,
 // matched the same way.
 [[gnu::always_inline]] inline bool TfrmPino::StraightCommandHolds(const TStraightStep& step) const {
+  // Its pattern cannot have changed in the step's generation: a pattern
+  // changed in place starts a new one.
   const THashNode& node = *step.command.get();
-  return node.kind == kWordCommand && (base.bareArguments == step.bare || step.eitherBareness) &&
-         SameText(node.pattern, step.pattern);
+  return node.kind == kWordCommand && (base.bareArguments == step.bare || step.eitherBareness);
 }
 
 // A statement as the run loop runs it, item by item until nothing is
@@ -1835,7 +1837,6 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
         }
         if (step.kind != TStraightStep::kStatement) {
           step.command = made->node;
-          step.pattern = made->pattern;
           step.bare = made->bare;
           step.eitherBareness = made->eitherBareness;
         }

@@ -222,7 +222,6 @@ struct TCommandPlan {
   std::vector<std::string> texts;
   std::vector<TArgHint> hints;  // one per text
   PHashNode node;
-  std::string pattern;  // the command's pattern when matched
   bool omitted = false;  // matching put それ for a missing first text
   bool bare = false;     // matched with bare arguments
   bool eitherBareness = false;  // … and matching the other way gives the same
@@ -382,7 +381,6 @@ struct TStraightStep {
   uint64_t marks = 0;
   int line = 0;
   PHashNode command;
-  std::string pattern;  // the command's pattern when matched
   bool bare = false, eitherBareness = false;
   std::string name;  // kDeclareLocal
   size_t index = 0;  // kGetArgument

@@ -398,6 +398,10 @@ class THashPn {
   uint64_t LocalStamp() const { return stamp_; }
   // True when the node is a word of a local scope.
   bool IsLocal(const THashNode* node) const;
+  // A word was changed in place in what reading a statement depends on (a
+  // command's argument pattern, a word copied over another): what was read
+  // in earlier generations is read afresh.
+  void WordChangedInPlace() { ++epoch_; }
 
   THash& Global() { return global_; }
   const THash& Global() const { return global_; }

@@ -291,6 +291,7 @@ void CmdCopyWord(TfrmPino& frm) {
   }
   // A deep copy: the two words never share a table or a dictionary.
   dest->Assign(*source);
+  base.words.WordChangedInPlace();
 }
 
 void CmdRenameWord(TfrmPino& frm) {

@@ -168,6 +168,7 @@ void CmdDefineFunction(TfrmPino& frm) {
     throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。ラベルが定義されていません。", command));
   }
   node->pattern = pattern;
+  base.words.WordChangedInPlace();
   // Calls written with another inflection (足して for *足す) look the
   // normalised name up first, so that name gets a copy of the label.
   const std::string normalized = NormalizeWordName(node->name);
