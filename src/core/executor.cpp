@@ -1911,10 +1911,17 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
     previous.offset = offset;
     hasPrevious = true;
   };
+  // What only running code changes is checked again after a step that
+  // ran some.
+  bool settled = false;
   for (TStraightStep& step : run.steps) {
-    if (pc.offset != step.start || pc.text.get() != text || base.words.Generation() != step.generation ||
-        !base.args.Empty() || base.quitRequested || base.lineStopFlag || base.runControl.Count() > kMaxRecords)
-      break;
+    if (!settled) {
+      if (pc.text.get() != text || !base.args.Empty() || base.quitRequested || base.lineStopFlag ||
+          base.runControl.Count() > kMaxRecords)
+        break;
+      settled = true;
+    }
+    if (pc.offset != step.start || base.words.Generation() != step.generation) break;
     bool done = false;
     switch (step.kind) {
       case TStraightStep::kDeclareLocal:
@@ -1966,6 +1973,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
           RunProgram(&previous);
           return;
         }
+        settled = false;
         continue;
       }
       case TStraightStep::kStatement:
@@ -1990,6 +1998,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
       return;
     }
     if (pc.offset != step.end) break;
+    settled = false;
   }
   if (pc.IsNil()) return;
   if (hasPrevious && !previous.text) previous.text = pc.text;
