@@ -972,7 +972,8 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   record.kind = kRcCall;
   record.first = std::move(base.pc);
   record.fileNumber = base.runControl.FileNumber(base.fileName);
-  base.fileName.assign(node.typeTag);
+  // Most calls stay in the caller's file: the name is written only when it changes.
+  if (base.fileName != node.typeTag) base.fileName.assign(node.typeTag);
   base.words.PushScope();
   base.pc = node.pos;
 }

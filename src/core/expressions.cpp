@@ -1590,10 +1590,106 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
         } else {
           // The number the value reads as, kept beside its text when it has one.
           numberOnly = sore.HoldsWholeOnly();
-          if (!numberOnly) text = sore.Text();
           number = sore.Number();
+          // それ is put back after this: its text is taken, not copied.
+          if (!numberOnly) text.swap(sore.EditText());
         }
       });
+}
+
+namespace {
+
+// An operator whose result comes from the two numbers alone, whatever
+// kinds of value its operands are.
+bool NumbersOnlyOperator(CalcOp op) {
+  switch (op) {
+    case kOpAnd: case kOpOr: case kOpNumberEq:
+    case kOpAdd: case kOpSub:
+    case kOpMul: case kOpDiv: case kOpMod: case kOpPow:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// Two terms, at least one a call, joined by an operator that works on the
+// numbers alone (S+F(I), F(N-1)+F(N-2)): only each side's number is taken,
+// and the first side's text only where a failure's message shows it. The
+// steps and checks are those of the general reading below.
+bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, THashNode* target) {
+  const uint64_t generation = base.words.Generation();
+  const TExprPiece& first = plan.body.pieces[0];
+  const TExprPiece& second = plan.body.pieces[2];
+  // The first side: its number, and for a failure's message its text as
+  // it was then (a call after it may change a variable).
+  std::string headText;
+  const std::string* headRef = &headText;
+  long double left = 0;
+  bool headComputed = false;
+  if (first.kind == TExprPiece::kCall) {
+    RunCallTerm(plan, *first.call, headText, left, headComputed);
+    bool holds = base.words.Generation() == generation && BindLocals(plan.body);
+    for (const uint32_t k : plan.variables)
+      if (holds && plan.body.pieces[k].node->kind != kWordVariable) holds = false;
+    if (!holds) {
+      // Read on from after the call, its value standing for the first term.
+      std::string value = headComputed ? FormatExtended(left) : std::move(headText);
+      std::string rest = ContinueArgText(plan.text, plan.ends[0], value);
+      if (target)
+        target->SetText(std::move(rest));
+      else
+        *textOut = std::move(rest);
+      return true;
+    }
+  } else if (first.kind == TExprPiece::kVariable) {
+    const THashNode& node = *first.node;
+    left = node.Number();
+    if (node.table)
+      headText = node.GetValue();
+    else if (node.HoldsWholeOnly())
+      headComputed = true;
+    else
+      headText = node.Text();
+    SetTag(lastTag, node.typeTag);
+  } else {
+    left = first.number;
+    headRef = &first.text;
+    SetTag(lastTag, PieceTag(first));
+  }
+  char headTag[3] = {};
+  lastTag.copy(headTag, 2);
+  try {
+    // What reading the operators begins with.
+    if (StackNearlyFull())
+      throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+    long double right;
+    if (second.kind == TExprPiece::kCall) {
+      std::string value;
+      bool numberOnly = false;
+      RunCallTerm(plan, *second.call, value, right, numberOnly);
+    } else {
+      right = second.kind == TExprPiece::kVariable ? second.node->Number() : second.number;
+      SetTag(lastTag, PieceTag(second));
+    }
+    long double result;
+    if (!CombineNumbers(plan.body.pieces[1].op, left, right, result)) CalcFail("計算結果が不正");
+    SetTag(lastTag, "e");
+    if (target)
+      target->SetNumber(result);
+    else
+      *textOut = FormatExtended(result);
+    return true;
+  } catch (const std::exception& e) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    if (headComputed) headText = FormatExtended(left);
+    else if (headRef != &headText) headText = *headRef;
+    const bool numberHead = std::string_view(headTag) != "s" && !headText.empty() && IsPlainNumberText(headText);
+    std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
+    expr.append(std::string_view(plan.text).substr(plan.restAt));
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+  }
 }
 
 bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNode* target) {
@@ -1614,6 +1710,21 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     return true;
   };
   if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
+  if (pieces.size() == 1) {
+    // A lone call: its value is the text's.
+    std::string value;
+    long double number = 0;
+    bool numberOnly = false;
+    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly);
+    if (!target)
+      *textOut = numberOnly ? FormatExtended(number) : std::move(value);
+    else if (numberOnly)
+      target->SetNumber(number);
+    else
+      target->SetText(std::move(value));
+    return true;
+  }
+  if (pieces.size() == 3 && NumbersOnlyOperator(pieces[1].op)) return RunCallsOnNumbers(plan, textOut, target);
   const std::string_view text(plan.text);
   // A term's value as the calculator takes it. A variable's text is
   // copied: a call after it may change it.

@@ -327,10 +327,12 @@ class TfrmPino {
       kept.node->CopyValue(sore);
     CopyTag(kept.tag, sore.typeTag);
   }
+  // The kept value is traded back, not copied: what それ held after the
+  // call has been read, and the kept word's room serves the next call.
   void RestoreSore(KeptValue& kept) {
     THashNode& sore = Sore();
     sore.table.reset();
-    sore.CopyValue(*kept.node);
+    sore.SwapValue(*kept.node);
     CopyTag(sore.typeTag, kept.tag);
   }
   // A tag is a character or two, and a call's tag often differs in length
@@ -344,7 +346,7 @@ class TfrmPino {
   }
   // Runs a call used as a term (`call`, with bare arguments) with それ kept
   // around it: `read` takes the call's result from それ, whose tag becomes
-  // lastTag, before それ is put back.
+  // lastTag, before それ is put back (`read` may take its text away).
   template <class Call, class Read>
   void CallKeepingSore(Call&& call, Read&& read) {
     KeptValue& kept = TakeKeptValue();
@@ -605,6 +607,7 @@ class TfrmPino {
   // both forms: a number result stays a number.
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
+  bool RunCallsOnNumbers(const TCallPlan& plan, std::string* out, THashNode* target);
   // One call term: its value as text, or as a whole number only; lastTag
   // is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,

@@ -172,6 +172,12 @@ class THashNode {
     number_ = other.number_;
     form_ = other.form_;
   }
+  // Trades values (both forms) with the other word; neither holds a table.
+  void SwapValue(THashNode& other) {
+    text_.swap(other.text_);
+    std::swap(number_, other.number_);
+    std::swap(form_, other.form_);
+  }
   // Stores a number worked out by the calculator; its text is written when
   // it is read. An attached table and the tag are not changed.
   void SetNumber(long double number);

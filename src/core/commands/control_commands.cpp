@@ -90,7 +90,9 @@ void CmdReturn(TfrmPino& frm) {
       // Taken from the record where it stands; the callee's file name is
       // kept for the next call to write into.
       base.pc = std::move(record.first);
-      frm.RestoreFileName(record.fileNumber);
+      // Most calls return into the file they ran in: nothing to write then.
+      const std::string& callerFile = base.runControl.FileName(record.fileNumber);
+      if (base.fileName != callerFile) base.fileName.assign(callerFile);
       frame.pop_back();
       base.words.PopScope();
       return;
