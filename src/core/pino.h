@@ -203,7 +203,8 @@ class TfrmPino {
   void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
-  THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known);
+  THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
+  static bool NeverPure(const TStatementPlan& plan);
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
   // A planned もし that runs nothing (conditions pre-read, the clause taken
   // one planned assignment), its clause run; pc and the lines are left to
@@ -225,7 +226,7 @@ class TfrmPino {
   void StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   void LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
-                                  TStatementPlan** ran = nullptr);
+                                  TStatementPlan** ran = nullptr, bool* never = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).

@@ -349,6 +349,9 @@ struct TPureRun {
   // statements in order (this one first), each valid for the generation
   // its plan holds, so the next pass finds none of them by position.
   std::vector<TPureRun> block;
+  // The generation in which the statement here was planned so that it
+  // cannot run this way (NeverPure): it is not tried again in it.
+  uint64_t never = ~uint64_t{0};
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
