@@ -1025,7 +1025,7 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 // with nothing pending) before and after each are stepped over: they only
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds) {
   THashNode* written = nullptr;
   // What was done from a position last time is done again: the plans it
   // went through are of this generation's reading, so they would be found
@@ -1054,8 +1054,18 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   TPureRun* first = keep && base.args.Empty() ? runCache.pureRuns.Find(pc) : nullptr;
   const uint64_t generation = base.words.Generation();
   // A statement that cannot run here in this generation is not tried
-  // again on every pass.
-  if (first && first->never == generation) return nullptr;
+  // again on every pass; the line ends before it are stepped as they were
+  // the last time, when the caller asks for them.
+  if (first && first->never == generation) {
+    if (leadingLineEnds && first->end != pc.offset) {
+      if (first->marks) {
+        runCache.lineMarks += first->marks;
+        base.currentLine = first->line;
+      }
+      pc.offset = first->end;
+    }
+    return nullptr;
+  }
   if (first && !first->block.empty() && first->block.front().assign.generation == generation) {
     // The whole block as it ran last time; nothing in it changes the
     // generation, so every statement's plan holds.
@@ -1083,7 +1093,7 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
       bool never = false;
       THashNode* step = RunPureStep(pc, known, &never);
       if (!step) {
-        if (never && keep) (last ? *last : runCache.pureRuns.Put(pc.text, pc.offset)).never = generation;
+        if (never && keep) MarkNeverPure(pc, last ? *last : runCache.pureRuns.Put(pc.text, pc.offset));
         break;
       }
       written = step;
@@ -1105,6 +1115,25 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
     }
   }
   return written;
+}
+
+// Keeps that the statement at pc cannot run as one that runs nothing in
+// this generation, with the planned line ends before it (where they end,
+// how many marks they read and the line they leave).
+void TfrmPino::MarkNeverPure(const ProgPos& pc, TPureRun& at) {
+  const uint64_t generation = base.words.Generation();
+  at.never = generation;
+  at.end = pc.offset;
+  at.marks = 0;
+  at.line = base.currentLine;
+  while (TStatementPlan* plan = runCache.FindStatement(pc.text, at.end, generation)) {
+    if (plan->kind != TStatementPlan::kLineEnd || plan->end <= at.end) break;
+    if (plan->lineMark) {
+      ++at.marks;
+      at.line = plan->line;
+    }
+    at.end = plan->end;
+  }
 }
 
 // One statement of RunPureStatement found by its plans, and what was done
@@ -1604,7 +1633,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       if (known.node == counter) known.node = nullptr;
-      if (!RunPureStatement(base.pc, &known)) return false;
+      if (!RunPureStatement(base.pc, &known, true)) return false;
       return base.pc.AtEnd();
     };
     switch (top.kind) {

@@ -202,7 +202,10 @@ class TfrmPino {
   bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
-  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
+  // With `leadingLineEnds`, when the statement is known not to run so, the
+  // planned line ends before it are stepped (pc then stands after them).
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false);
+  void MarkNeverPure(const ProgPos& pc, TPureRun& at);
   THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
   static bool NeverPure(const TStatementPlan& plan);
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);

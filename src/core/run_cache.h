@@ -350,7 +350,8 @@ struct TPureRun {
   // its plan holds, so the next pass finds none of them by position.
   std::vector<TPureRun> block;
   // The generation in which the statement here was planned so that it
-  // cannot run this way (NeverPure): it is not tried again in it.
+  // cannot run this way (NeverPure): it is not tried again in it. `marks`,
+  // `line` and `end` are then what the planned line ends before it do.
   uint64_t never = ~uint64_t{0};
 };
 
