@@ -398,11 +398,11 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept, TClauseInPlace*
   }
   // Made where it stays. A clause's record gives back only its position
   // (the file name is a call's), so the name is not copied for every
-  // clause.
+  // clause; nothing goes back to the clause's start in the enclosing
+  // text, so only its offset is kept, not the text.
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcThen;
   record.lineAfter = lineAfter;
-  record.first.text = pc.text;
   record.first.offset = taken->firstOffset;
   record.blockText = taken->blockText;
   if (runHere) {
