@@ -280,10 +280,29 @@ static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
 
+namespace {
+
+// A clause taken that is one planned assignment whose value may run code
+// (a call): entered as the run loop enters a clause (its record made, the
+// program counter in its text), then run at once by the caller instead of
+// being found again by the run loop. `hold` keeps the statement as read
+// (the plan lives in it) while the value runs code that may read other
+// statements into its place.
+struct TClauseInPlace {
+  TStatementPlan* assign = nullptr;
+  std::shared_ptr<TIfRead> hold;
+  const ProgText* blockText = nullptr;  // the clause's, held with the statement
+  size_t depth = 0;  // the frame's size with the clause's record in it
+};
+
+}  // namespace
+
 // The もし statement from its condition on (the program counter stands
 // there). `kept`, when given, is where a statement plan keeps what was read
 // at this position, so that it is not looked for among the positions read.
-static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
+// With `inPlace`, a taken clause that is one planned assignment running
+// code is left to the caller to run (TClauseInPlace).
+static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept, TClauseInPlace* inPlace = nullptr) {
   TPinoBase& base = frm.base;
   ProgPos& pc = base.pc;
   // What was read is held by the plan or the position slots until code
@@ -345,17 +364,20 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
   // the もし statement. Whatever follows in the clause runs as usual.
   // A clause that is one planned assignment keeps a copy of the plan, of
   // the same reading as the one found there; when it does not run in
-  // place, the clause runs as usual.
+  // place, the clause runs as usual (one whose value runs code, entered
+  // with its record and then run by the caller when it asks to).
   // The clause runs on its own line, which reading the whole statement
   // passed: its errors name that line, and what follows it the line after.
   const int lineAfter = base.currentLine;
   size_t resume = 0;  // where the clause goes on, once run in part here
+  TStatementPlan* runHere = nullptr;
   if (frm.runCache.enabled && !base.quitRequested && base.runControl.Count() < TfrmPino::kMaxRecords &&
       base.args.Empty()) {
     if (TStatementPlan* assign = PlannedClause(frm, *taken, base.words.Generation())) {
       // Such an assignment neither fails nor looks at the line it is on.
       if (frm.AssignPlanned(*assign)) return;
       if (taken->line) base.currentLine = taken->line;
+      if (inPlace) runHere = assign;
     } else {
       if (taken->line) base.currentLine = taken->line;
       struct LineBack {
@@ -376,14 +398,23 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept) {
   }
   // Made where it stays. A clause's record gives back only its position
   // (the file name is a call's), so the name is not copied for every
-  // clause.
+  // clause; nothing goes back to the clause's start in the enclosing
+  // text, so only its offset is kept, not the text.
   TRunControl& record = base.runControl.Frame().emplace_back();
   record.kind = kRcThen;
   record.lineAfter = lineAfter;
-  record.first.text = pc.text;
   record.first.offset = taken->firstOffset;
   record.blockText = taken->blockText;
-  record.second = pc;
+  if (runHere) {
+    // The run loop would find the assignment at the clause's start and run
+    // it from its end (the program counter there while its value runs).
+    inPlace->assign = runHere;
+    inPlace->hold = *owner;
+    inPlace->blockText = &taken->blockText;
+    inPlace->depth = base.runControl.Frame().size();
+    resume = runHere->end;
+  }
+  record.second = std::move(pc);
   pc.text = taken->blockText;
   pc.offset = resume;
 }
@@ -444,9 +475,10 @@ bool TfrmPino::RunPlannedIf(TStatementPlan& plan) {
   // Matching an empty pattern with nothing on the stack only says that no
   // argument was left out.
   base.omittedArgument = false;
+  TClauseInPlace clause;
   try {
     if (currentCommand != node) currentCommand = node;
-    RunIf(*this, &plan.ifRead);
+    RunIf(*this, &plan.ifRead, &clause);
   } catch (...) {
     RethrowAsCommandError(*node);
   }
@@ -454,6 +486,38 @@ bool TfrmPino::RunPlannedIf(TStatementPlan& plan) {
     throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
                                base.args.GetText()));
   }
+  if (!clause.assign) return true;
+  // The clause's assignment, run as the run loop's next step would run it,
+  // and its record ended as the block end would end it. The clause runs
+  // under its record, so whatever its value runs finds the records as it
+  // would; only the trip through the run loop is saved. What the loop
+  // would see differently is the step the statement began at: when the
+  // clause fails, or leaves the program counter or its record elsewhere,
+  // that step is the clause's start, and the loop goes on from there as it
+  // would have.
+  ProgPos& pc = base.pc;
+  const std::string* const text = pc.text.get();
+  const size_t end = pc.offset;
+  auto clauseIsTheStep = [&] {
+    if (stepStart_) *stepStart_ = ProgPos(*clause.blockText, 0);
+  };
+  try {
+    RunAssignPlan(*clause.assign);
+  } catch (...) {
+    clauseIsTheStep();
+    throw;
+  }
+  std::vector<TRunControl>& frame = base.runControl.Frame();
+  if (pc.text.get() == text && pc.offset == end && frame.size() == clause.depth) {
+    TRunControl& record = frame.back();
+    if (record.kind == kRcThen && record.blockText.get() == text) {
+      if (record.lineAfter) base.currentLine = record.lineAfter;
+      pc = std::move(record.second);
+      frame.pop_back();
+      return true;
+    }
+  }
+  clauseIsTheStep();
   return true;
 }
 

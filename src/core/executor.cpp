@@ -1090,7 +1090,7 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
 // with nothing pending) before and after each are stepped over: they only
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds) {
   THashNode* written = nullptr;
   // What was done from a position last time is done again: the plans it
   // went through are of this generation's reading, so they would be found
@@ -1117,7 +1117,21 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
     return true;
   };
   TPureRun* first = keep && base.args.Empty() ? runCache.pureRuns.Find(pc) : nullptr;
-  if (first && !first->block.empty() && first->block.front().assign.generation == base.words.Generation()) {
+  const uint64_t generation = base.words.Generation();
+  // A statement that cannot run here in this generation is not tried
+  // again on every pass; the line ends before it are stepped as they were
+  // the last time, when the caller asks for them.
+  if (first && first->never == generation) {
+    if (leadingLineEnds && first->end != pc.offset) {
+      if (first->marks) {
+        runCache.lineMarks += first->marks;
+        base.currentLine = first->line;
+      }
+      pc.offset = first->end;
+    }
+    return nullptr;
+  }
+  if (first && !first->block.empty() && first->block.front().assign.generation == generation) {
     // The whole block as it ran last time; nothing in it changes the
     // generation, so every statement's plan holds.
     for (TPureRun& last : first->block)
@@ -1133,15 +1147,20 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   while (!pc.AtEnd() && base.args.Empty()) {
     TPureRun* last = atStart ? first : keep ? runCache.pureRuns.Find(pc) : nullptr;
     atStart = false;
-    if (last && last->assign.generation == base.words.Generation()) {
+    if (last && last->never == generation) break;
+    if (last && last->assign.generation == generation) {
       if (!again(*last)) break;
       if (doneCount < kPureBlockSteps)
         done[doneCount++] = last;
       else
         whole = false;
     } else {
-      THashNode* step = RunPureStep(pc, known);
-      if (!step) break;
+      bool never = false;
+      THashNode* step = RunPureStep(pc, known, &never);
+      if (!step) {
+        if (never && keep) MarkNeverPure(pc, last ? *last : runCache.pureRuns.Put(pc.text, pc.offset));
+        break;
+      }
       written = step;
       whole = false;
     }
@@ -1163,9 +1182,30 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known) {
   return written;
 }
 
+// Keeps that the statement at pc cannot run as one that runs nothing in
+// this generation, with the planned line ends before it (where they end,
+// how many marks they read and the line they leave).
+void TfrmPino::MarkNeverPure(const ProgPos& pc, TPureRun& at) {
+  const uint64_t generation = base.words.Generation();
+  at.never = generation;
+  at.end = pc.offset;
+  at.marks = 0;
+  at.line = base.currentLine;
+  while (TStatementPlan* plan = runCache.FindStatement(pc.text, at.end, generation)) {
+    if (plan->kind != TStatementPlan::kLineEnd || plan->end <= at.end) break;
+    if (plan->lineMark) {
+      ++at.marks;
+      at.line = plan->line;
+    }
+    at.end = plan->end;
+  }
+}
+
 // One statement of RunPureStatement found by its plans, and what was done
-// kept for the next time.
-THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known) {
+// kept for the next time. `never` is set when the statement's plan says it
+// cannot run so in this generation whatever the values (a command
+// statement, an assignment whose value runs code).
+THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never) {
   const uint64_t generation = base.words.Generation();
   TStatementPlan* plan = runCache.FindStatement(pc, generation);
   if (!plan || !base.args.Empty()) return nullptr;
@@ -1173,10 +1213,15 @@ THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known) {
   const uint64_t marks = runCache.lineMarks;
   THashNode* written = nullptr;
   TStatementPlan* ran = plan;
-  if (plan->kind == TStatementPlan::kLineEnd)
-    written = RunPureAfterLineEnds(pc, *plan, known, &ran);
-  else
+  if (plan->kind == TStatementPlan::kLineEnd) {
+    written = RunPureAfterLineEnds(pc, *plan, known, &ran, never);
+  } else {
+    if (never && NeverPure(*plan)) {
+      *never = true;
+      return nullptr;
+    }
     written = RunPureOne(pc, *plan, known);
+  }
   if (written && !base.lineStopFlag && runCache.enabled) {
     TPureRun& kept = runCache.pureRuns.Put(pc.text, start);
     kept.assign = *ran;
@@ -1214,10 +1259,17 @@ THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* 
   return written;
 }
 
+// A statement planned so that it cannot run as one that runs nothing, in
+// its plan's generation, whatever the values: anything but an assignment
+// or a もし, or an assignment whose value must be read or runs code.
+bool TfrmPino::NeverPure(const TStatementPlan& plan) {
+  return plan.kind == TStatementPlan::kAssign ? !plan.value.usable : plan.kind != TStatementPlan::kIf;
+}
+
 // RunPureStatement where the statement starts with line ends: nothing is
 // done unless a statement that runs nothing follows them.
 THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
-                                          TStatementPlan** ran) {
+                                          TStatementPlan** ran, bool* never) {
   const uint64_t generation = base.words.Generation();
   TStatementPlan* plan = &first;
   const TStatementPlan* marked = nullptr;  // the last line end that read a mark
@@ -1234,8 +1286,10 @@ THashNode* TfrmPino::RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TK
     if (!plan) return nullptr;
   }
   // What surely does not run here is not tried.
-  if (plan->kind == TStatementPlan::kAssign ? !plan->value.usable : plan->kind != TStatementPlan::kIf)
+  if (NeverPure(*plan)) {
+    if (never) *never = true;
     return nullptr;
+  }
   // The line ends come first: the statement's own line ends move the line
   // after them.
   const size_t from = pc.offset;
@@ -1652,7 +1706,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       if (known.node == counter) known.node = nullptr;
-      if (!RunPureStatement(base.pc, &known)) return false;
+      if (!RunPureStatement(base.pc, &known, true)) return false;
       return base.pc.AtEnd();
     };
     switch (top.kind) {

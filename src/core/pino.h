@@ -210,8 +210,12 @@ class TfrmPino {
   bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
   void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
-  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr);
-  THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known);
+  // With `leadingLineEnds`, when the statement is known not to run so, the
+  // planned line ends before it are stepped (pc then stands after them).
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false);
+  void MarkNeverPure(const ProgPos& pc, TPureRun& at);
+  THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
+  static bool NeverPure(const TStatementPlan& plan);
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
   // A planned もし that runs nothing (conditions pre-read, the clause taken
   // one planned assignment), its clause run; pc and the lines are left to
@@ -233,7 +237,7 @@ class TfrmPino {
   void StepLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   void LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after);
   THashNode* RunPureAfterLineEnds(ProgPos& pc, TStatementPlan& first, TKnownWhole* known,
-                                  TStatementPlan** ran = nullptr);
+                                  TStatementPlan** ran = nullptr, bool* never = nullptr);
   void SkipBlanksAndLines(ProgPos& pc);
   // Calls a declared DLL function with the arguments on the stack; the
   // result goes into それ with its tag (commands/function_commands.cpp).

@@ -357,6 +357,10 @@ struct TPureRun {
   // statements in order (this one first), each valid for the generation
   // its plan holds, so the next pass finds none of them by position.
   std::vector<TPureRun> block;
+  // The generation in which the statement here was planned so that it
+  // cannot run this way (NeverPure): it is not tried again in it. `marks`,
+  // `line` and `end` are then what the planned line ends before it do.
+  uint64_t never = ~uint64_t{0};
 };
 
 // A run of statements from a place a nested run starts at (a function's or
