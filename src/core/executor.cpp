@@ -648,6 +648,10 @@ bool TfrmPino::IsBlockWord(std::string_view item) {
 std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
+  // The name came from a planned push that began the statement: an
+  // assignment to the element can be planned from there.
+  const bool plannable = base.args.Count() == 1 && EndsPushRun(pc, pos);
+  typedItem_ = TypedItemRead();
   std::string name = base.args.PopArgText();
   if (!base.words.Find(name, false)) {
     PHashNode node = THashNode::CreateVariable(name, false, -1, "");
@@ -672,8 +676,11 @@ std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
   if (CharAt(text, pos) == '#') {
     ++pos;
     item += "#" + EvalArgText(readPart());
+  } else if (plannable && base.words.Generation() == pushRun_.generation) {
+    typedItem_ = TypedItemRead{pc.text.get(), pushRun_.start, 0, pushRun_.generation, pushRun_.marks};
   }
   if (!IsWordEnd(CharAt(text, pos)) && CharAt(text, pos) != '\0') item += ReadParticle(text, pos);
+  typedItem_.end = pos;
   return item;
 }
 
@@ -1018,6 +1025,7 @@ std::string TfrmPino::CallUserFunction(const std::string& word, std::string_view
 void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) { AssignStatement(std::move(target), pc, nullptr); }
 
 void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementStart* start) {
+  const TypedItemRead typed = std::exchange(typedItem_, TypedItemRead());
   if (!base.args.Empty()) {
     AssignPartProperty(std::move(target), pc);
     return;
@@ -1046,10 +1054,47 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
     plan.valueText = std::move(valueText);
     plan.node.reset();
     plan.nodeGeneration = TStatementPlan::kNoGeneration;
+    plan.element.reset();
     PlanExpression(plan.valueText, plan.value);
     plan.value.generation = start->generation;
     RunAssignPlan(plan);
     return;
+  }
+  // The same for an element X#i read right after X began the statement
+  // (ReadTypedItem), with nothing but blanks and "=" between it and its
+  // value.
+  if (typed.text && hash != std::string::npos && typed.text == pc.text.get() && runCache.enabled &&
+      runCache.lineMarks == typed.marks && base.words.Generation() == typed.generation && typed.end <= valueAt) {
+    bool equals = false, plain = true;
+    for (size_t i = typed.end; i < valueAt && plain; ++i) {
+      const char c = (*pc.text)[i];
+      if (c == '=' && !equals)
+        equals = true;
+      else
+        plain = IsBlank(c);
+    }
+    if (plain) {
+      if (std::shared_ptr<const TElementTarget> element = PlanElementTarget(std::string_view(target).substr(hash + 1))) {
+        TStatementPlan& plan = runCache.StatementSlot(pc.text, typed.start);
+        plan.text = pc.text;
+        plan.offset = typed.start;
+        plan.generation = typed.generation;
+        plan.kind = TStatementPlan::kAssign;
+        plan.command = false;
+        plan.ifRead.reset();
+        plan.end = pc.offset;
+        plan.target = target.substr(0, hash);
+        plan.valueText = std::move(valueText);
+        plan.node.reset();
+        plan.nodeGeneration = TStatementPlan::kNoGeneration;
+        plan.noLineEndGeneration = TStatementPlan::kNoGeneration;
+        plan.element = std::move(element);
+        PlanExpression(plan.valueText, plan.value);
+        plan.value.generation = typed.generation;
+        RunAssignPlan(plan);
+        return;
+      }
+    }
   }
 
   std::string value = EvalArgTextAt(valueText, pc.text, valueAt);
@@ -1057,6 +1102,32 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
     AssignValue(target, std::move(value));
     return;
   }
+  AssignElement(target, value);
+}
+
+// The index of an element target as written after its "#" read for a
+// plan: a number, or a word naming a variable (one index only); null when
+// the index must be read each time.
+std::shared_ptr<const TElementTarget> TfrmPino::PlanElementTarget(std::string_view index) {
+  if (index.find('#') != std::string_view::npos) return nullptr;
+  if (EndsWithChar(index, "は")) index.remove_suffix(2);
+  if (index.empty()) return nullptr;
+  auto element = std::make_shared<TElementTarget>();
+  element->indexText.assign(index);
+  if (std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // What EvalArgText gives for the digits is the digits.
+    if (index.size() > 9 || !ReadDecimalInt(index, element->index)) return nullptr;
+    return element;
+  }
+  TExprPlan& plan = element->indexPlan;
+  PlanPureExpression(index, plan);
+  if (!plan.usable || plan.pieces.size() != 1 || plan.pieces[0].kind != TExprPiece::kVariable) return nullptr;
+  plan.generation = base.words.Generation();
+  return element;
+}
+
+void TfrmPino::AssignElement(const std::string& target, const std::string& value) {
+  const size_t hash = target.find('#');
   std::string name = target.substr(0, hash);
   std::string rest = target.substr(hash + 1);
   std::string firstText = rest, secondText;
@@ -1407,6 +1478,13 @@ void TfrmPino::ExecuteStatement(ProgPos& pc) {
 
 void TfrmPino::RunAssignPlan(TStatementPlan& plan) {
   if (AssignPlanned(plan)) return;
+  if (plan.element) {
+    // Read as the statement reads it; copied before anything runs.
+    const std::string target = plan.target + "#" + plan.element->indexText;
+    const std::string valueText = plan.valueText;
+    AssignElement(target, EvalArgText(valueText));
+    return;
+  }
   const TExprPlan& expr = plan.value;
   const bool current = expr.generation == base.words.Generation();
   if (expr.usable && current) {
@@ -1456,6 +1534,7 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   if (!BindLocals(expr)) return false;
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
+  if (plan.element) return AssignElementPlanned(plan, *node, known);
   if (int64_t whole; !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole)) {
     node->table.reset();
     node->SetWhole(whole);
@@ -1478,6 +1557,48 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   if (!RunExpressionPlan(expr, *node, known)) return false;
   node->table.reset();
   SetTag(node->typeTag, lastTag);
+  return true;
+}
+
+// An element X#i given a pre-read value, as AssignElement gives it: the
+// value worked out, then the index, then the row written (none for an
+// index below 0). A whole number is kept in the row as the number. False
+// (nothing done) when the index or the value must be read, or the row lies
+// so far past the table's end that making it is left to the statement.
+bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table, TKnownWhole* known) {
+  const TElementTarget& element = *plan.element;
+  const TExprPlan& expr = plan.value;
+  int64_t whole = 0;
+  const bool isWhole = !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole);
+  if (!isWhole && !RunExpressionPlan(expr, elementValue_)) return false;
+  long long index = element.index;
+  // The tag reading the index leaves.
+  char tag[2] = {'e', '\0'};
+  size_t tagSize = 1;
+  if (!element.indexPlan.pieces.empty()) {
+    const TExprPlan& at = element.indexPlan;
+    if (at.generation != plan.generation || !BindLocals(at)) return false;
+    const THashNode& word = *at.pieces[0].node;
+    if (word.kind != kWordVariable || word.table || word.typeTag.size() > 2) return false;
+    // Its text read as an index, without writing a whole number's digits.
+    if (int64_t w; word.WholeWithDigits(w))
+      index = w <= 0x7FFFFFFF ? w : -1;
+    else if (!ReadDecimalInt(word.Text(), index))
+      index = -1;
+    tagSize = word.typeTag.size();
+    std::copy_n(word.typeTag.data(), tagSize, tag);
+  }
+  if (index >= 0) {
+    // A row a little past the end is made as the statement makes it.
+    constexpr long long kRowsAhead = 1 << 16;
+    if (index > kRowsAhead + table.TableRowCount()) return false;
+    if (known && known->node == &table) known->node = nullptr;
+    if (isWhole)
+      table.SetTableRowWhole(static_cast<int>(index), whole);
+    else
+      table.SetTableRow(static_cast<int>(index), elementValue_);
+  }
+  SetTag(lastTag, std::string_view(tag, tagSize));
   return true;
 }
 

@@ -963,6 +963,9 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
     } else if (p.kind == TExprPiece::kVariable) {
       step.kind = TWholeStep::kVariable;
       step.piece = static_cast<uint32_t>(i);
+    } else if (p.tmpl && p.tmpl->table) {
+      step.kind = TWholeStep::kElement;
+      step.piece = static_cast<uint32_t>(i);
     } else {
       if (p.tmpl || !p.whole) return;
       step.kind = TWholeStep::kNumber;
@@ -1011,6 +1014,9 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       case TWholeStep::Code(TWholeStep::kVariable, kOpNone):
         if (!read(step, wholes[depth++])) return false;
         break;
+      case TWholeStep::Code(TWholeStep::kElement, kOpNone):
+        if (!ElementWhole(*plan.pieces[step.piece].tmpl, wholes[depth++])) return false;
+        break;
       PINO_WHOLE_OPERATOR(kOpAnd)
       PINO_WHOLE_OPERATOR(kOpOr)
       PINO_WHOLE_OPERATOR(kOpEq)
@@ -1034,6 +1040,31 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   return true;
 }
 
+// The index a variable gives an element X#i, as its text reads (-1: not a
+// whole number that fits), without writing a whole number's digits.
+long long TfrmPino::ElementIndex(const THashNode& at) {
+  long long index = -1;
+  if (int64_t whole; !at.table && at.WholeWithDigits(whole)) return whole <= 0x7FFFFFFF ? whole : -1;
+  if (!ReadDecimalInt(at.table ? at.GetValue() : at.Text(), index)) return -1;
+  return index;
+}
+
+// An element X#i read as a whole number, as the integer form of a plan
+// reads its text (false: it is not one, or a word is no longer a
+// variable).
+bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
+  THashNode& table = *element.table;
+  if (table.kind != kWordVariable) return false;
+  long long index = element.index;
+  if (const THashNode* at = element.indexNode.get()) {
+    if (at->kind != kWordVariable) return false;
+    index = ElementIndex(*at);
+  }
+  if (index < 0) return false;  // an empty text
+  if (table.TableRowWhole(static_cast<int>(index), out)) return true;
+  return WholeOfText(table.GetTableRow(static_cast<int>(index)), out);
+}
+
 // Works out the literals with embedded expressions for this run; false
 // when an expression must be read.
 bool TfrmPino::FillTemplates(const TExprPlan& plan) {
@@ -1047,9 +1078,12 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
       long long index = p.tmpl->index;
       if (const THashNode* at = p.tmpl->indexNode.get()) {
         if (at->kind != kWordVariable) return false;
-        if (!ReadDecimalInt(at->table ? p.tmpl->indexNode->GetValue() : at->Text(), index)) index = -1;
+        index = ElementIndex(*at);
       }
-      value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
+        FormatIntegerTo(value, whole);
+      else
+        value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
       p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
       continue;
     }
@@ -1110,7 +1144,9 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
 bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNode* target, TKnownWhole* known) {
   if (!RoomOnStack()) return false;
   if (!BindLocals(plan)) return false;
-  if (plan.templates && !FillTemplates(plan)) return false;
+  // The whole form reads elements itself: the templates are filled only
+  // when it does not give the value.
+  if (plan.templates && plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
   // What is known is read here; once the target is written it is known
   // again only as the whole number written.
   const TKnownWhole before = known ? *known : TKnownWhole();
@@ -1129,6 +1165,7 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       }
       return true;
     }
+    if (plan.templates && !plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
     long double numbers[kMaxPlanDepth];
     size_t depth = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -208,6 +208,8 @@ class TfrmPino {
   int ReadClauseBlock(TRunControl& record, ProgPos& pc);
   // A planned assignment whose value runs nothing, run (false: not one).
   bool AssignPlanned(TStatementPlan& plan, TKnownWhole* known = nullptr);
+  bool AssignElementPlanned(const TStatementPlan& plan, THashNode& table, TKnownWhole* known);
+  std::string elementValue_;  // the text AssignElementPlanned writes
   void FindPlannedTarget(TStatementPlan& plan);
   // A planned assignment that runs nothing, run to its end (null: not one).
   // With `leadingLineEnds`, when the statement is known not to run so, the
@@ -571,9 +573,21 @@ class TfrmPino {
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);
   std::string ReadTypedItem(ProgPos& pc);
+  // An element item read right after a planned push of its table's name,
+  // which was the statement's only text: where the statement began and
+  // where the item ended (see AssignStatement). Null text: none.
+  struct TypedItemRead {
+    const std::string* text = nullptr;
+    size_t start = 0, end = 0;
+    uint64_t generation = 0, marks = 0;
+  };
+  TypedItemRead typedItem_;
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
+  std::shared_ptr<const TElementTarget> PlanElementTarget(std::string_view index);
+  // Assigns a value to the element `target` (X#i or X#i#j) as written.
+  void AssignElement(const std::string& target, const std::string& value);
   bool RunPlannedStatement(ProgPos& pc);
   void RunAssignPlan(TStatementPlan& plan);
   void AssignValue(const std::string& target, std::string value);
@@ -591,6 +605,8 @@ class TfrmPino {
   }
   bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
+  static long long ElementIndex(const THashNode& at);
+  bool ElementWhole(const TTemplate& element, int64_t& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }
   // The value written into a variable: a number stays a number. `known`,

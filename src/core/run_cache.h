@@ -87,13 +87,14 @@ struct TExprPiece {
 // for a variable's number and the step's own number (the three written in a
 // row).
 struct TWholeStep {
-  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber };
+  // kElement: push an element X#i's whole number (its piece's template).
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber, kElement };
   Kind kind = kNumber;
   CalcOp op = kOpNone;
   // The kind and the operator in one code (Code), dispatched on at once.
   uint8_t code = 0;
   static constexpr uint8_t Code(Kind kind, CalcOp op) { return static_cast<uint8_t>(kind << 5 | op); }
-  uint32_t piece = 0;  // kVariable: the piece whose node is read
+  uint32_t piece = 0;  // kVariable, kElement: the piece read
   int64_t value = 0;   // kNumber, kOperatorNumber: the number
 };
 
@@ -246,6 +247,15 @@ struct TCommandPlan {
   size_t index = 0;
 };
 
+// The element X#i an assignment writes (X is the plan's target): its index
+// as written, and as read, a number written as one (`index`) or one
+// variable (`indexPlan`, a single variable piece).
+struct TElementTarget {
+  std::string indexText;
+  long long index = -1;
+  TExprPlan indexPlan;
+};
+
 // What reading found at a position of a program text, for the generation
 // it was read in: an assignment "name は value" or "name = value" (the word
 // assigned to, the value text and where it ends), or a plain word that is
@@ -270,6 +280,8 @@ struct TStatementPlan {
   std::string target;  // the word assigned to, or the word pushed
   std::string valueText;
   TExprPlan value;
+  // kAssign: an element of the target is assigned, not the target itself.
+  std::shared_ptr<const TElementTarget> element;
   // The word the target named, for the generation it was found in.
   static constexpr uint64_t kNoGeneration = ~uint64_t{0};
   PHashNode node;
@@ -584,6 +596,7 @@ class TRunCache {
     plan.value = TExprPlan();
     plan.node.reset();
     plan.ifRead.reset();
+    plan.element.reset();
     plan.command = false;
     plan.noLineEndGeneration = TStatementPlan::kNoGeneration;
     return plan;

@@ -165,6 +165,12 @@ std::unique_ptr<TWordTable> TWordTable::CloneTable() const {
   return std::unique_ptr<TWordTable>(table);
 }
 
+void TWordTable::SetRowWhole(int row, int64_t whole) {
+  std::string digits;
+  FormatIntegerTo(digits, whole);
+  SetRowText(row, digits);
+}
+
 void SetWordTableFactory(WordTableFactory factory) { g_tableFactory = factory; }
 
 std::unique_ptr<TWordTable> NewWordTable() {

@@ -65,6 +65,14 @@ class TWordTable : public TWordObject {
   virtual void SetRowText(int row, std::string_view line) = 0;
   virtual std::string GetCell(int col, int row) const = 0;
   virtual void SetCell(int col, int row, std::string_view text) = 0;
+  // What SetRowText with the digits of a whole number does, with the number
+  // kept as it is where the table can (no text made or read).
+  virtual void SetRowWhole(int row, int64_t whole);
+  // The whole number of a row that SetRowWhole set and nothing changed
+  // since; false when the row is not known to be one (its text tells).
+  virtual bool RowWhole(int /*row*/, int64_t& /*out*/) const { return false; }
+  // Rows up to the last one present; -1 when not known.
+  virtual int RowCount() const { return -1; }
   // A deep copy; must return a TWordTable.
   std::unique_ptr<TWordTable> CloneTable() const;
 };
@@ -200,6 +208,12 @@ class THashNode {
   }
   // The value is a whole number kept without its text.
   bool HoldsWholeOnly() const { return form_ == kWholeOnly; }
+  // The value is a whole number whose text is (or will be) its digits.
+  bool WholeWithDigits(int64_t& out) const {
+    if (form_ != kWholeOnly && form_ != kWholeText) return false;
+    out = static_cast<int64_t>(number_);
+    return true;
+  }
   // The same, and whether that number is below 0.
   bool HoldsWholeOnly(bool& negative) const {
     if (form_ != kWholeOnly) return false;
@@ -236,6 +250,12 @@ class THashNode {
   std::string GetTableCell(int a, int b);
   void SetTableRow(int row, std::string_view text);
   void SetTableCell(int a, int b, std::string_view text);
+  // SetTableRow with the digits of a whole number, kept as the number.
+  void SetTableRowWhole(int row, int64_t whole) { EnsureTable().SetRowWhole(row, whole); }
+  // The whole number a row holds when it was written as one (false: its
+  // text tells); the rows of the attached table (attached first as above).
+  bool TableRowWhole(int row, int64_t& out) { return EnsureTable().RowWhole(row, out); }
+  int TableRowCount() { return EnsureTable().RowCount(); }
 
  private:
   TWordTable& EnsureTable();

@@ -15,6 +15,9 @@ class TCsvWordTable : public TWordTable {
   void SetRowText(int row, std::string_view line) override { db_.SetRowText(row, line); }
   std::string GetCell(int col, int row) const override { return db_.GetCell(col, row); }
   void SetCell(int col, int row, std::string_view text) override { db_.SetCell(col, row, text); }
+  void SetRowWhole(int row, int64_t whole) override { db_.SetRowWhole(row, whole); }
+  bool RowWhole(int row, int64_t& out) const override { return db_.RowWhole(row, out); }
+  int RowCount() const override { return db_.RowCount(); }
 
  private:
   TCsvDb db_;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -276,6 +277,12 @@ std::string_view CellOf(std::string_view text, const Field& f, std::string& scra
   return scratch;
 }
 
+// The digits of a row kept as a whole number.
+std::string_view WholeDigits(int64_t whole, std::string& scratch) {
+  FormatIntegerTo(scratch, whole);
+  return scratch;
+}
+
 // The cells of the first line of a text, as their own row.
 TCsvCells ReadLineCells(std::string_view line) {
   TCsvCells row;
@@ -354,11 +361,13 @@ TCsvDbBase::RowSlot::RowSlot(TCsvCells cells) : own(new TCsvCells(std::move(cell
 
 TCsvDbBase::RowSlot::RowSlot(const RowSlot& other) : span(other.span), count(other.count), kind(other.kind), plain(other.plain) {
   if (kind == kOwned) own = new TCsvCells(*other.own);
+  if (kind == kWhole) whole = other.whole;
 }
 
 TCsvDbBase::RowSlot::RowSlot(RowSlot&& other) noexcept
     : span(other.span), count(other.count), kind(other.kind), plain(other.plain) {
   if (kind == kOwned) own = other.own;
+  if (kind == kWhole) whole = other.whole;
   other.kind = kMissing;
 }
 
@@ -372,6 +381,7 @@ TCsvDbBase::RowSlot& TCsvDbBase::RowSlot::operator=(RowSlot&& other) noexcept {
     if (kind == kOwned) delete own;
     span = other.span;
     if (other.kind == kOwned) own = other.own;
+    if (other.kind == kWhole) whole = other.whole;
     count = other.count;
     kind = other.kind;
     plain = other.plain;
@@ -404,6 +414,9 @@ void TCsvDbBase::VisitCells(const RowSlot& row, void (*visit)(void*, std::string
       p = ReadField(text, p, f);
       visit(fn, CellOf(text, f, scratch));
     }
+  } else if (row.kind == RowSlot::kWhole) {
+    std::string scratch;
+    visit(fn, WholeDigits(row.whole, scratch));
   }
 }
 
@@ -411,8 +424,8 @@ TCsvCells& TCsvDbBase::OwnRow(size_t index) const {
   RowSlot& row = rows_[index];
   if (row.kind != RowSlot::kOwned) {
     auto cells = std::make_unique<TCsvCells>();
-    if (row.kind == RowSlot::kView) {
-      cells->Cells().reserve(row.count);
+    if (row.kind == RowSlot::kView || row.kind == RowSlot::kWhole) {
+      cells->Cells().reserve(row.kind == RowSlot::kView ? row.count : 1);
       ForEachCell(row, [&](std::string_view cell) { cells->Add(cell); });
     }
     row.MakeOwned(cells.release());
@@ -453,6 +466,7 @@ int TCsvDbBase::CellCount(int index) const {
   if (index < 0 || index >= RowCount()) return 0;
   const RowSlot& row = rows_[index];
   if (row.kind == RowSlot::kView) return static_cast<int>(row.count);
+  if (row.kind == RowSlot::kWhole) return 1;
   return row.kind == RowSlot::kOwned ? row.own->Count() : 0;
 }
 
@@ -482,6 +496,7 @@ std::string_view TCsvDbBase::CellView(int column, int row, std::string& scratch)
   if (column < 0 || row < 0 || row >= RowCount()) return {};
   const RowSlot& slot = rows_[row];
   if (slot.kind == RowSlot::kOwned) return slot.own->GetCellText(column);
+  if (slot.kind == RowSlot::kWhole) return column == 0 ? WholeDigits(slot.whole, scratch) : std::string_view();
   if (slot.kind != RowSlot::kView || column >= static_cast<int>(slot.count)) return {};
   const std::string_view text = *text_;
   size_t p = slot.span.begin;
@@ -505,6 +520,11 @@ std::string TCsvDbBase::GetRowText(int index) const {
   if (!HasRow(index)) return std::string();
   const RowSlot& row = rows_[index];
   if (row.kind == RowSlot::kOwned) return row.own->GetRowText();
+  if (row.kind == RowSlot::kWhole) {
+    std::string digits;
+    FormatIntegerTo(digits, row.whole);
+    return digits;
+  }
   if (row.plain) return text_->substr(row.span.begin, row.span.length);
   std::string out;
   bool first = true;
@@ -517,6 +537,23 @@ std::string TCsvDbBase::GetRowText(int index) const {
 }
 
 void TCsvDbBase::SetRowText(int index, std::string_view line) { SetRow(index, ReadLineCells(line)); }
+
+void TCsvDbBase::SetRowWhole(int index, int64_t whole) {
+  if (index < 0) return;
+  if (index >= RowCount()) rows_.resize(static_cast<size_t>(index) + 1);
+  RowSlot& row = rows_[index];
+  if (row.kind == RowSlot::kOwned) delete row.own;
+  row.whole = whole;
+  row.kind = RowSlot::kWhole;
+  row.count = 1;
+  row.plain = false;
+}
+
+bool TCsvDbBase::RowWhole(int index, int64_t& out) const {
+  if (index < 0 || index >= RowCount() || rows_[index].kind != RowSlot::kWhole) return false;
+  out = rows_[index].whole;
+  return true;
+}
 
 std::string TCsvDbBase::GetCsvText() const {
   const int n = MaxColCount();
@@ -531,6 +568,7 @@ std::string TCsvDbBase::GetCsvText() const {
       slack += row.span.length + static_cast<size_t>(n);
     } else {
       slack += static_cast<size_t>(n);
+      if (row.kind == RowSlot::kWhole) slack += 20;
       if (row.kind == RowSlot::kOwned) {
         for (const std::string& cell : row.own->Cells()) slack += cell.size();
       }

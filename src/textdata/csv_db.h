@@ -81,6 +81,14 @@ class TCsvDbBase {
   void SetCell(int column, int row, std::string_view text);
   std::string GetRowText(int index) const;
   void SetRowText(int index, std::string_view line);
+  // The row made one cell of the digits of a whole number (what SetRowText
+  // with those digits makes), kept as the number: a script that fills a
+  // table with numbers row by row neither parses nor allocates a row, and
+  // reads the number back without reading its digits.
+  void SetRowWhole(int index, int64_t whole);
+  // The number of a row set by SetRowWhole and not changed since; false
+  // for any other row.
+  bool RowWhole(int index, int64_t& out) const;
   std::string GetCsvText() const;
   void SetCsvText(std::string_view text);
   // SetCsvText on a text the table may keep as its buffer (no copy).
@@ -101,9 +109,10 @@ class TCsvDbBase {
 
  protected:
   // One row entry (16 bytes: most tables are many short rows): missing, a
-  // span of the buffer, or its own cells.
+  // span of the buffer, its own cells, or one cell holding a whole number's
+  // digits kept as the number.
   struct RowSlot {
-    enum Kind : uint8_t { kMissing, kView, kOwned };
+    enum Kind : uint8_t { kMissing, kView, kOwned, kWhole };
     struct Span {
       uint32_t begin;   // first byte of the row in the buffer
       uint32_t length;  // up to its line break
@@ -111,6 +120,7 @@ class TCsvDbBase {
     union {
       Span span;        // view
       TCsvCells* own;   // owned (the slot's)
+      int64_t whole;    // whole
     };
     uint32_t count = 0;  // view: cells
     Kind kind = kMissing;

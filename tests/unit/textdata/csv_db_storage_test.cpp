@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "textdata/csv_db.h"
 #include "textdata/sjis_string.h"
@@ -51,11 +53,13 @@ std::string Dump(const TCsvDb& db) {
   return out + db.GetCsvText();
 }
 
-TEST(CsvDbStorage, SpansAndOwnCellsAgreeOnEveryOperation) {
-  struct Case {
-    const char* name;
-    std::function<void(TCsvDb&)> op;
-  } cases[] = {
+// Every operation a table has, with arguments that fit kTricky.
+struct Operation {
+  const char* name;
+  std::function<void(TCsvDb&)> op;
+};
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> cases = {
       {"read", [](TCsvDb&) {}},
       {"sort by code", [](TCsvDb& db) { db.SortByCode(0); }},
       {"sort by number", [](TCsvDb& db) { db.SortByNumber(1); }},
@@ -77,7 +81,11 @@ TEST(CsvDbStorage, SpansAndOwnCellsAgreeOnEveryOperation) {
       {"row text", [](TCsvDb& db) { db.SetRowText(1, db.GetRowText(2) + "," + db.GetRowText(4)); }},
       {"tab text", [](TCsvDb& db) { db.SetTsvText(db.GetTsvText() + db.ToHtmlTable("")); }},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(CsvDbStorage, SpansAndOwnCellsAgreeOnEveryOperation) {
+  for (const auto& c : Operations()) {
     Pair pair(kTricky);
     c.op(pair.views);
     c.op(pair.owned);
@@ -95,6 +103,57 @@ TEST(CsvDbStorage, SpansAndOwnCellsAgreeOnEveryOperation) {
     }
     EXPECT_EQ(pair.views.FieldIndex(key), pair.owned.FieldIndex(key));
   }
+}
+
+// A row set to a whole number keeps the number; whatever a table does, it
+// must behave as the row set from the number's digits.
+TEST(CsvDbStorage, WholeNumberRowsAgreeWithTheirDigits) {
+  // Over rows read from the text, and past the end
+  // with missing rows between.
+  const std::pair<int, int64_t> rows[] = {{1, 42}, {3, -7}, {4, 0}, {12, 999999999999999}, {14, 5}};
+  auto make = [&](TCsvDb& whole, TCsvDb& digits) {
+    whole.SetCsvText(kTricky);
+    digits.SetCsvText(kTricky);
+    whole.HasFieldNames = digits.HasFieldNames = true;
+    for (auto [r, w] : rows) {
+      whole.SetRowWhole(r, w);
+      digits.SetRowText(r, std::to_string(w));
+    }
+  };
+  for (const auto& c : Operations()) {
+    TCsvDb whole, digits;
+    make(whole, digits);
+    c.op(whole);
+    c.op(digits);
+    EXPECT_EQ(Dump(whole), Dump(digits)) << c.name;
+  }
+  TCsvDb whole, digits;
+  make(whole, digits);
+  for (int r = -1; r < 16; ++r) {
+    EXPECT_EQ(whole.GetRowText(r), digits.GetRowText(r)) << r;
+    EXPECT_EQ(whole.FindRowEqual(digits.GetRowText(r), 0, 0), digits.FindRowEqual(digits.GetRowText(r), 0, 0)) << r;
+    std::string scratch;
+    EXPECT_EQ(whole.CellView(0, r, scratch), digits.GetCell(0, r)) << r;
+  }
+  // Only a row set so reads as its number, until a cell of it changes; a
+  // copy keeps it, and changing the copy leaves the original.
+  int64_t n = 0;
+  EXPECT_TRUE(whole.RowWhole(3, n));
+  EXPECT_EQ(n, -7);
+  EXPECT_FALSE(whole.RowWhole(2, n));
+  EXPECT_FALSE(whole.RowWhole(13, n));
+  EXPECT_FALSE(whole.RowWhole(-1, n));
+  TCsvDb copy = whole;
+  copy.SetCell(1, 3, "x");
+  EXPECT_FALSE(copy.RowWhole(3, n));
+  EXPECT_EQ(copy.GetRowText(3), "-7,x");
+  EXPECT_TRUE(whole.RowWhole(3, n));
+  whole.SetRowText(3, "a,b");
+  EXPECT_FALSE(whole.RowWhole(3, n));
+  whole.SetRowWhole(3, 8);
+  whole.SetRowWhole(-1, 8);
+  EXPECT_EQ(whole.GetRowText(3), "8");
+  EXPECT_EQ(whole.RowCount(), 15);
 }
 
 // Written back, an unchanged row gives the bytes it was read from only when
