@@ -1938,7 +1938,7 @@ void TfrmPino::RunStraight() {
   if (run->learned) {
     run->misses = 0;
     RunStraightSteps(*run);
-  } else if (run->learning || ++run->seen <= kLearnStraightAfter) {
+  } else if (++run->seen <= kLearnStraightAfter) {
     RunProgram();
   } else {
     LearnStraight(*run);
@@ -1972,14 +1972,20 @@ bool TfrmPino::RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& 
 
 void TfrmPino::LearnStraight(TStraightRun& run) {
   ProgPos& pc = base.pc;
-  struct Learning {
+  // The steps are gathered apart and kept when this run is done with them,
+  // unless a call it made (a recursion) learned them first: the calls made
+  // meanwhile learn for themselves rather than all running the plain way.
+  std::vector<TStraightStep> steps;
+  struct Learned {
     TStraightRun& run;
-    ~Learning() {
-      run.learning = false;
+    std::vector<TStraightStep>& steps;
+    void Keep() {
+      if (run.learned) return;
+      run.steps = std::move(steps);
       run.learned = true;
     }
-  } learning{run};
-  run.learning = true;
+    ~Learned() { Keep(); }
+  } learned{run, steps};
   ProgPos previous;
   bool hasPrevious = false;
   struct StepGuard {
@@ -1987,7 +1993,6 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     ProgPos* outer;
     ~StepGuard() { at = outer; }
   } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
-  const std::string* text = pc.text.get();
   while (!pc.AtEnd() && base.args.Empty() && !base.quitRequested && !base.lineStopFlag &&
          base.runControl.Count() <= kMaxRecords) {
     TStraightStep step;
@@ -2022,7 +2027,7 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     const bool on = RunStraightStatement(previous, hasPrevious, ended);
     if (step.kind == TStraightStep::kReturn) {
       // It returned: nothing after it is part of the run.
-      if (!on) run.steps.push_back(std::move(step));
+      if (!on) steps.push_back(std::move(step));
       break;
     }
     if (!on || pc.offset <= step.start) break;
@@ -2050,8 +2055,8 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     if (lineEnd) {
       // Line ends between statements go with a step before them that runs
       // no code (what it reads is its own), else make one of their own.
-      if (!run.steps.empty() && run.steps.back().end == step.start) {
-        TStraightStep& last = run.steps.back();
+      if (!steps.empty() && steps.back().end == step.start) {
+        TStraightStep& last = steps.back();
         if (last.kind == TStraightStep::kDeclareLocal || last.kind == TStraightStep::kGetArgument ||
             last.kind == TStraightStep::kLineEnds) {
           last.end = step.end;
@@ -2062,10 +2067,10 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
       }
       step.kind = TStraightStep::kLineEnds;
     }
-    run.steps.push_back(std::move(step));
+    steps.push_back(std::move(step));
   }
+  learned.Keep();
   if (pc.IsNil() || base.quitRequested) return;
-  (void)text;
   RunProgram(hasPrevious ? &previous : nullptr);
 }
 
