@@ -1161,13 +1161,14 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
 // with nothing pending) before and after each are stepped over: they only
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds) {
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked) {
   THashNode* written = nullptr;
   // What was done from a position last time is done again: the plans it
   // went through are of this generation's reading, so they would be found
   // the same. No line end is stepped while lines stop one by one.
   const bool keep = !base.lineStopFlag && runCache.enabled;
-  int ifsAllowed = -1;  // PureIfsAllowed, once asked
+  int ifsHere = -1;
+  int& ifsAllowed = ifsAsked ? *ifsAsked : ifsHere;  // PureIfsAllowed, once asked
   // One statement done again as it was done last time: false (nothing
   // done) when it does not run so now.
   auto again = [&](TPureRun& last) __attribute__((always_inline)) {
@@ -1824,10 +1825,13 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     // last assignment wrote is known without reading it (`known`), unless
     // the counter is that variable.
     TKnownWhole known;
+    // What PureIfsAllowed says holds from pass to pass: nothing that runs
+    // between them changes it.
+    int ifsAllowed = -1;
     auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       if (known.node == counter) known.node = nullptr;
-      if (!RunPureStatement(base.pc, &known, true)) return false;
+      if (!RunPureStatement(base.pc, &known, true, &ifsAllowed)) return false;
       return base.pc.AtEnd();
     };
     switch (top.kind) {

@@ -214,7 +214,10 @@ class TfrmPino {
   // A planned assignment that runs nothing, run to its end (null: not one).
   // With `leadingLineEnds`, when the statement is known not to run so, the
   // planned line ends before it are stepped (pc then stands after them).
-  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false);
+  // `ifsAsked` keeps what PureIfsAllowed said for the caller's next call
+  // (-1: not asked yet).
+  THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false,
+                              int* ifsAsked = nullptr);
   void MarkNeverPure(const ProgPos& pc, TPureRun& at);
   THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
   static bool NeverPure(const TStatementPlan& plan);
