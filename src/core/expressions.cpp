@@ -1629,7 +1629,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
           numberOnly = sore.HoldsWholeOnly();
           number = sore.Number();
           // それ is put back after this: its text is taken, not copied.
-          if (!numberOnly) text.swap(sore.EditText());
+          if (!numberOnly) text = std::move(sore.EditText());
         }
       });
 }

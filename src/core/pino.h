@@ -336,12 +336,12 @@ class TfrmPino {
       kept.node->CopyValue(sore);
     CopyTag(kept.tag, sore.typeTag);
   }
-  // The kept value is traded back, not copied: what それ held after the
-  // call has been read, and the kept word's room serves the next call.
+  // The kept value is moved back, not copied: what それ held after the
+  // call has been read.
   void RestoreSore(KeptValue& kept) {
     THashNode& sore = Sore();
     sore.table.reset();
-    sore.SwapValue(*kept.node);
+    sore.TakeValue(*kept.node);
     CopyTag(sore.typeTag, kept.tag);
   }
   // A tag is a character or two, and a call's tag often differs in length

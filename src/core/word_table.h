@@ -176,15 +176,26 @@ class THashNode {
   // Takes the other word's value in both its forms (no table: the other
   // word holds none).
   void CopyValue(const THashNode& other) {
-    if (other.form_ != kNumberOnly && other.form_ != kWholeOnly) text_ = other.text_;  // else not written yet
+    if (other.form_ != kNumberOnly && other.form_ != kWholeOnly) {  // else not written yet
+      if (other.text_.empty())
+        text_.clear();
+      else
+        text_ = other.text_;
+    }
     number_ = other.number_;
     form_ = other.form_;
   }
-  // Trades values (both forms) with the other word; neither holds a table.
-  void SwapValue(THashNode& other) {
-    text_.swap(other.text_);
-    std::swap(number_, other.number_);
-    std::swap(form_, other.form_);
+  // Takes the other word's value in both its forms (no table: the other
+  // word holds none); the other's text is left to be written over.
+  void TakeValue(THashNode& other) {
+    if (other.form_ != kNumberOnly && other.form_ != kWholeOnly) {
+      if (other.text_.empty())
+        text_.clear();
+      else
+        text_ = std::move(other.text_);
+    }
+    number_ = other.number_;
+    form_ = other.form_;
   }
   // Stores a number worked out by the calculator; its text is written when
   // it is read. An attached table and the tag are not changed.
