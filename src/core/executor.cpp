@@ -676,11 +676,13 @@ std::string TfrmPino::ReadTypedItem(ProgPos& pc) {
   if (CharAt(text, pos) == '#') {
     ++pos;
     item += "#" + EvalArgText(readPart());
-  } else if (plannable && base.words.Generation() == pushRun_.generation) {
-    typedItem_ = TypedItemRead{pc.text.get(), pushRun_.start, 0, pushRun_.generation, pushRun_.marks};
   }
   if (!IsWordEnd(CharAt(text, pos)) && CharAt(text, pos) != '\0') item += ReadParticle(text, pos);
-  typedItem_.end = pos;
+  // (A second index is read by running its text: none is planned.)
+  typedItem_ = TypedItemRead();
+  if (plannable && item.find('#', name.size() + 1) == std::string::npos &&
+      base.words.Generation() == pushRun_.generation)
+    typedItem_ = TypedItemRead{pc.text.get(), pushRun_.start, pos, pushRun_.generation, pushRun_.marks, item};
   return item;
 }
 
@@ -1064,7 +1066,10 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   // (ReadTypedItem), with nothing but blanks and "=" between it and its
   // value.
   if (typed.text && hash != std::string::npos && typed.text == pc.text.get() && runCache.enabled &&
-      runCache.lineMarks == typed.marks && base.words.Generation() == typed.generation && typed.end <= valueAt) {
+      runCache.lineMarks == typed.marks && base.words.Generation() == typed.generation && typed.end <= valueAt &&
+      typed.item.starts_with(target) &&
+      (typed.item.size() == target.size() ||
+       (typed.item.size() == target.size() + 2 && EndsWithChar(typed.item, "は")))) {
     bool equals = false, plain = true;
     for (size_t i = typed.end; i < valueAt && plain; ++i) {
       const char c = (*pc.text)[i];

@@ -583,6 +583,7 @@ class TfrmPino {
     const std::string* text = nullptr;
     size_t start = 0, end = 0;
     uint64_t generation = 0, marks = 0;
+    std::string item;  // as read, its particle included
   };
   TypedItemRead typedItem_;
   // Assignments: `start` is set for a statement that began with a plain
