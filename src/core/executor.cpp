@@ -2104,14 +2104,27 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
   // What only running code changes is checked again after a step that
   // ran some.
   bool settled = false;
-  for (TStraightStep& step : run.steps) {
+  // Learned steps are not changed any more: walked by pointer.
+  TStraightStep* at = run.steps.data();
+  TStraightStep* const last = at + run.steps.size();
+  for (; at != last; ++at) {
     if (!settled) {
       if (pc.text.get() != text || !base.args.Empty() || base.quitRequested || base.lineStopFlag ||
           base.runControl.Count() > kMaxRecords)
         break;
       settled = true;
     }
-    if (pc.offset != step.start || base.words.Generation() != step.generation) break;
+    if (pc.offset != at->start) {
+      // A step that ran code ended where a later step begins: a もし took
+      // another clause than when the steps were learned, say, and stepped
+      // the line ends after it itself. The steps go on from there.
+      TStraightStep* next = at + 1;
+      while (next != last && next->start != pc.offset) ++next;
+      if (next == last) break;
+      at = next;
+    }
+    TStraightStep& step = *at;
+    if (base.words.Generation() != step.generation) break;
     bool done = false;
     switch (step.kind) {
       case TStraightStep::kDeclareLocal:
@@ -2159,7 +2172,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
           return;
         }
         if (pc.IsNil()) return;
-        if (pc.text.get() != text || pc.offset != step.end) {
+        if (pc.text.get() != text) {
           RunProgram(&previous);
           return;
         }
@@ -2187,7 +2200,6 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
       if (!ended) RunProgram(&previous);
       return;
     }
-    if (pc.offset != step.end) break;
     settled = false;
   }
   if (pc.IsNil()) return;
