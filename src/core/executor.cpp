@@ -1922,6 +1922,8 @@ constexpr uint32_t kLearnStraightAfter = 2;
 // Runs from a place in another generation before the steps learned there
 // are given up for it.
 constexpr uint32_t kStraightMisses = 8;
+// Learning runs that stop short of a return before what they learned is kept.
+constexpr uint32_t kStraightTries = 4;
 }  // namespace
 
 void TfrmPino::RunStraight() {
@@ -1988,13 +1990,22 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
   struct Learned {
     TStraightRun& run;
     std::vector<TStraightStep>& steps;
+    // Steps that stop short of the body's return are kept only after a
+    // few tries: the first runs of a body meet statements not planned yet
+    // (a clause taken for the first time), which later runs find planned.
+    bool kept = false;
     void Keep() {
-      if (run.learned) return;
+      if (std::exchange(kept, true) || run.learned) return;
+      const bool whole = !steps.empty() && steps.back().kind == TStraightStep::kReturn;
+      if (!whole && ++run.tries < kStraightTries) {
+        run.seen = 0;
+        return;
+      }
       run.steps = std::move(steps);
       run.learned = true;
     }
     ~Learned() { Keep(); }
-  } learned{run, steps};
+  } learned{run, steps, false};
   ProgPos previous;
   bool hasPrevious = false;
   struct StepGuard {

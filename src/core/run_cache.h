@@ -407,6 +407,7 @@ struct TStraightRun {
   uint64_t generation = 0;  // at its start
   uint32_t seen = 0;        // runs from here in that generation before it was learned
   uint32_t misses = 0;      // runs from here in another generation since
+  uint32_t tries = 0;       // learning runs that stopped short of a return
   bool learned = false;
   std::vector<TStraightStep> steps;  // not changed once learned
 };
