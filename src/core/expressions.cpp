@@ -1052,7 +1052,7 @@ long long TfrmPino::ElementIndex(const THashNode& at) {
 // An element X#i read as a whole number, as the integer form of a plan
 // reads its text (false: it is not one, or a word is no longer a
 // variable).
-bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
+[[gnu::noinline]] bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
   THashNode& table = *element.table;
   if (table.kind != kWordVariable) return false;
   long long index = element.index;
