@@ -2169,6 +2169,24 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         done = true;
         break;
       case TStraightStep::kAssign:
+        if (TStatementPlan& plan = *step.plan; plan.value.usable) {
+          // A value that runs nothing: assigned, then the line ends after it
+          // as they were stepped before (an assignment that cannot be made
+          // this way is made as the run loop makes it, below).
+          pc.offset = plan.end;
+          if (AssignPlanned(plan)) {
+            previous.offset = step.start;
+            hasPrevious = true;
+            pc.offset = step.end;
+            if (step.marks) {
+              runCache.lineMarks += step.marks;
+              base.currentLine = step.line;
+            }
+            continue;
+          }
+          pc.offset = step.start;
+        }
+        [[fallthrough]];
       case TStraightStep::kIf: {
         // As the run loop's step runs the plan, from the copy.
         stepAt(step.start);
