@@ -331,25 +331,6 @@ const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
   return nullptr;
 }
 
-void TfrmPino::TakeCallArgument(THashNode& word, double number) {
-  const size_t count = callArguments.size();
-  const THashNode* value = nullptr;
-  if (number >= 1 && number < static_cast<double>(count) + 1) value = &callArguments[static_cast<size_t>(number) - 1];
-  if (word.table) word.table.reset();
-  if (!value) {
-    word.SetText(std::string_view());
-    word.UpdateTypeTag();
-    return;
-  }
-  // Both forms are taken: a number passed as one stays a number. The tag
-  // is the one its text gives, found without writing the text.
-  word.CopyValue(*value);
-  if (bool negative; value->HoldsWholeOnly(negative))
-    SetTag(word.typeTag, negative ? 's' : 'e');
-  else
-    word.UpdateTypeTag();
-}
-
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   // The same text names the same word while the word table is as it was
   // when it was found; a local word is the current call's, found again

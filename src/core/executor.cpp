@@ -2145,8 +2145,14 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         break;
       case TStraightStep::kGetArgument:
         if (!StraightCommandHolds(step)) break;
-        if (const PHashNode* word = HintedWord(step.hint)) {
+        // The word found for the same local words needs no more looking.
+        if (const TArgHint& hint = step.hint;
+            hint.nodeGeneration == step.generation && hint.nodeStamp == base.words.LocalStamp()) {
           SetTag(lastTag, 'e');  // what reading the written number leaves
+          TakeCallArgument(*hint.node, static_cast<double>(step.index));
+          done = true;
+        } else if (const PHashNode* word = HintedWord(step.hint)) {
+          SetTag(lastTag, 'e');
           TakeCallArgument(**word, static_cast<double>(step.index));
           done = true;
         }
