@@ -463,6 +463,51 @@ Slot& TakeWay(Slot* set, uint8_t& next, Holds holds) {
   return set[next];
 }
 
+// N slots in sets of kPositionWays, each set made when it is first used:
+// a script that plans a few statements touches a few sets, not the whole
+// table (fresh memory is slow to touch the first time, and start-up pays
+// for it). A slot never moves once made.
+template <class T, size_t N>
+class TSlotSets {
+  static_assert(N % kPositionWays == 0);
+
+ public:
+  TSlotSets() = default;
+  TSlotSets(const TSlotSets&) = delete;
+  TSlotSets& operator=(const TSlotSets&) = delete;
+  ~TSlotSets() {
+    if (!items_) return;
+    for (size_t set = 0; set < kSets; ++set)
+      if (made_[set])
+        for (size_t w = 0; w < kPositionWays; ++w) items_[set * kPositionWays + w].~T();
+    std::allocator<T>().deallocate(items_, N);
+  }
+  // The set starting at `first`, null when it has not been made.
+  T* Find(size_t first) const { return made_[first / kPositionWays] ? items_ + first : nullptr; }
+  // The same, made now when it was not.
+  T* Make(size_t first) {
+    if (!items_) {
+      items_ = std::allocator<T>().allocate(N);
+      madeRoom_ = std::make_unique<uint8_t[]>(kSets);
+      made_ = madeRoom_.get();
+    }
+    const size_t set = first / kPositionWays;
+    if (!made_[set]) {
+      for (size_t w = 0; w < kPositionWays; ++w) new (items_ + first + w) T();
+      madeRoom_[set] = 1;
+    }
+    return items_ + first;
+  }
+  size_t IndexOf(const T* item) const { return static_cast<size_t>(item - items_); }
+
+ private:
+  static constexpr size_t kSets = N / kPositionWays;
+  static constexpr uint8_t kNoneMade[kSets] = {};  // until the table is made
+  T* items_ = nullptr;
+  const uint8_t* made_ = kNoneMade;  // per set
+  std::unique_ptr<uint8_t[]> madeRoom_;
+};
+
 // Slots for what was read at a position of a program text, found by the
 // text's identity and the offset.
 template <class T, size_t N>
@@ -472,8 +517,8 @@ class TPositionSlots {
  public:
   T* Find(const ProgPos& pc) { return Find(pc.text, pc.offset); }
   T* Find(const ProgText& text, size_t offset) {
-    if (slots_.empty()) return nullptr;
-    Slot* set = &slots_[PositionSet(text.get(), offset, N)];
+    Slot* set = slots_.Find(PositionSet(text.get(), offset, N));
+    if (!set) return nullptr;
     // The weak pointer keeps the text's control block, so no other text
     // can share its identity while the slot holds it.
     for (size_t w = 0; w < kPositionWays; ++w)
@@ -481,12 +526,9 @@ class TPositionSlots {
     return nullptr;
   }
   T& Put(const ProgText& text, size_t offset) {
-    if (slots_.empty()) {
-      slots_.resize(N);
-      next_.resize(N / kPositionWays);
-    }
+    if (next_.empty()) next_.resize(N / kPositionWays);
     const size_t first = PositionSet(text.get(), offset, N);
-    Slot& slot = TakeWay(&slots_[first], next_[first / kPositionWays],
+    Slot& slot = TakeWay(slots_.Make(first), next_[first / kPositionWays],
                          [&](const Slot& s) { return s.offset == offset && SameProgText(s.text, text); });
     slot.text = text;
     slot.offset = offset;
@@ -500,7 +542,7 @@ class TPositionSlots {
     size_t offset = ~size_t{0};
     T value;
   };
-  std::vector<Slot> slots_;
+  TSlotSets<Slot, N> slots_;
   std::vector<uint8_t> next_;  // per set: the way taken last in turn
 };
 
@@ -563,20 +605,17 @@ class TRunCache {
     return FindStatement(pc.text, pc.offset, generation);
   }
   TStatementPlan* FindStatement(const ProgText& text, size_t offset, uint64_t generation) {
-    if (statements_.empty() || !enabled) return nullptr;
-    TStatementPlan* set = &statements_[PositionSet(text.get(), offset, kStatementSlots)];
+    TStatementPlan* set = statements_.Find(PositionSet(text.get(), offset, kStatementSlots));
+    if (!set || !enabled) return nullptr;
     for (size_t w = 0; w < kPositionWays; ++w)
       if (set[w].Matches(text, offset, generation)) return &set[w];
     return nullptr;
   }
   // The slot for a plan at a position (it replaces what was there).
   TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
-    if (statements_.empty()) {
-      statements_.resize(kStatementSlots);
-      nextWay_.resize(kStatementSlots / kPositionWays);
-    }
+    if (nextWay_.empty()) nextWay_.resize(kStatementSlots / kPositionWays);
     const size_t first = PositionSet(text.get(), offset, kStatementSlots);
-    return TakeWay(&statements_[first], nextWay_[first / kPositionWays],
+    return TakeWay(statements_.Make(first), nextWay_[first / kPositionWays],
                    [&](const TStatementPlan& p) { return p.offset == offset && SameProgText(p.text, text); });
   }
 
@@ -679,7 +718,7 @@ class TRunCache {
   // another position into the same index replaces the statement plan
   // first, which unmarks it.
   TCommandPlan* CommandOf(const TStatementPlan& plan) {
-    const size_t index = static_cast<size_t>(&plan - statements_.data());
+    const size_t index = statements_.IndexOf(&plan);
     return index < commandPlans_.size() ? commandPlans_[index].get() : nullptr;
   }
   // The plan to fill for the statement plan's whole statement: the one kept
@@ -687,7 +726,7 @@ class TRunCache {
   // it is kept aside until its handlers are done with it).
   TCommandPlan& CommandSlot(const TStatementPlan& plan) {
     if (commandPlans_.empty()) commandPlans_.resize(kStatementSlots);
-    std::unique_ptr<TCommandPlan>& slot = commandPlans_[static_cast<size_t>(&plan - statements_.data())];
+    std::unique_ptr<TCommandPlan>& slot = commandPlans_[statements_.IndexOf(&plan)];
     if (!retiredPlans_.empty())
       std::erase_if(retiredPlans_, [](const std::unique_ptr<TCommandPlan>& p) { return p->busy == 0; });
     if (slot && slot->busy) retiredPlans_.push_back(std::move(slot));
@@ -729,7 +768,7 @@ class TRunCache {
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
 
-  std::vector<TStatementPlan> statements_;  // kStatementSlots once used
+  TSlotSets<TStatementPlan, kStatementSlots> statements_;
   std::vector<uint8_t> nextWay_;            // per set of statements_ (TakeWay)
   // Beside statements_, index for index (CommandOf).
   std::vector<std::unique_ptr<TCommandPlan>> commandPlans_;
