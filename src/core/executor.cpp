@@ -94,6 +94,16 @@ PHashNode TfrmPino::FindCallable(std::string_view name) {
 // ---------------------------------------------------------------------------
 // Run loop
 
+namespace {
+// Where a run loop's steps begin, for the time the loop runs: the outer
+// loop's is back after it.
+struct StepStartGuard {
+  ProgPos*& at;
+  ProgPos* outer;
+  ~StepStartGuard() { at = outer; }
+};
+}  // namespace
+
 void TfrmPino::RunProgram(const ProgPos* lastStep) {
   if (base.pc.IsNil()) return;
   // Where the last statement began; forgotten (not dropped, which would
@@ -105,11 +115,7 @@ void TfrmPino::RunProgram(const ProgPos* lastStep) {
     hasPrevious = true;
   }
   // A statement planned whole names the step its last part began at.
-  struct StepGuard {
-    ProgPos*& at;
-    ProgPos* outer;
-    ~StepGuard() { at = outer; }
-  } step{stepStart_, std::exchange(stepStart_, &previous)};
+  const StepStartGuard step{stepStart_, std::exchange(stepStart_, &previous)};
   for (;;) {
     if (base.pc.IsNil()) return;
     if (base.pc.AtEnd()) {
@@ -2008,11 +2014,7 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
   } learned{run, steps, false};
   ProgPos previous;
   bool hasPrevious = false;
-  struct StepGuard {
-    ProgPos*& at;
-    ProgPos* outer;
-    ~StepGuard() { at = outer; }
-  } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
+  const StepStartGuard stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
   while (!pc.AtEnd() && base.args.Empty() && !base.quitRequested && !base.lineStopFlag &&
          base.runControl.Count() <= kMaxRecords) {
     TStraightStep step;
@@ -2102,11 +2104,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
   // the steps that run none.
   ProgPos previous;
   bool hasPrevious = false;
-  struct StepGuard {
-    ProgPos*& at;
-    ProgPos* outer;
-    ~StepGuard() { at = outer; }
-  } stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
+  const StepStartGuard stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
   auto stepAt = [&](size_t offset) {
     if (!previous.text) previous.text = pc.text;
     previous.offset = offset;
