@@ -2161,7 +2161,11 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         if (frame.empty() || (frame.back().kind != kRcCall && frame.back().kind != kRcEvent)) break;
         const CommandHandler handler = handlers.Get(kReturnId);
         if (!handler) break;
-        stepAt(step.start);
+        // The return puts the program counter elsewhere: its text is the
+        // step's from here on, moved rather than copied.
+        previous.text = std::move(pc.text);
+        previous.offset = step.start;
+        hasPrevious = true;
         base.omittedArgument = false;
         pushRun_.active = false;
         handler(*this);
