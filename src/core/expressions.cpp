@@ -1555,6 +1555,13 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) continue;
       THashNode& value = values[k];
+      // Worked out on whole numbers, the value is one and reads back as
+      // itself: it goes in as that number.
+      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+        value.SetWhole(whole);
+        if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
+        continue;
+      }
       if (!RunExpressionPlan(arg.plan, value, nullptr)) {
         planned = false;
         break;

@@ -632,17 +632,23 @@ void THashPn::PopScope() {
       // change while this one is in sight), so does their stamp.
       const bool sameShapes = scope.shapesVersion == shapesVersion_;
       LocalName* names = names_.data();
-      for (size_t i = words_.size(); i-- > scope.firstWord;) {
-        const LocalWord& word = words_[i];
+      auto drop = [&](const LocalWord& word) {
         LocalName& entry = names[word.name];
         entry.top = word.outer;
         --names[entry.norm].normWords;
         --entry.words;
         if (word.kept) word.node->ReleaseLargeValue();
-      }
+      };
       if (sameShapes) {
+        // Every call that declares words leaves this way: each word goes
+        // as it is undone, in one pass.
+        while (words_.size() > scope.firstWord) {
+          drop(words_.back());
+          words_.pop_back();
+        }
         shape_ = scope.shape;
       } else {
+        for (size_t i = words_.size(); i-- > scope.firstWord;) drop(words_[i]);
         for (size_t i = words_.size(); i-- > scope.firstWord;)
           if (names_[words_[i].name].words == 0) MoveShape(words_[i].name, false);
       }
