@@ -1292,6 +1292,19 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   return ContinueArgText(t, pos, value);
 }
 
+
+// A calculation whose first term was worked out apart failed: the message
+// shows that term as a value (a number as it is, any other value as a raw
+// literal) before the rest of the text as written. A failure that says so
+// already is passed on as it is.
+void TfrmPino::FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
+                               std::string_view rest) {
+  if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+  std::string expr = numberHead && !head.empty() ? head : (head.empty() ? std::string("``") : QuoteRawLiteral(head));
+  expr.append(rest);
+  throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+}
+
 std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::string& value) {
   for (;;) {
     SkipBlanks(t, pos);
@@ -1332,10 +1345,7 @@ std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::strin
     lastTag = "e";
     return FormatExtended(v.number);
   } catch (const std::exception& e) {
-    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
-    std::string expr = numberHead ? value : (value.empty() ? std::string("``") : QuoteRawLiteral(value));
-    expr.append(rest);
-    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+    FailCalculation(e, value, numberHead, rest);
   }
 }
 
@@ -1726,13 +1736,10 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
       *textOut = FormatExtended(result);
     return true;
   } catch (const std::exception& e) {
-    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     if (headComputed) headText = FormatExtended(left);
     else if (headRef != &headText) headText = *headRef;
-    const bool numberHead = std::string_view(headTag) != "s" && !headText.empty() && IsPlainNumberText(headText);
-    std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
-    expr.append(std::string_view(plan.text).substr(plan.restAt));
-    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
+                    std::string_view(plan.text).substr(plan.restAt));
   }
 }
 
@@ -1886,13 +1893,10 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     finish(stack[0]);
     return true;
   } catch (const std::exception& e) {
-    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     if (headComputed) headText = FormatExtended(headNumber);
     else if (headRef != &headText) headText = *headRef;
-    const bool numberHead = std::string_view(headTag) != "s" && !headText.empty() && IsPlainNumberText(headText);
-    std::string expr = numberHead ? headText : (headText.empty() ? std::string("``") : QuoteRawLiteral(headText));
-    expr.append(text.substr(plan.restAt));
-    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), expr));
+    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
+                    text.substr(plan.restAt));
   }
 }
 

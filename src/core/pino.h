@@ -631,6 +631,8 @@ class TfrmPino {
   // both forms: a number result stays a number.
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
+  [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
+                                   std::string_view rest);
   bool RunCallsOnNumbers(const TCallPlan& plan, std::string* out, THashNode* target);
   // One call term: its value as text, or as a whole number only; lastTag
   // is its tag.
