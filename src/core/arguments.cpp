@@ -319,18 +319,6 @@ std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   return EvalArgTextRead(text);
 }
 
-const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
-  if (hint.nodeGeneration != base.words.Generation()) return nullptr;
-  const uint64_t stamp = base.words.LocalStamp();
-  if (hint.nodeStamp == stamp || !hint.nodeLocal) return &hint.node;
-  if (const PHashNode* local = base.words.InnermostLocal(hint.nodeName, hint.nodeSlot)) {
-    hint.node = *local;
-    hint.nodeStamp = stamp;
-    return &hint.node;
-  }
-  return nullptr;
-}
-
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   // The same text names the same word while the word table is as it was
   // when it was found; a local word is the current call's, found again

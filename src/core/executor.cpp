@@ -807,11 +807,7 @@ bool TfrmPino::RunDirectCommand(TCommandPlan& made) {
     return true;
   }
   // 引数得る: the word was found through the text's hint by an earlier run.
-  const PHashNode* word = HintedWord(made.hints[0]);
-  if (!word) return false;
-  SetTag(lastTag, 'e');  // what reading the written number leaves
-  TakeCallArgument(**word, static_cast<double>(made.index));
-  return true;
+  return TakeHintedArgument(made.hints[0], made.index);
 }
 
 // The checks the run loop makes between steps, and what a line end does
@@ -900,14 +896,20 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   return true;
 }
 
-// A planned statement's end after its command, with the planned line ends
-// after it: they are the run loop's next steps, taken here.
-void TfrmPino::EndCommandPlan(ProgPos& pc, TCommandPlan& made) {
+// The statement end of a planned command statement, read as the line end
+// reads it (its mark, when it has one).
+void TfrmPino::PassCommandEnd(ProgPos& pc, const TCommandPlan& made) {
   pc.offset = made.end;
   if (made.lineMark) {
     ++runCache.lineMarks;
     base.currentLine = made.line;
   }
+}
+
+// A planned statement's end after its command, with the planned line ends
+// after it: they are the run loop's next steps, taken here.
+void TfrmPino::EndCommandPlan(ProgPos& pc, TCommandPlan& made) {
+  PassCommandEnd(pc, made);
   if ((!made.after.known || made.after.end != made.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, made.after);
 }
 
@@ -922,14 +924,7 @@ void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text
     throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
                                base.args.GetText()));
   } catch (...) {
-    ProgPos& pc = base.pc;
-    if (pc.text.get() == text && pc.offset == made.callAt) {
-      pc.offset = made.end;
-      if (made.lineMark) {
-        ++runCache.lineMarks;
-        base.currentLine = made.line;
-      }
-    }
+    if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
     throw;
   }
 }
@@ -1050,22 +1045,19 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   // A statement that began with a plain word and read no line mark reads
   // the same way the next time it runs in this generation: keep what was
   // read and run it from there.
+  // The plan is kept and run from here on (the element's, when it has one).
+  auto planAndRun = [&](size_t offset, uint64_t generation, const std::string& word,
+                        std::shared_ptr<const TElementTarget> element) {
+    TStatementPlan& plan = runCache.PlanPush(pc.text, offset, generation, TStatementPlan::kAssign, pc.offset, word);
+    plan.valueText = std::move(valueText);
+    plan.element = std::move(element);
+    PlanExpression(plan.valueText, plan.value);
+    plan.value.generation = generation;
+    RunAssignPlan(plan);
+  };
   if (start && runCache.enabled && hash == std::string::npos && !target.empty() && runCache.lineMarks == marks &&
       base.words.Generation() == start->generation) {
-    TStatementPlan& plan = runCache.StatementSlot(pc.text, start->offset);
-    plan.text = pc.text;
-    plan.offset = start->offset;
-    plan.generation = start->generation;
-    plan.kind = TStatementPlan::kAssign;
-    plan.end = pc.offset;
-    plan.target = std::move(target);
-    plan.valueText = std::move(valueText);
-    plan.node.reset();
-    plan.nodeGeneration = TStatementPlan::kNoGeneration;
-    plan.element.reset();
-    PlanExpression(plan.valueText, plan.value);
-    plan.value.generation = start->generation;
-    RunAssignPlan(plan);
+    planAndRun(start->offset, start->generation, target, nullptr);
     return;
   }
   // The same for an element X#i read right after X began the statement
@@ -1086,23 +1078,7 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
     }
     if (plain) {
       if (std::shared_ptr<const TElementTarget> element = PlanElementTarget(std::string_view(target).substr(hash + 1))) {
-        TStatementPlan& plan = runCache.StatementSlot(pc.text, typed.start);
-        plan.text = pc.text;
-        plan.offset = typed.start;
-        plan.generation = typed.generation;
-        plan.kind = TStatementPlan::kAssign;
-        plan.command = false;
-        plan.ifRead.reset();
-        plan.end = pc.offset;
-        plan.target = target.substr(0, hash);
-        plan.valueText = std::move(valueText);
-        plan.node.reset();
-        plan.nodeGeneration = TStatementPlan::kNoGeneration;
-        plan.noLineEndGeneration = TStatementPlan::kNoGeneration;
-        plan.element = std::move(element);
-        PlanExpression(plan.valueText, plan.value);
-        plan.value.generation = typed.generation;
-        RunAssignPlan(plan);
+        planAndRun(typed.start, typed.generation, target.substr(0, hash), std::move(element));
         return;
       }
     }
@@ -1987,6 +1963,15 @@ bool TfrmPino::RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& 
   }
 }
 
+// The statement planned whole from a statement plan's start, when the plan
+// is one of pushes marked so and the whole statement is of its generation.
+const TCommandPlan* TfrmPino::PlannedCommand(const TStatementPlan& plan) {
+  if (!plan.command || (plan.kind != TStatementPlan::kPush && plan.kind != TStatementPlan::kPushThenRead))
+    return nullptr;
+  const TCommandPlan* made = runCache.CommandOf(plan);
+  return made && made->generation == plan.generation ? made : nullptr;
+}
+
 void TfrmPino::LearnStraight(TStraightRun& run) {
   ProgPos& pc = base.pc;
   // The steps are gathered apart and kept when this run is done with them,
@@ -2027,8 +2012,8 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
       lineEnd = plan->kind == TStatementPlan::kLineEnd;
       if (plan->kind == TStatementPlan::kAssign) step.kind = TStraightStep::kAssign;
       if (plan->kind == TStatementPlan::kIf) step.kind = TStraightStep::kIf;
-      const TCommandPlan* made = plan->command ? runCache.CommandOf(*plan) : nullptr;
-      if (made && made->generation == plan->generation && !made->omitted && made->node->kind == kWordCommand) {
+      const TCommandPlan* made = PlannedCommand(*plan);
+      if (made && !made->omitted && made->node->kind == kWordCommand) {
         if (made->direct == TCommandPlan::kDeclareLocal) {
           step.kind = TStraightStep::kDeclareLocal;
           step.name = made->name;
@@ -2068,7 +2053,7 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     if (step.kind == TStraightStep::kGetArgument) {
       // The word's text hint, as this run left it.
       const TStatementPlan* plan = runCache.FindStatement(pc.text, step.start, step.generation);
-      const TCommandPlan* made = plan && plan->command ? runCache.CommandOf(*plan) : nullptr;
+      const TCommandPlan* made = plan ? PlannedCommand(*plan) : nullptr;
       if (made && made->direct == TCommandPlan::kGetArgument && made->hints[0].nodeGeneration == step.generation)
         step.hint = made->hints[0];
       else
@@ -2105,10 +2090,21 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
   ProgPos previous;
   bool hasPrevious = false;
   const StepStartGuard stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
-  auto stepAt = [&](size_t offset) {
-    if (!previous.text) previous.text = pc.text;
-    previous.offset = offset;
-    hasPrevious = true;
+  // A step done here: the program counter after it, with its line ends.
+  auto passed = [&](const TStraightStep& step) {
+    previous.offset = step.start;
+    hasPrevious = true;  // its text is taken when it is read
+    pc.offset = step.end;
+    if (step.marks) {
+      runCache.lineMarks += step.marks;
+      base.currentLine = step.line;
+    }
+  };
+  // ... after its command, as a planned command statement leaves things.
+  auto commandPassed = [&](const TStraightStep& step) {
+    base.omittedArgument = false;
+    pushRun_.active = false;
+    passed(step);
   };
   // What only running code changes is checked again after a step that
   // ran some.
@@ -2134,27 +2130,19 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
     }
     TStraightStep& step = *at;
     if (base.words.Generation() != step.generation) break;
-    bool done = false;
     switch (step.kind) {
       case TStraightStep::kDeclareLocal:
         if (!StraightCommandHolds(step)) break;
         base.words.DeclareLocal(step.name, base.runControl.Count() - 1);
-        done = true;
-        break;
+        commandPassed(step);
+        continue;
       case TStraightStep::kGetArgument:
-        if (!StraightCommandHolds(step)) break;
-        // The word found for the same local words needs no more looking.
-        if (const TArgHint& hint = step.hint;
-            hint.nodeGeneration == step.generation && hint.nodeStamp == base.words.LocalStamp()) {
-          SetTag(lastTag, 'e');  // what reading the written number leaves
-          TakeCallArgument(*hint.node, static_cast<double>(step.index));
-          done = true;
-        } else if (const PHashNode* word = HintedWord(step.hint)) {
-          SetTag(lastTag, 'e');
-          TakeCallArgument(**word, static_cast<double>(step.index));
-          done = true;
-        }
-        break;
+        if (!StraightCommandHolds(step) || !TakeHintedArgument(step.hint, step.index)) break;
+        commandPassed(step);
+        continue;
+      case TStraightStep::kLineEnds:
+        passed(step);
+        continue;
       case TStraightStep::kReturn: {
         if (!StraightCommandHolds(step)) break;
         const std::vector<TRunControl>& frame = base.runControl.Frame();
@@ -2173,9 +2161,6 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         RunProgram(&previous);
         return;
       }
-      case TStraightStep::kLineEnds:
-        done = true;
-        break;
       case TStraightStep::kAssign:
         if (TStatementPlan& plan = *step.plan; plan.value.usable) {
           // A value that runs nothing: assigned, then the line ends after it
@@ -2183,13 +2168,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
           // this way is made as the run loop makes it, below).
           pc.offset = plan.end;
           if (AssignPlanned(plan)) {
-            previous.offset = step.start;
-            hasPrevious = true;
-            pc.offset = step.end;
-            if (step.marks) {
-              runCache.lineMarks += step.marks;
-              base.currentLine = step.line;
-            }
+            passed(step);
             continue;
           }
           pc.offset = step.start;
@@ -2197,7 +2176,9 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         [[fallthrough]];
       case TStraightStep::kIf: {
         // As the run loop's step runs the plan, from the copy.
-        stepAt(step.start);
+        if (!previous.text) previous.text = pc.text;
+        previous.offset = step.start;
+        hasPrevious = true;
         try {
           if (step.kind == TStraightStep::kAssign)
             RunPlannedAssignment(pc, *step.plan, true);
@@ -2219,18 +2200,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
       case TStraightStep::kStatement:
         break;
     }
-    if (done) {
-      previous.offset = step.start;
-      hasPrevious = true;  // its text is taken when it is read
-      base.omittedArgument = false;
-      pushRun_.active = false;
-      pc.offset = step.end;
-      if (step.marks) {
-        runCache.lineMarks += step.marks;
-        base.currentLine = step.line;
-      }
-      continue;
-    }
+    // As the run loop runs it.
     bool ended = false;
     if (!previous.text) previous.text = pc.text;
     if (!RunStraightStatement(previous, hasPrevious, ended)) {

@@ -502,6 +502,9 @@ class TfrmPino {
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
   void TakeCallArgument(THashNode& word, double number);
+  // The same for the word a planned text's hint finds (the number written
+  // as digits): false (nothing done) when the hint cannot vouch for it.
+  bool TakeHintedArgument(TArgHint& hint, size_t number);
   PHashNode GetArgVar(bool createIfMissing);
   void SetResult(std::string value, std::string_view tag);
   void ValueTypeTag(std::string_view value);
@@ -556,6 +559,8 @@ class TfrmPino {
   bool StraightCommandHolds(const TStraightStep& step) const;
   bool RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& ended);
   void EndCommandPlan(ProgPos& pc, TCommandPlan& made);
+  void PassCommandEnd(ProgPos& pc, const TCommandPlan& made);
+  const TCommandPlan* PlannedCommand(const TStatementPlan& plan);
   [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler);
   // Where the run loop's current step began (RunProgram's own).
   ProgPos* stepStart_ = nullptr;
@@ -661,7 +666,28 @@ class TfrmPino {
 
 };
 
-// Defined here: a function body takes its arguments this way on every call.
+// Defined here: a function body finds and takes its arguments this way on
+// every call.
+inline const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
+  if (hint.nodeGeneration != base.words.Generation()) return nullptr;
+  const uint64_t stamp = base.words.LocalStamp();
+  if (hint.nodeStamp == stamp || !hint.nodeLocal) return &hint.node;
+  if (const PHashNode* local = base.words.InnermostLocal(hint.nodeName, hint.nodeSlot)) {
+    hint.node = *local;
+    hint.nodeStamp = stamp;
+    return &hint.node;
+  }
+  return nullptr;
+}
+
+inline bool TfrmPino::TakeHintedArgument(TArgHint& hint, size_t number) {
+  const PHashNode* word = HintedWord(hint);
+  if (!word) return false;
+  SetTag(lastTag, 'e');  // what reading the written number leaves
+  TakeCallArgument(**word, static_cast<double>(number));
+  return true;
+}
+
 inline void TfrmPino::TakeCallArgument(THashNode& word, double number) {
   const size_t count = callArguments.size();
   const THashNode* value = nullptr;

@@ -635,6 +635,7 @@ class TRunCache {
     plan.valueText.clear();
     plan.value = TExprPlan();
     plan.node.reset();
+    plan.nodeGeneration = TStatementPlan::kNoGeneration;
     plan.ifRead.reset();
     plan.element.reset();
     plan.command = false;
