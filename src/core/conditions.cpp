@@ -222,10 +222,6 @@ inline bool ElseWordsHold(TfrmPino& frm, const ProgPos& pc, TIfRead& read) {
   return read.checkedGeneration == frm.base.words.Generation() || ElseWordsRead(frm, pc, read);
 }
 
-}  // namespace
-
-namespace {
-
 // The truth of a pre-read condition worked out without running anything
 // (as IfConditionTruth works it out); false when the condition must be
 // read by the calculator.
@@ -421,17 +417,18 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept, TClauseInPlace*
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
 
-
-// What RunPlannedIf does for a もし whose conditions are pre-read and whose
-// clause taken is one planned assignment running nothing: no clause record,
-// no return to the run loop. The clause's own line does not show, as
-// nothing in it can fail or look at it.
+// Whether a もし may run as RunPureIf runs it (no clause record, no return
+// to the run loop) here and now.
 bool TfrmPino::PureIfsAllowed() {
   const PHashNode& node = base.ifWord;
   return runCache.enabled && !base.lineStopFlag && !base.quitRequested && base.runControl.Count() < kMaxRecords &&
          node && handlers.Get(node->id) == &CmdIf;
 }
 
+// What RunPlannedIf does for a もし whose conditions are pre-read and whose
+// clause taken is one planned assignment running nothing: no clause record,
+// no return to the run loop. The clause's own line does not show, as
+// nothing in it can fail or look at it.
 THashNode* TfrmPino::RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed) {
   TIfRead* read = plan.ifRead.get();
   if (!read || !base.args.Empty() || !(allowed || PureIfsAllowed())) return nullptr;

@@ -1379,11 +1379,11 @@ void TfrmPino::StepLineEnds(ProgPos& pc) {
     TStatementPlan* next = runCache.FindStatement(pc, generation);
     if (!next || next->kind != TStatementPlan::kLineEnd || next->end <= pc.offset) {
       // The next time this line end is stepped here, no other is looked for.
-      if (last) last->SetNoLineEndAfter();
+      if (last) last->noLineEndAfter = true;
       return;
     }
     StepLineEnd(pc, *next);
-    if (next->NoLineEndAfter()) return;
+    if (next->noLineEndAfter) return;
     last = next;
   }
 }
@@ -1434,8 +1434,7 @@ void TfrmPino::RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own)
   pc.offset = plan.end;
   const std::string* text = pc.text.get();
   const size_t end = plan.end;
-  TLineEndsAfter after;
-  if (plan.AfterKnown()) after = plan.after;
+  TLineEndsAfter after = plan.after;
   const size_t offset = plan.offset;
   const uint64_t generation = plan.generation;
   RunAssignPlan(plan);
@@ -1448,12 +1447,7 @@ void TfrmPino::RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own)
     StepLineEndsAfter(pc, after);
     if (!known) {
       TStatementPlan* same = own ? &plan : runCache.FindStatement(pc.text, offset, generation);
-      if (same) {
-        same->after = after;
-        same->afterOf = same->text;
-        same->afterAt = offset;
-        same->afterGeneration = generation;
-      }
+      if (same) same->after = after;
     }
   }
 }

@@ -1812,15 +1812,6 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
   Operand* const stack = made.at;
   Operand& head = stack[0];
   termValue(pieces[0], head);
-  if (pieces.size() == 1) {
-    if (!target)
-      *textOut = TextOf(head);
-    else if (head.computed)
-      target->SetNumber(head.number);
-    else
-      target->SetText(TextOf(head));
-    return true;
-  }
   if (pieces[0].kind == TExprPiece::kCall && !holds()) {
     // Read on from after the call, its value standing for the first term.
     std::string value = TextOf(head);

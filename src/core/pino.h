@@ -311,7 +311,11 @@ class TfrmPino {
   // A call's body runs under its label's file name; a return puts the
   // caller's name back (its number is in the call record). The names are
   // written into the same buffer, so a long path allocates nothing.
-  void RestoreFileName(uint32_t callerFile) { base.fileName.assign(base.runControl.FileName(callerFile)); }
+  // Most calls return into the file they ran in: nothing to write then.
+  void RestoreFileName(uint32_t callerFile) {
+    const std::string& name = base.runControl.FileName(callerFile);
+    if (base.fileName != name) base.fileName.assign(name);
+  }
   // それ's value (both forms) and tag, kept around a call used as a term;
   // one per open call, taken and given back in nesting order.
   struct KeptValue {

@@ -94,8 +94,8 @@ struct TWholeStep {
   // The kind and the operator in one code (Code), dispatched on at once.
   uint8_t code = 0;
   static constexpr uint8_t Code(Kind kind, CalcOp op) { return static_cast<uint8_t>(kind << 5 | op); }
-  uint32_t piece = 0;  // kVariable, kElement: the piece read
-  int64_t value = 0;   // kNumber, kOperatorNumber: the number
+  uint32_t piece = 0;  // kVariable, kVariableOperatorNumber, kElement: the piece read
+  int64_t value = 0;   // kNumber, kOperatorNumber, kVariableOperatorNumber: the number
 };
 
 // An argument text read into pieces: the first term and the terms joined to
@@ -273,7 +273,7 @@ struct TStatementPlan {
   uint64_t generation = 0;
   Kind kind = kAssign;
   // kPush or kPushThenRead at a statement's start: the whole statement has
-  // been planned from here (TRunCache::commands), once it ran as a command
+  // been planned from here (TRunCache::CommandOf), once it ran as a command
   // statement.
   bool command = false;
   size_t end = 0;      // the position after what was read
@@ -295,31 +295,13 @@ struct TStatementPlan {
   // kLineEnd: a line mark was read, and the current line from `end` on.
   bool lineMark = false;
   int line = 0;
-  // kAssign: no planned line end followed the statement read at
-  // `noLineEndAt` in the generation `noLineEndGeneration` (only saves
-  // looking for one again).
-  size_t noLineEndAt = ~size_t{0};
-  uint64_t noLineEndGeneration = kNoGeneration;
+  // kLineEnd: no planned line end followed it, the last time one was
+  // looked for there (only saves looking for one again).
+  bool noLineEndAfter = false;
   // kAssign: the planned line ends after `end`, once stepped with the
-  // statement; kept for the plan it was learnt for (the text `afterOf`,
-  // the offset `afterAt` and the generation `afterGeneration`), since
-  // whoever fills this slot again need not know of it.
+  // statement. (Both are learnt for this plan: a slot filled again starts
+  // without them.)
   TLineEndsAfter after;
-  std::weak_ptr<const std::string> afterOf;
-  size_t afterAt = ~size_t{0};
-  uint64_t afterGeneration = kNoGeneration;
-  bool AfterKnown() const {
-    return afterAt == offset && afterGeneration == generation && !afterOf.owner_before(text) &&
-           !text.owner_before(afterOf);
-  }
-
-  // No planned line end followed what this plan read, the last time one
-  // was looked for there in its generation.
-  bool NoLineEndAfter() const { return noLineEndAt == offset && noLineEndGeneration == generation; }
-  void SetNoLineEndAfter() {
-    noLineEndAt = offset;
-    noLineEndGeneration = generation;
-  }
 
   bool Matches(const ProgPos& pc, uint64_t gen) const { return Matches(pc.text, pc.offset, gen); }
   bool Matches(const ProgText& at, size_t off, uint64_t gen) const {
@@ -546,7 +528,7 @@ class TPositionSlots {
   std::vector<uint8_t> next_;  // per set: the way taken last in turn
 };
 
-// Two short texts (a command's pattern, a word's name) compared without a library call,
+// Two short texts (words' names) compared without a library call,
 // eight or four bytes at a time (the last piece may overlap the one before).
 inline bool SameText(std::string_view a, std::string_view b) {
   const size_t n = a.size();
@@ -639,7 +621,8 @@ class TRunCache {
     plan.ifRead.reset();
     plan.element.reset();
     plan.command = false;
-    plan.noLineEndGeneration = TStatementPlan::kNoGeneration;
+    plan.noLineEndAfter = false;
+    plan.after = TLineEndsAfter();
     return plan;
   }
 
@@ -756,8 +739,10 @@ class TRunCache {
   // crossed a line (which moves the current line: not something to skip).
   uint64_t lineMarks = 0;
 
- private:
+  // The statement plans' slots (PositionSet picks a set of them).
   static constexpr size_t kStatementSlots = 1024;
+
+ private:
   static constexpr size_t kMaxExpressions = 4096;
 
   struct Hash {

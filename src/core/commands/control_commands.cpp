@@ -87,12 +87,9 @@ void CmdReturn(TfrmPino& frm) {
   while (!frame.empty()) {
     TRunControl& record = frame.back();
     if (record.kind == kRcCall || record.kind == kRcEvent) {
-      // Taken from the record where it stands; the callee's file name is
-      // kept for the next call to write into.
+      // Taken from the record where it stands.
       base.pc = std::move(record.first);
-      // Most calls return into the file they ran in: nothing to write then.
-      const std::string& callerFile = base.runControl.FileName(record.fileNumber);
-      if (base.fileName != callerFile) base.fileName.assign(callerFile);
+      frm.RestoreFileName(record.fileNumber);
       frame.pop_back();
       base.words.PopScope();
       return;
@@ -246,7 +243,7 @@ void CmdBreak(TfrmPino& frm) {
       case kRcScope:
         base.pc = record.kind == kRcCall ? record.first : record.second;
         base.words.PopScope();
-        if (record.kind == kRcCall) base.fileName = base.runControl.FileName(record.fileNumber);
+        if (record.kind == kRcCall) frm.RestoreFileName(record.fileNumber);
         return;
       case kRcEvent:
         base.pc = record.first;

@@ -374,7 +374,7 @@ TEST(RunCacheSlots, PositionsMeetingInOneSetAreAllKept) {
     EXPECT_EQ(*slots.Find(text, off), off + 1);
   }
   TRunCache cache;
-  const std::vector<size_t> inStatements = meeting(1024);  // the statement table's size
+  const std::vector<size_t> inStatements = meeting(TRunCache::kStatementSlots);
   for (size_t off : inStatements) cache.PlanPush(text, off, 7, TStatementPlan::kLineEnd, off + 1, std::string());
   for (size_t off : inStatements) {
     const TStatementPlan* plan = cache.FindStatement(text, off, 7);
