@@ -1049,18 +1049,25 @@ long long TfrmPino::ElementIndex(const THashNode& at) {
   return index;
 }
 
+// The row an element X#i names now (below 0: none, as for an empty
+// index): false when the table or the index word is no longer a variable.
+bool TfrmPino::ElementRow(const TTemplate& element, long long& index) {
+  if (element.table->kind != kWordVariable) return false;
+  index = element.index;
+  if (const THashNode* at = element.indexNode.get()) {
+    if (at->kind != kWordVariable) return false;
+    index = ElementIndex(*at);
+  }
+  return true;
+}
+
 // An element X#i read as a whole number, as the integer form of a plan
 // reads its text (false: it is not one, or a word is no longer a
 // variable).
 [[gnu::noinline]] bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
   THashNode& table = *element.table;
-  if (table.kind != kWordVariable) return false;
-  long long index = element.index;
-  if (const THashNode* at = element.indexNode.get()) {
-    if (at->kind != kWordVariable) return false;
-    index = ElementIndex(*at);
-  }
-  if (index < 0) return false;  // an empty text
+  long long index;
+  if (!ElementRow(element, index) || index < 0) return false;  // below 0: an empty text
   if (table.TableRowWhole(static_cast<int>(index), out)) return true;
   return WholeOfText(table.GetTableRow(static_cast<int>(index)), out);
 }
@@ -1074,12 +1081,8 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
     if (p.tmpl->table) {
       // X#i as GetTableElement reads it.
       THashNode& table = *p.tmpl->table;
-      if (table.kind != kWordVariable) return false;
-      long long index = p.tmpl->index;
-      if (const THashNode* at = p.tmpl->indexNode.get()) {
-        if (at->kind != kWordVariable) return false;
-        index = ElementIndex(*at);
-      }
+      long long index;
+      if (!ElementRow(*p.tmpl, index)) return false;
       if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
         FormatIntegerTo(value, whole);
       else
@@ -1569,6 +1572,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       // itself: it goes in as that number.
       if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         value.SetWhole(whole);
+        SetTag(lastTag, 'e');  // as working it out the usual way leaves it
         if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
         continue;
       }
@@ -1672,6 +1676,25 @@ bool NumbersOnlyOperator(CalcOp op) {
 // numbers alone (S+F(I), F(N-1)+F(N-2)): only each side's number is taken,
 // and the first side's text only where a failure's message shows it. The
 // steps and checks are those of the general reading below.
+// A call plan holds while the word table is as it was read (generation),
+// its local words are bound and its variables are still variables.
+bool TfrmPino::CallPlanHolds(const TCallPlan& plan, uint64_t generation) {
+  if (base.words.Generation() != generation || !BindLocals(plan.body)) return false;
+  for (const uint32_t k : plan.variables)
+    if (plan.body.pieces[k].node->kind != kWordVariable) return false;
+  return true;
+}
+
+// A call that changed the word table: the text is read on from after the
+// first term, the call's value standing for it.
+void TfrmPino::ReadOnAfterCall(const TCallPlan& plan, std::string& value, std::string* textOut, THashNode* target) {
+  std::string rest = ContinueArgText(plan.text, plan.ends[0], value);
+  if (target)
+    target->SetText(std::move(rest));
+  else
+    *textOut = std::move(rest);
+}
+
 bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const TExprPiece& first = plan.body.pieces[0];
@@ -1684,17 +1707,9 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   bool headComputed = false;
   if (first.kind == TExprPiece::kCall) {
     RunCallTerm(plan, *first.call, headText, left, headComputed);
-    bool holds = base.words.Generation() == generation && BindLocals(plan.body);
-    for (const uint32_t k : plan.variables)
-      if (holds && plan.body.pieces[k].node->kind != kWordVariable) holds = false;
-    if (!holds) {
-      // Read on from after the call, its value standing for the first term.
+    if (!CallPlanHolds(plan, generation)) {
       std::string value = headComputed ? FormatExtended(left) : std::move(headText);
-      std::string rest = ContinueArgText(plan.text, plan.ends[0], value);
-      if (target)
-        target->SetText(std::move(rest));
-      else
-        *textOut = std::move(rest);
+      ReadOnAfterCall(plan, value, textOut, target);
       return true;
     }
   } else if (first.kind == TExprPiece::kVariable) {
@@ -1754,12 +1769,7 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
   const std::vector<TExprPiece>& pieces = plan.body.pieces;
   // The plan holds while the word table is as it was read: checked before
   // anything runs and after each call.
-  auto holds = [&]() {
-    if (base.words.Generation() != generation || !BindLocals(plan.body)) return false;
-    for (const uint32_t k : plan.variables)
-      if (pieces[k].node->kind != kWordVariable) return false;
-    return true;
-  };
+  auto holds = [&]() { return CallPlanHolds(plan, generation); };
   if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
   if (pieces.size() == 1) {
     // A lone call: its value is the text's.
@@ -1813,13 +1823,8 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
   Operand& head = stack[0];
   termValue(pieces[0], head);
   if (pieces[0].kind == TExprPiece::kCall && !holds()) {
-    // Read on from after the call, its value standing for the first term.
     std::string value = TextOf(head);
-    std::string rest = ContinueArgText(text, plan.ends[0], value);
-    if (target)
-      target->SetText(std::move(rest));
-    else
-      *textOut = std::move(rest);
+    ReadOnAfterCall(plan, value, textOut, target);
     return true;
   }
   // The first term as a failure's message shows it: its text is held

@@ -619,6 +619,7 @@ class TfrmPino {
   bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
   static long long ElementIndex(const THashNode& at);
+  bool ElementRow(const TTemplate& element, long long& index);
   bool ElementWhole(const TTemplate& element, int64_t& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }
@@ -642,6 +643,8 @@ class TfrmPino {
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
   [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
                                    std::string_view rest);
+  bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);
+  void ReadOnAfterCall(const TCallPlan& plan, std::string& value, std::string* textOut, THashNode* target);
   bool RunCallsOnNumbers(const TCallPlan& plan, std::string* out, THashNode* target);
   // One call term: its value as text, or as a whole number only; lastTag
   // is its tag.

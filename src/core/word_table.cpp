@@ -648,9 +648,10 @@ void THashPn::PopScope() {
         }
         shape_ = scope.shape;
       } else {
-        for (size_t i = words_.size(); i-- > scope.firstWord;) drop(words_[i]);
-        for (size_t i = words_.size(); i-- > scope.firstWord;)
+        for (size_t i = words_.size(); i-- > scope.firstWord;) {
+          drop(words_[i]);
           if (names_[words_[i].name].words == 0) MoveShape(words_[i].name, false);
+        }
       }
       stamp_ = scope.stamp;
     } else {
