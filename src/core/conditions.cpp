@@ -264,6 +264,25 @@ inline TStatementPlan* PlannedClause(TfrmPino& frm, TClauseRead& clause, uint64_
   return FindPlannedClause(frm, clause, generation);
 }
 
+// The clause a もし statement takes (null: none), its conditions' truth
+// given one by one by `truth`; false when `truth` cannot give one.
+template <class Truth>
+[[gnu::always_inline]] inline bool TakenClause(TIfRead& read, Truth&& truth, TClauseRead*& taken) {
+  taken = nullptr;
+  const size_t count = read.branches.size();
+  for (size_t i = 0; i < count; ++i) {
+    TIfBranchRead& sub = read.branches[i];
+    bool value = false;
+    if (!truth(sub, value)) return false;
+    if (value != sub.negated) {
+      if (sub.hasThen) taken = &sub.then;
+      return true;
+    }
+    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The truth of a もし condition: the pre-read form where it gives what the
@@ -342,17 +361,14 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept, TClauseInPlace*
   };
 
   TClauseRead* taken = nullptr;
-  const size_t count = read->branches.size();
-  for (size_t i = 0; i < count; ++i) {
-    TIfBranchRead& sub = read->branches[i];
-    bool truth = IfConditionTruth(frm, *read, sub, hold);
-    base.conditionTruth = truth ? 1 : 0;
-    if (truth != sub.negated) {
-      if (sub.hasThen) taken = &sub.then;
-      break;
-    }
-    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
-  }
+  TakenClause(
+      *read,
+      [&](TIfBranchRead& sub, bool& truth) {
+        truth = IfConditionTruth(frm, *read, sub, hold);
+        base.conditionTruth = truth ? 1 : 0;
+        return true;
+      },
+      taken);
   base.conditionTruth = -1;
   if (!taken) return;
   // A clause that is one assignment running nothing is run here, as the
@@ -437,17 +453,11 @@ THashNode* TfrmPino::RunPureIf(const TStatementPlan& plan, TKnownWhole* known, b
   if (read->checkedGeneration != base.words.Generation()) return nullptr;
   const PHashNode& node = base.ifWord;
   TClauseRead* taken = nullptr;
-  const size_t count = read->branches.size();
-  for (size_t i = 0; i < count; ++i) {
-    TIfBranchRead& sub = read->branches[i];
-    bool truth = false;
-    if (!PureConditionTruth(*this, *read, sub, known, false, truth)) return nullptr;
-    if (truth != sub.negated) {
-      if (sub.hasThen) taken = &sub.then;
-      break;
-    }
-    if (i + 1 == count && sub.hasElse) taken = &sub.otherwise;
-  }
+  if (!TakenClause(
+          *read,
+          [&](TIfBranchRead& sub, bool& truth) { return PureConditionTruth(*this, *read, sub, known, false, truth); },
+          taken))
+    return nullptr;
   // A statement that writes nothing names the word its conditions use.
   THashNode* written = &read->value;
   if (taken) {
