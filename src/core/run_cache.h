@@ -472,6 +472,7 @@ class TSlotSets {
       items_ = std::allocator<T>().allocate(N);
       madeRoom_ = std::make_unique<uint8_t[]>(kSets);
       made_ = madeRoom_.get();
+      nextWay_ = std::make_unique<uint8_t[]>(kSets);
     }
     const size_t set = first / kPositionWays;
     if (!made_[set]) {
@@ -479,6 +480,13 @@ class TSlotSets {
       madeRoom_[set] = 1;
     }
     return items_ + first;
+  }
+  // The slot of the set starting at `first` that a new position takes
+  // (TakeWay: `holds` tells the slot that holds it already).
+  template <class Holds>
+  T& Take(size_t first, Holds&& holds) {
+    T* set = Make(first);
+    return TakeWay(set, nextWay_[first / kPositionWays], holds);
   }
   size_t IndexOf(const T* item) const { return static_cast<size_t>(item - items_); }
 
@@ -488,6 +496,7 @@ class TSlotSets {
   T* items_ = nullptr;
   const uint8_t* made_ = kNoneMade;  // per set
   std::unique_ptr<uint8_t[]> madeRoom_;
+  std::unique_ptr<uint8_t[]> nextWay_;  // per set: the way taken last in turn
 };
 
 // Slots for what was read at a position of a program text, found by the
@@ -508,10 +517,8 @@ class TPositionSlots {
     return nullptr;
   }
   T& Put(const ProgText& text, size_t offset) {
-    if (next_.empty()) next_.resize(N / kPositionWays);
-    const size_t first = PositionSet(text.get(), offset, N);
-    Slot& slot = TakeWay(slots_.Make(first), next_[first / kPositionWays],
-                         [&](const Slot& s) { return s.offset == offset && SameProgText(s.text, text); });
+    Slot& slot = slots_.Take(PositionSet(text.get(), offset, N),
+                             [&](const Slot& s) { return s.offset == offset && SameProgText(s.text, text); });
     slot.text = text;
     slot.offset = offset;
     slot.value = T();
@@ -525,7 +532,6 @@ class TPositionSlots {
     T value;
   };
   TSlotSets<Slot, N> slots_;
-  std::vector<uint8_t> next_;  // per set: the way taken last in turn
 };
 
 // Two short texts (words' names) compared without a library call,
@@ -595,10 +601,9 @@ class TRunCache {
   }
   // The slot for a plan at a position (it replaces what was there).
   TStatementPlan& StatementSlot(const ProgText& text, size_t offset) {
-    if (nextWay_.empty()) nextWay_.resize(kStatementSlots / kPositionWays);
-    const size_t first = PositionSet(text.get(), offset, kStatementSlots);
-    return TakeWay(statements_.Make(first), nextWay_[first / kPositionWays],
-                   [&](const TStatementPlan& p) { return p.offset == offset && SameProgText(p.text, text); });
+    return statements_.Take(PositionSet(text.get(), offset, kStatementSlots), [&](const TStatementPlan& p) {
+      return p.offset == offset && SameProgText(p.text, text);
+    });
   }
 
   // Records that reading at the position pushed `target` as an item and
@@ -755,7 +760,6 @@ class TRunCache {
   };
 
   TSlotSets<TStatementPlan, kStatementSlots> statements_;
-  std::vector<uint8_t> nextWay_;            // per set of statements_ (TakeWay)
   // Beside statements_, index for index (CommandOf).
   std::vector<std::unique_ptr<TCommandPlan>> commandPlans_;
   // Plans replaced while a handler was running them.
