@@ -1540,7 +1540,7 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
 }
 
 void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                           bool& numberOnly) {
+                           bool& numberOnly, int64_t* whole) {
   // What the term reader checks before it reads a term.
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
@@ -1649,6 +1649,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
           // The number the value reads as, kept beside its text when it has one.
           numberOnly = sore.HoldsWholeOnly();
           number = sore.Number();
+          if (numberOnly && whole) sore.WholeWithDigits(*whole);
           // それ is put back after this: its text is taken, not copied.
           if (!numberOnly) text = std::move(sore.EditText());
         }
@@ -1705,8 +1706,13 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   const std::string* headRef = &headText;
   long double left = 0;
   bool headComputed = false;
+  // Both sides as whole numbers, where they are: the operator then works on
+  // integers, as a plan of whole numbers does.
+  int64_t leftWhole = 0, rightWhole = 0;
+  bool leftIsWhole = false, rightIsWhole = false;
   if (first.kind == TExprPiece::kCall) {
-    RunCallTerm(plan, *first.call, headText, left, headComputed);
+    RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole);
+    leftIsWhole = headComputed;
     if (!CallPlanHolds(plan, generation)) {
       std::string value = headComputed ? FormatExtended(left) : std::move(headText);
       ReadOnAfterCall(plan, value, textOut, target);
@@ -1721,10 +1727,13 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
       headComputed = true;
     else
       headText = node.Text();
+    leftIsWhole = !node.table && node.WholeWithDigits(leftWhole);
     SetTag(lastTag, node.typeTag);
   } else {
     left = first.number;
     headRef = &first.text;
+    leftIsWhole = first.whole && !first.tmpl;
+    leftWhole = first.integer;
     SetTag(lastTag, PieceTag(first));
   }
   char headTag[3] = {};
@@ -1736,11 +1745,23 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     long double right;
     if (second.kind == TExprPiece::kCall) {
       std::string value;
-      bool numberOnly = false;
-      RunCallTerm(plan, *second.call, value, right, numberOnly);
-    } else {
-      right = second.kind == TExprPiece::kVariable ? second.node->Number() : second.number;
+      RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole);
+    } else if (second.kind == TExprPiece::kVariable) {
+      const THashNode& node = *second.node;
+      right = node.Number();
+      rightIsWhole = !node.table && node.WholeWithDigits(rightWhole);
       SetTag(lastTag, PieceTag(second));
+    } else {
+      right = second.number;
+      rightIsWhole = second.whole && !second.tmpl;
+      rightWhole = second.integer;
+      SetTag(lastTag, PieceTag(second));
+    }
+    if (int64_t whole; target && leftIsWhole && rightIsWhole &&
+                       CombineWholes(plan.body.pieces[1].op, leftWhole, rightWhole, whole)) {
+      SetTag(lastTag, "e");
+      target->SetWhole(whole);
+      return true;
     }
     long double result;
     if (!CombineNumbers(plan.body.pieces[1].op, left, right, result)) CalcFail("計算結果が不正");
@@ -1776,11 +1797,12 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     std::string value;
     long double number = 0;
     bool numberOnly = false;
-    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly);
+    int64_t whole = 0;
+    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole);
     if (!target)
       *textOut = numberOnly ? FormatExtended(number) : std::move(value);
     else if (numberOnly)
-      target->SetNumber(number);
+      target->SetWhole(whole);
     else
       target->SetText(std::move(value));
     return true;

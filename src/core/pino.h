@@ -646,10 +646,10 @@ class TfrmPino {
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);
   void ReadOnAfterCall(const TCallPlan& plan, std::string& value, std::string* textOut, THashNode* target);
   bool RunCallsOnNumbers(const TCallPlan& plan, std::string* out, THashNode* target);
-  // One call term: its value as text, or as a whole number only; lastTag
-  // is its tag.
+  // One call term: its value as text, or as a whole number only (then also
+  // in `whole`, when asked for); lastTag is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                   bool& numberOnly);
+                   bool& numberOnly, int64_t* whole = nullptr);
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
   std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);

@@ -228,7 +228,7 @@ void THashNode::SetNumber(long double number) {
 void THashNode::MakeText() const {
   // Only kNumberOnly and kWholeOnly come here.
   if (form_ == kWholeOnly) {
-    FormatIntegerTo(text_, static_cast<int64_t>(number_));
+    FormatIntegerTo(text_, whole_);
     form_ = kWholeText;
     return;
   }
@@ -274,6 +274,7 @@ void THashNode::Assign(const THashNode& other) {
   } else {
     text_ = other.text_;
     number_ = other.number_;
+    whole_ = other.whole_;
     form_ = other.form_;
   }
   pattern = other.pattern;
@@ -292,6 +293,7 @@ void THashNode::TakeAttributes(THashNode& other) {
   if (&other == this) return;
   text_ = std::move(other.text_);
   number_ = other.number_;
+  whole_ = other.whole_;
   form_ = other.form_;
   pattern = other.pattern;
   typeTag = other.typeTag;
@@ -312,6 +314,7 @@ PHashNode THashNode::Clone() const {
   // Assign reads the value through the table; keep the stored text as it was.
   copy->text_ = text_;
   copy->number_ = number_;
+  copy->whole_ = whole_;
   copy->form_ = form_;
   return copy;
 }

@@ -183,6 +183,7 @@ class THashNode {
         text_ = other.text_;
     }
     number_ = other.number_;
+    whole_ = other.whole_;
     form_ = other.form_;
   }
   // Takes the other word's value in both its forms (no table: the other
@@ -195,6 +196,7 @@ class THashNode {
         text_ = std::move(other.text_);
     }
     number_ = other.number_;
+    whole_ = other.whole_;
     form_ = other.form_;
   }
   // Stores a number worked out by the calculator; its text is written when
@@ -203,6 +205,7 @@ class THashNode {
   // A whole number below 10^15 in size (what prints as its digits).
   void SetWhole(int64_t whole) {
     number_ = static_cast<long double>(whole);
+    whole_ = whole;
     form_ = kWholeOnly;
   }
   // The number the value reads as (TfrmPino::TextToExtended of its text),
@@ -212,7 +215,7 @@ class THashNode {
   // in size.
   bool Whole(int64_t& out) const {
     if (form_ == kWholeOnly || form_ == kWholeText) {
-      out = static_cast<int64_t>(number_);
+      out = whole_;
       return true;
     }
     return WholeOfNumber(Number(), out);
@@ -222,13 +225,13 @@ class THashNode {
   // The value is a whole number whose text is (or will be) its digits.
   bool WholeWithDigits(int64_t& out) const {
     if (form_ != kWholeOnly && form_ != kWholeText) return false;
-    out = static_cast<int64_t>(number_);
+    out = whole_;
     return true;
   }
   // The same, and whether that number is below 0.
   bool HoldsWholeOnly(bool& negative) const {
     if (form_ != kWholeOnly) return false;
-    negative = number_ < 0;
+    negative = whole_ < 0;
     return true;
   }
   static bool WholeOfNumber(long double n, int64_t& out) {
@@ -286,6 +289,9 @@ class THashNode {
   static constexpr size_t kKeptTextRoom = 256;
   mutable std::string text_;  // the value; unused while a table is attached
   mutable long double number_ = 0;
+  // A whole form's number as an integer too: reading it back from the
+  // extended number would cost a change of the FPU's rounding mode.
+  int64_t whole_ = 0;
   mutable Form form_ = kTextOnly;
 };
 
