@@ -1648,8 +1648,8 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
         } else {
           // The number the value reads as, kept beside its text when it has one.
           numberOnly = sore.HoldsWholeOnly();
-          number = sore.Number();
           if (numberOnly && whole) sore.WholeWithDigits(*whole);
+          number = sore.Number();
           // それ is put back after this: its text is taken, not copied.
           if (!numberOnly) text = std::move(sore.EditText());
         }

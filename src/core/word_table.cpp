@@ -241,9 +241,10 @@ long double THashNode::Number() const {
   if (table) return TfrmPino::TextToExtended(table->GetCsvText());
   switch (form_) {
     case kTextNumber:
+      return number_;
     case kWholeOnly:
     case kWholeText:
-      return number_;
+      return static_cast<long double>(whole_);
     case kNumberOnly:
       MakeText();
       break;
@@ -273,8 +274,7 @@ void THashNode::Assign(const THashNode& other) {
     SetText(other.table->GetCsvText());
   } else {
     text_ = other.text_;
-    number_ = other.number_;
-    whole_ = other.whole_;
+    CopyNumbers(other);
     form_ = other.form_;
   }
   pattern = other.pattern;
@@ -292,8 +292,7 @@ void THashNode::Assign(const THashNode& other) {
 void THashNode::TakeAttributes(THashNode& other) {
   if (&other == this) return;
   text_ = std::move(other.text_);
-  number_ = other.number_;
-  whole_ = other.whole_;
+  CopyNumbers(other);
   form_ = other.form_;
   pattern = other.pattern;
   typeTag = other.typeTag;
@@ -313,8 +312,7 @@ PHashNode THashNode::Clone() const {
   copy->Assign(*this);
   // Assign reads the value through the table; keep the stored text as it was.
   copy->text_ = text_;
-  copy->number_ = number_;
-  copy->whole_ = whole_;
+  copy->CopyNumbers(*this);
   copy->form_ = form_;
   return copy;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,7 +131,6 @@ class THashNode {
     typeTag.clear();
     text_.clear();
     id = newId;
-    number_ = 0;
     form_ = kTextOnly;
   }
   // Lets go of a large value (a long text's room, a table, a dictionary)
@@ -182,8 +182,7 @@ class THashNode {
       else
         text_ = other.text_;
     }
-    number_ = other.number_;
-    whole_ = other.whole_;
+    CopyNumbers(other);
     form_ = other.form_;
   }
   // Takes the other word's value in both its forms (no table: the other
@@ -195,8 +194,7 @@ class THashNode {
       else
         text_ = std::move(other.text_);
     }
-    number_ = other.number_;
-    whole_ = other.whole_;
+    CopyNumbers(other);
     form_ = other.form_;
   }
   // Stores a number worked out by the calculator; its text is written when
@@ -204,7 +202,6 @@ class THashNode {
   void SetNumber(long double number);
   // A whole number below 10^15 in size (what prints as its digits).
   void SetWhole(int64_t whole) {
-    number_ = static_cast<long double>(whole);
     whole_ = whole;
     form_ = kWholeOnly;
   }
@@ -288,10 +285,17 @@ class THashNode {
   };
   static constexpr size_t kKeptTextRoom = 256;
   mutable std::string text_;  // the value; unused while a table is attached
+  // The number of kTextNumber and kNumberOnly. The whole forms keep theirs
+  // as an integer: an extended number written and soon read back costs
+  // the FPU a stall each time, and turning it into an integer a change of
+  // its rounding mode.
   mutable long double number_ = 0;
-  // A whole form's number as an integer too: reading it back from the
-  // extended number would cost a change of the FPU's rounding mode.
-  int64_t whole_ = 0;
+  int64_t whole_ = 0;  // kWholeOnly, kWholeText
+  // Both numbers of another word, copied as they lie (no FPU load).
+  void CopyNumbers(const THashNode& other) {
+    std::memcpy(&number_, &other.number_, sizeof number_);
+    whole_ = other.whole_;
+  }
   mutable Form form_ = kTextOnly;
 };
 
