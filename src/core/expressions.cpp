@@ -1648,8 +1648,10 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
         } else {
           // The number the value reads as, kept beside its text when it has one.
           numberOnly = sore.HoldsWholeOnly();
-          if (numberOnly && whole) sore.WholeWithDigits(*whole);
-          number = sore.Number();
+          if (numberOnly && whole)
+            sore.WholeWithDigits(*whole);  // the number is left to the caller
+          else
+            number = sore.Number();
           // それ is put back after this: its text is taken, not copied.
           if (!numberOnly) text = std::move(sore.EditText());
         }
@@ -1714,20 +1716,20 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole);
     leftIsWhole = headComputed;
     if (!CallPlanHolds(plan, generation)) {
-      std::string value = headComputed ? FormatExtended(left) : std::move(headText);
+      std::string value = headComputed ? FormatExtended(static_cast<long double>(leftWhole)) : std::move(headText);
       ReadOnAfterCall(plan, value, textOut, target);
       return true;
     }
   } else if (first.kind == TExprPiece::kVariable) {
     const THashNode& node = *first.node;
-    left = node.Number();
+    leftIsWhole = !node.table && node.WholeWithDigits(leftWhole);
+    if (!leftIsWhole) left = node.Number();
     if (node.table)
       headText = node.GetValue();
     else if (node.HoldsWholeOnly())
       headComputed = true;
     else
       headText = node.Text();
-    leftIsWhole = !node.table && node.WholeWithDigits(leftWhole);
     SetTag(lastTag, node.typeTag);
   } else {
     left = first.number;
@@ -1742,14 +1744,14 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     // What reading the operators begins with.
     if (StackNearlyFull())
       throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
-    long double right;
+    long double right = 0;
     if (second.kind == TExprPiece::kCall) {
       std::string value;
       RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole);
     } else if (second.kind == TExprPiece::kVariable) {
       const THashNode& node = *second.node;
-      right = node.Number();
       rightIsWhole = !node.table && node.WholeWithDigits(rightWhole);
+      if (!rightIsWhole) right = node.Number();
       SetTag(lastTag, PieceTag(second));
     } else {
       right = second.number;
@@ -1763,6 +1765,8 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
       target->SetWhole(whole);
       return true;
     }
+    if (leftIsWhole) left = static_cast<long double>(leftWhole);
+    if (rightIsWhole) right = static_cast<long double>(rightWhole);
     long double result;
     if (!CombineNumbers(plan.body.pieces[1].op, left, right, result)) CalcFail("計算結果が不正");
     SetTag(lastTag, "e");
@@ -1772,7 +1776,7 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
       *textOut = FormatExtended(result);
     return true;
   } catch (const std::exception& e) {
-    if (headComputed) headText = FormatExtended(left);
+    if (headComputed) headText = FormatExtended(leftIsWhole ? static_cast<long double>(leftWhole) : left);
     else if (headRef != &headText) headText = *headRef;
     FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
                     std::string_view(plan.text).substr(plan.restAt));
@@ -1800,7 +1804,7 @@ bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* 
     int64_t whole = 0;
     RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole);
     if (!target)
-      *textOut = numberOnly ? FormatExtended(number) : std::move(value);
+      *textOut = numberOnly ? FormatExtended(static_cast<long double>(whole)) : std::move(value);
     else if (numberOnly)
       target->SetWhole(whole);
     else
