@@ -150,6 +150,10 @@ std::string RunControlKindName(int kind);
 
 // One run-control record, copied by value into and out of the stack.
 struct TRunControl {
+  // Every member starts as written below. Provided (not defaulted), so that
+  // a record made in place (emplace_back) is not first zero-filled whole:
+  // a call makes one each time.
+  TRunControl() {}
   // Call or event: the return position. Block: the block's start in the
   // enclosing text.
   ProgPos first;
