@@ -1181,13 +1181,14 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
   // again on every pass; the line ends before it are stepped as they were
   // the last time, when the caller asks for them.
   if (first && first->never == generation) {
-    if (leadingLineEnds && first->end != pc.offset) {
-      if (first->marks) {
-        runCache.lineMarks += first->marks;
-        base.currentLine = first->line;
-      }
-      pc.offset = first->end;
-    }
+    TNeverPureAt& at = neverPureAt_;
+    if (at.text != pc.text) at.text = pc.text;
+    at.start = pc.offset;
+    at.end = first->end;
+    at.generation = generation;
+    at.marks = first->marks;
+    at.line = first->line;
+    if (leadingLineEnds) StepBeforeNeverPure(pc);
     return nullptr;
   }
   if (first && !first->block.empty() && first->block.front().assign.generation == generation) {
@@ -1239,6 +1240,19 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
     }
   }
   return written;
+}
+
+bool TfrmPino::StepBeforeNeverPure(ProgPos& pc) {
+  const TNeverPureAt& at = neverPureAt_;
+  if (at.text != pc.text || at.start != pc.offset || at.generation != base.words.Generation()) return false;
+  if (at.end != pc.offset) {
+    if (at.marks) {
+      runCache.lineMarks += at.marks;
+      base.currentLine = at.line;
+    }
+    pc.offset = at.end;
+  }
+  return true;
 }
 
 // Keeps that the statement at pc cannot run as one that runs nothing in
@@ -1811,6 +1825,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     int ifsAllowed = -1;
     auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
+      // A block whose first statement cannot run here in this generation
+      // (what RunPureStatement would find again by its place).
+      if (neverPureAt_.text == base.pc.text && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
+          StepBeforeNeverPure(base.pc))
+        return false;
       if (known.node == counter) known.node = nullptr;
       if (!RunPureStatement(base.pc, &known, true, &ifsAllowed)) return false;
       return base.pc.AtEnd();

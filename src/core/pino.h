@@ -219,6 +219,20 @@ class TfrmPino {
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false,
                               int* ifsAsked = nullptr);
   void MarkNeverPure(const ProgPos& pc, TPureRun& at);
+  // The last place RunPureStatement found a statement that cannot run as
+  // one that runs nothing in its generation, with the planned line ends
+  // before it: a loop whose block starts with such a statement (a call)
+  // steps them from here on every pass without finding the place again.
+  // The text is held so that its address names it while kept.
+  struct TNeverPureAt {
+    ProgText text;
+    size_t start = 0, end = 0;
+    uint64_t generation = 0, marks = 0;
+    int line = 0;
+  } neverPureAt_;
+  // Steps the line ends before the statement at pc as RunPureStatement
+  // would when neverPureAt_ names it; false when it does not.
+  bool StepBeforeNeverPure(ProgPos& pc);
   THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
   static bool NeverPure(const TStatementPlan& plan);
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
