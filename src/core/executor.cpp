@@ -983,7 +983,7 @@ void TfrmPino::EnterUserWord(const THashNode& node) {
   record.first = std::move(base.pc);
   record.fileNumber = base.runControl.FileNumber(base.fileName);
   // Most calls stay in the caller's file: the name is written only when it changes.
-  if (base.fileName != node.typeTag) base.fileName.assign(node.typeTag);
+  if (!SameText(base.fileName, node.typeTag)) base.fileName.assign(node.typeTag);
   base.words.PushScope();
   base.pc = node.pos;
 }

@@ -1547,7 +1547,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   numberOnly = false;
   THashNode& node = *term.node;
   const size_t count = term.args.size();
-  bool planned = node.kind == kWordLabel && node.pattern == term.pattern &&
+  bool planned = node.kind == kWordLabel && SameText(node.pattern, term.pattern) &&
                  base.args.Count() + static_cast<int>(count) <= 5000;
   // The values go straight into the words the call reads them from: a
   // number stays a number. They become the call's arguments when it

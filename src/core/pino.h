@@ -328,7 +328,7 @@ class TfrmPino {
   // Most calls return into the file they ran in: nothing to write then.
   void RestoreFileName(uint32_t callerFile) {
     const std::string& name = base.runControl.FileName(callerFile);
-    if (base.fileName != name) base.fileName.assign(name);
+    if (!SameText(base.fileName, name)) base.fileName.assign(name);
   }
   // それ's value (both forms) and tag, kept around a call used as a term;
   // one per open call, taken and given back in nesting order.

@@ -15,6 +15,7 @@
 
 #include "core/builtin_words.h"
 #include "core/prog_pos.h"
+#include "core/same_text.h"
 #include "core/word_table.h"
 #include "textdata/csv_db.h"
 #include "textdata/random_gen.h"
@@ -219,7 +220,7 @@ class TRunControlStack {
   // dropped without copying a text: a script has a few files, and a name
   // keeps its number for the whole run.
   uint32_t FileNumber(const std::string& name) {
-    if (name == fileNames_[lastFile_]) return lastFile_;
+    if (SameText(name, fileNames_[lastFile_])) return lastFile_;
     return FindFileNumber(name);
   }
   const std::string& FileName(uint32_t number) const { return fileNames_[number]; }
