@@ -14,40 +14,56 @@ namespace {
 
 bool IsWordHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
 
-// Writes the normalised form of `name` into `out` (cleared first).
+// Writes the normalised form of `name` into `out` (cleared first). Most
+// names have no okurigana (commands are stored normalised): those are
+// copied whole once the scan finds none.
 void NormalizeInto(std::string_view name, std::string& out) {
-  out.clear();
   const size_t n = name.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  auto hiraganaAt = [&](size_t k) { return k + 1 < n && IsLeadByte(p[k]) && IsWordHiragana(p[k] * 256u + p[k + 1]); };
   bool afterKanji = false;  // a double-byte non-hiragana character came last
   size_t i = 0;
-  auto hiraganaAt = [&](size_t k) {
-    return k + 1 < n && IsLeadByte(static_cast<unsigned char>(name[k])) &&
-           IsWordHiragana(static_cast<unsigned char>(name[k]) * 256u + static_cast<unsigned char>(name[k + 1]));
-  };
   while (i < n) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!IsLeadByte(c) || i + 1 >= n) {
-      out += name[i];
+    if (!IsLeadByte(p[i]) || i + 1 >= n) {
       ++i;
       continue;
     }
-    if (!hiraganaAt(i)) {
-      out.append(name.substr(i, 2));
-      afterKanji = true;
-      i += 2;
-      continue;
-    }
-    if (!afterKanji) {
-      out.append(name.substr(i, 2));
-      i += 2;
-      continue;
-    }
-    // Okurigana: drop this hiragana and every hiragana right after it.
-    do {
-      i += 2;
-    } while (hiraganaAt(i));
-    afterKanji = false;
+    const bool hiragana = IsWordHiragana(p[i] * 256u + p[i + 1]);
+    if (hiragana && afterKanji) break;  // okurigana: the name changes from here
+    afterKanji = !hiragana;
+    i += 2;
   }
+  if (i >= n) {
+    out.assign(name);
+    return;
+  }
+  // The result is never longer than the name: written in place, then cut.
+  out.resize(n);
+  char* d = out.data();
+  std::memcpy(d, p, i);
+  size_t o = i;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (!IsLeadByte(c) || i + 1 >= n) {
+      d[o++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const bool hiragana = IsWordHiragana(c * 256u + p[i + 1]);
+    if (hiragana && afterKanji) {
+      // Okurigana: drop this hiragana and every hiragana right after it.
+      do {
+        i += 2;
+      } while (hiraganaAt(i));
+      afterKanji = false;
+      continue;
+    }
+    d[o++] = static_cast<char>(c);
+    d[o++] = static_cast<char>(p[i + 1]);
+    afterKanji = !hiragana;
+    i += 2;
+  }
+  out.resize(o);
   if (out.empty()) out.assign(name);
 }
 
@@ -127,6 +143,16 @@ PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
   PHashNode node = NewNode();
   node->name.append(name);
   node->id = id;
+  return node;
+}
+
+PHashNode THashNode::NewCommand(std::string_view name, std::string_view pattern, int32_t id) {
+  PHashNode node = NewNode();
+  NormalizeInto(name, node->name);
+  node->pattern.assign(pattern);
+  node->kind = kWordCommand;
+  node->id = id;
+  node->reserved = true;
   return node;
 }
 
@@ -348,7 +374,13 @@ uint8_t THash::BucketOf(std::string_view name) {
 
 const PHashNode* THash::Slot(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const auto& node : buckets_ ? (*buckets_)[BucketOf(name)] : few_)
+  if (buckets_) {
+    const Buckets& b = *buckets_;
+    for (uint32_t i = b.head[BucketOf(name)]; i != kNoEntry; i = b.entries[i].next)
+      if (b.entries[i].node->name == name) return &b.entries[i].node;
+    return nullptr;
+  }
+  for (const auto& node : few_)
     if (node->name == name) return &node;
   return nullptr;
 }
@@ -368,33 +400,106 @@ PHashNode THash::FindExact(std::string_view name) const {
 
 bool THash::RemoveExact(std::string_view name) {
   if (name.empty()) return false;
-  auto& bucket = buckets_ ? (*buckets_)[BucketOf(name)] : few_;
-  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-    if ((*it)->name == name) {
-      if (buckets_) ForgetNormalized((*it)->name);
-      bucket.erase(it);
-      --count_;
-      Changed();
-      return true;
+  if (!buckets_) {
+    for (auto it = few_.begin(); it != few_.end(); ++it) {
+      if ((*it)->name == name) {
+        few_.erase(it);
+        --count_;
+        Changed();
+        return true;
+      }
     }
+    return false;
+  }
+  Buckets& b = *buckets_;
+  const uint8_t bucket = BucketOf(name);
+  uint32_t before = kNoEntry;
+  for (uint32_t i = b.head[bucket]; i != kNoEntry; before = i, i = b.entries[i].next) {
+    Entry& entry = b.entries[i];
+    if (entry.node->name != name) continue;
+    ForgetNormalized(entry.node->name);
+    (before == kNoEntry ? b.head[bucket] : b.entries[before].next) = entry.next;
+    if (b.tail[bucket] == i) b.tail[bucket] = before;
+    // Taken out before it is dropped: dropping a word may drop others.
+    PHashNode removed = std::move(entry.node);
+    entry.next = kNoEntry;
+    ++b.removed;
+    --count_;
+    Changed();
+    if (b.removed > 32 && b.removed * 2 > b.entries.size()) Pack();
+    return true;
   }
   return false;
 }
 
+void THash::MakeBuckets(size_t room) {
+  buckets_ = std::make_unique<Buckets>();
+  buckets_->entries.reserve(std::max(room, 4 * kFewWords));
+  for (auto& held : few_) {
+    CountNormalized(held->name);
+    Append(std::move(held));
+  }
+  few_.clear();
+  few_.shrink_to_fit();
+}
+
+void THash::Append(PHashNode node) {
+  Buckets& b = *buckets_;
+  const uint8_t bucket = BucketOf(node->name);
+  const auto at = static_cast<uint32_t>(b.entries.size());
+  b.entries.push_back(Entry{std::move(node), kNoEntry});
+  (b.tail[bucket] == kNoEntry ? b.head[bucket] : b.entries[b.tail[bucket]].next) = at;
+  b.tail[bucket] = at;
+}
+
+void THash::Pack() {
+  Buckets& b = *buckets_;
+  std::vector<Entry> packed;
+  packed.reserve(b.entries.size() - b.removed);
+  for (size_t bucket = 0; bucket < b.head.size(); ++bucket) {
+    uint32_t last = kNoEntry;
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
+      const auto at = static_cast<uint32_t>(packed.size());
+      packed.push_back(Entry{std::move(b.entries[i].node), kNoEntry});
+      (last == kNoEntry ? b.head[bucket] : packed[last].next) = at;
+      last = at;
+    }
+    b.tail[bucket] = last;
+  }
+  b.entries.swap(packed);
+  b.removed = 0;
+}
+
+void THash::Reserve(size_t words) {
+  if (words <= kFewWords) return;
+  if (!buckets_)
+    MakeBuckets(words);
+  else
+    buckets_->entries.reserve(words + buckets_->removed);
+}
+
 int THash::Add(PHashNode& node) {
   if (!node) return -1;
-  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) {
-    buckets_ = std::make_unique<Buckets>();
-    for (auto& held : few_) {
-      CountNormalized(held->name);
-      (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) MakeBuckets(0);
+  PHashNode* same = nullptr;
+  if (buckets_) {
+    Buckets& b = *buckets_;
+    for (uint32_t i = b.head[BucketOf(node->name)]; i != kNoEntry; i = b.entries[i].next) {
+      if (b.entries[i].node->name == node->name) {
+        same = &b.entries[i].node;
+        break;
+      }
     }
-    few_.clear();
-    few_.shrink_to_fit();
+  } else {
+    for (auto& old : few_) {
+      if (old->name == node->name) {
+        same = &old;
+        break;
+      }
+    }
   }
-  auto& bucket = buckets_ ? (*buckets_)[BucketOf(node->name)] : few_;
-  for (auto& old : bucket) {
-    if (old->name != node->name) continue;
+  if (same) {
+    PHashNode& old = *same;
     if (old == node) return count_;
     if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
     const uint8_t oldKind = old->kind;
@@ -403,8 +508,12 @@ int THash::Add(PHashNode& node) {
     if (old->kind != oldKind) Changed();
     return count_;
   }
-  bucket.push_back(node);
-  if (buckets_) CountNormalized(node->name);
+  if (buckets_) {
+    CountNormalized(node->name);
+    Append(node);
+  } else {
+    few_.push_back(node);
+  }
   Changed();
   return ++count_;
 }
@@ -412,6 +521,8 @@ int THash::Add(PHashNode& node) {
 void THash::CountNormalized(std::string_view name) {
   thread_local std::string norm;
   NormalizeInto(name, norm);
+  // A name that is its own normalised form answers for itself.
+  if (!name.empty() && norm == name) return;
   if (auto it = normalized_.find(norm); it != normalized_.end())
     ++it->second;
   else
@@ -421,13 +532,20 @@ void THash::CountNormalized(std::string_view name) {
 void THash::ForgetNormalized(std::string_view name) {
   thread_local std::string norm;
   NormalizeInto(name, norm);
+  if (!name.empty() && norm == name) return;
   auto it = normalized_.find(norm);
   if (it != normalized_.end() && --it->second <= 0) normalized_.erase(it);
 }
 
 bool THash::HasNormalizedName(const std::string& normalizedName) const {
-  if (buckets_) return normalized_.count(normalizedName) != 0;
   thread_local std::string norm;
+  if (buckets_) {
+    if (!normalized_.empty() && normalized_.count(normalizedName) != 0) return true;
+    // The words not counted: a stored name that is its own normalised form.
+    if (!Slot(normalizedName)) return false;
+    NormalizeInto(normalizedName, norm);
+    return norm == normalizedName;
+  }
   for (const auto& node : few_) {
     NormalizeInto(node->name, norm);
     if (norm == normalizedName) return true;
@@ -531,11 +649,12 @@ std::unique_ptr<THash> THash::CloneHash() const {
   copy->few_.reserve(few_.size());
   for (const auto& node : few_) copy->few_.push_back(node->Clone());
   if (buckets_) {
+    // Each bucket's chain runs in the order of the list, so adding the
+    // words in that order makes the same chains.
     copy->buckets_ = std::make_unique<Buckets>();
-    for (size_t b = 0; b < buckets_->size(); ++b) {
-      (*copy->buckets_)[b].reserve((*buckets_)[b].size());
-      for (const auto& node : (*buckets_)[b]) copy->buckets_->at(b).push_back(node->Clone());
-    }
+    copy->buckets_->entries.reserve(buckets_->entries.size() - buckets_->removed);
+    for (const Entry& entry : buckets_->entries)
+      if (entry.node) copy->Append(entry.node->Clone());
   }
   copy->count_ = count_;
   copy->normalized_ = normalized_;

@@ -115,6 +115,9 @@ class THashNode {
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
   // The same, empty and not reserved, with the name copied once.
   static PHashNode NewVariable(std::string_view name, int32_t id);
+  // A reserved built-in command (kind 0) stored under the normalised
+  // name, with its handler id and argument pattern.
+  static PHashNode NewCommand(std::string_view name, std::string_view pattern, int32_t id);
   // Makes this word of the same name what NewVariable(name, id) makes, in
   // place (a local word's record taken again by the next call at the same
   // depth).
@@ -315,6 +318,9 @@ class THash : public TWordObject {
   int Delete(std::string_view name, bool normalized);
   void Clear();
   int Count() const { return count_; }
+  // Makes room for this many words in all (a table about to be filled
+  // with many words at once).
+  void Reserve(size_t words);
 
   // The found word's value, else empty text.
   std::string GetValue(std::string_view name, bool normalized) const;
@@ -331,8 +337,9 @@ class THash : public TWordObject {
   template <class F>
   void ForEach(F&& f) const {
     if (buckets_) {
-      for (const auto& bucket : *buckets_)
-        for (const auto& node : bucket) f(node);
+      const Buckets& b = *buckets_;
+      for (uint32_t first : b.head)
+        for (uint32_t i = first; i != kNoEntry; i = b.entries[i].next) f(b.entries[i].node);
       return;
     }
     // The few words in the order the buckets would give them.
@@ -392,10 +399,35 @@ class THash : public TWordObject {
   // normalised names are counted only with the buckets: the few words are
   // normalised when asked for, which is seldom.
   static constexpr size_t kFewWords = 8;
-  using Buckets = std::array<std::vector<PHashNode>, 256>;
+  // Past the short list the words are kept in one list in the order they
+  // were added, each bucket chaining its own words through `next` (so the
+  // chain's order is the order of adding): adding a word grows one list,
+  // not one of 256, and dropping the table frees one block of entries. A
+  // removed word leaves an empty entry, unlinked, until the list is packed.
+  static constexpr uint32_t kNoEntry = ~0u;
+  struct Entry {
+    PHashNode node;  // null: removed
+    uint32_t next = kNoEntry;
+  };
+  struct Buckets {
+    Buckets() {
+      head.fill(kNoEntry);
+      tail.fill(kNoEntry);
+    }
+    std::array<uint32_t, 256> head;
+    std::array<uint32_t, 256> tail;
+    std::vector<Entry> entries;
+    uint32_t removed = 0;  // empty entries
+  };
+  void MakeBuckets(size_t room);
+  void Append(PHashNode node);
+  void Pack();
   std::vector<PHashNode> few_;
   std::unique_ptr<Buckets> buckets_;
-  std::unordered_map<std::string, int> normalized_;  // with buckets_: normalised name -> words
+  // With buckets_: normalised name -> words, for the words whose name is
+  // not its own normalised form (a stored name that is, is looked up
+  // itself: see HasNormalizedName).
+  std::unordered_map<std::string, int> normalized_;
   int count_ = 0;
   uint64_t* generation_ = nullptr;
 };
