@@ -119,7 +119,9 @@ void TfrmPino::RegisterBuiltinWords() {
 
   const auto commands = BuiltinCommands();
   // The commands, the system words and 母艦.
-  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + commands.size() + SystemWords().size() + 1);
+  const size_t builtinWords = commands.size() + SystemWords().size() + 1;
+  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + builtinWords);
+  const TWordBatch batch(builtinWords);
   const auto registerCommand = [&](const BuiltinCommand& command) {
     PHashNode node = RegisterCommand(words, command.name, command.pattern, command.id);
     if (command.name == "もし") base.ifWord = node;

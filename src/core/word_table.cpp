@@ -1,6 +1,7 @@
 #include "core/word_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,13 +15,12 @@ namespace {
 
 bool IsWordHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
 
-// Writes the normalised form of `name` into `out` (cleared first). Most
-// names have no okurigana (commands are stored normalised): those are
-// copied whole once the scan finds none.
-void NormalizeInto(std::string_view name, std::string& out) {
+// Where the first okurigana of `name` starts (a hiragana right after a
+// double-byte non-hiragana character), or the name's size when it has none:
+// such a name is its own normalised form.
+size_t OkuriganaAt(std::string_view name) {
   const size_t n = name.size();
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-  auto hiraganaAt = [&](size_t k) { return k + 1 < n && IsLeadByte(p[k]) && IsWordHiragana(p[k] * 256u + p[k + 1]); };
   bool afterKanji = false;  // a double-byte non-hiragana character came last
   size_t i = 0;
   while (i < n) {
@@ -29,14 +29,26 @@ void NormalizeInto(std::string_view name, std::string& out) {
       continue;
     }
     const bool hiragana = IsWordHiragana(p[i] * 256u + p[i + 1]);
-    if (hiragana && afterKanji) break;  // okurigana: the name changes from here
+    if (hiragana && afterKanji) return i;
     afterKanji = !hiragana;
     i += 2;
   }
+  return n;
+}
+
+// Writes the normalised form of `name` into `out` (cleared first). Most
+// names have no okurigana (commands are stored normalised): those are
+// copied whole once the scan finds none.
+void NormalizeInto(std::string_view name, std::string& out) {
+  const size_t n = name.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  auto hiraganaAt = [&](size_t k) { return k + 1 < n && IsLeadByte(p[k]) && IsWordHiragana(p[k] * 256u + p[k + 1]); };
+  size_t i = OkuriganaAt(name);
   if (i >= n) {
     out.assign(name);
     return;
   }
+  bool afterKanji = true;  // the character before the okurigana
   // The result is never longer than the name: written in place, then cut.
   out.resize(n);
   char* d = out.data();
@@ -137,7 +149,94 @@ struct NodeAllocator {
 
 PHashNode NewNode() { return std::allocate_shared<THashNode>(NodeAllocator<THashNode>()); }
 
+// The room of a word batch: a count of the records made while it was open
+// and not dropped yet (and one for the batch itself while open), then the
+// records one after another. It is freed when the count comes to 0, so it
+// lives as long as the last word made from it.
+struct BatchBlock {
+  std::atomic<size_t> live{1};
+  size_t used = 0;  // bytes of `room` handed out
+  size_t size = 0;  // bytes of `room`
+  unsigned char* room = nullptr;
+
+  void Drop() {
+    if (live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~BatchBlock();
+      ::operator delete(static_cast<void*>(this));
+    }
+  }
+};
+
+thread_local BatchBlock* g_openBatch = nullptr;
+
+template <class T>
+struct BatchAllocator {
+  using value_type = T;
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  BatchBlock* block;
+
+  explicit BatchAllocator(BatchBlock* b) : block(b) {}
+  template <class U>
+  BatchAllocator(const BatchAllocator<U>& other) : block(other.block) {}
+
+  static constexpr size_t Rounded(size_t bytes) {
+    constexpr size_t a = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    return (bytes + a - 1) / a * a;
+  }
+  // A record past the room comes from the heap, but counts too: its copy
+  // of this allocator reads the block when it is dropped.
+  T* allocate(size_t n) {
+    block->live.fetch_add(1, std::memory_order_relaxed);
+    const size_t bytes = Rounded(n * sizeof(T));
+    if (block->size - block->used >= bytes) {
+      void* p = block->room + block->used;
+      block->used += bytes;
+      return static_cast<T*>(p);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t) {
+    const auto* at = reinterpret_cast<const unsigned char*>(p);
+    if (!(at >= block->room && at < block->room + block->size)) ::operator delete(p);
+    block->Drop();
+  }
+  template <class U>
+  bool operator==(const BatchAllocator<U>& other) const {
+    return block == other.block;
+  }
+};
+
+// A word made outside the hot paths: from the open batch when there is one.
+PHashNode NewBatchedNode() {
+  if (BatchBlock* block = g_openBatch) return std::allocate_shared<THashNode>(BatchAllocator<THashNode>(block));
+  return NewNode();
+}
+
 }  // namespace
+
+TWordBatch::TWordBatch(size_t words) {
+#if !defined(__SANITIZE_ADDRESS__)
+  // A record is the word and its share count together.
+  const size_t bytes = words * BatchAllocator<THashNode>::Rounded(sizeof(THashNode) + 32);
+  void* memory = ::operator new(BatchAllocator<THashNode>::Rounded(sizeof(BatchBlock)) + bytes);
+  auto* block = new (memory) BatchBlock();
+  block->room = static_cast<unsigned char*>(memory) + BatchAllocator<THashNode>::Rounded(sizeof(BatchBlock));
+  block->size = bytes;
+  block_ = block;
+  outer_ = g_openBatch;
+  g_openBatch = block;
+#else
+  // Under the address sanitizer each word has its own record, so that a
+  // word used after it was dropped is still caught.
+  (void)words;
+#endif
+}
+
+TWordBatch::~TWordBatch() {
+  if (!block_) return;
+  g_openBatch = static_cast<BatchBlock*>(outer_);
+  static_cast<BatchBlock*>(block_)->Drop();
+}
 
 PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
   PHashNode node = NewNode();
@@ -147,7 +246,7 @@ PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
 }
 
 PHashNode THashNode::NewCommand(std::string_view name, std::string_view pattern, int32_t id) {
-  PHashNode node = NewNode();
+  PHashNode node = NewBatchedNode();
   NormalizeInto(name, node->name);
   node->pattern.assign(pattern);
   node->kind = kWordCommand;
@@ -212,7 +311,7 @@ THashNode::~THashNode() = default;
 
 PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_t kind, int32_t id,
                             std::string typeTag, std::string value, std::string pattern) {
-  auto node = NewNode();
+  auto node = NewBatchedNode();
   node->name = std::move(name);
   node->reserved = reserved;
   node->pos = std::move(pos);
@@ -225,7 +324,7 @@ PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_
 }
 
 PHashNode THashNode::CreateVariable(std::string name, bool reserved, int32_t id, std::string value) {
-  auto node = NewNode();
+  auto node = NewBatchedNode();
   node->name = std::move(name);
   node->reserved = reserved;
   node->kind = kWordVariable;
@@ -519,10 +618,10 @@ int THash::Add(PHashNode& node) {
 }
 
 void THash::CountNormalized(std::string_view name) {
+  // A name that is its own normalised form answers for itself.
+  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
-  // A name that is its own normalised form answers for itself.
-  if (!name.empty() && norm == name) return;
   if (auto it = normalized_.find(norm); it != normalized_.end())
     ++it->second;
   else
@@ -530,9 +629,9 @@ void THash::CountNormalized(std::string_view name) {
 }
 
 void THash::ForgetNormalized(std::string_view name) {
+  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
-  if (!name.empty() && norm == name) return;
   auto it = normalized_.find(norm);
   if (it != normalized_.end() && --it->second <= 0) normalized_.erase(it);
 }
@@ -542,9 +641,7 @@ bool THash::HasNormalizedName(const std::string& normalizedName) const {
   if (buckets_) {
     if (!normalized_.empty() && normalized_.count(normalizedName) != 0) return true;
     // The words not counted: a stored name that is its own normalised form.
-    if (!Slot(normalizedName)) return false;
-    NormalizeInto(normalizedName, norm);
-    return norm == normalizedName;
+    return Slot(normalizedName) && OkuriganaAt(normalizedName) == normalizedName.size();
   }
   for (const auto& node : few_) {
     NormalizeInto(node->name, norm);

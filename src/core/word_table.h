@@ -83,6 +83,24 @@ using WordTableFactory = std::unique_ptr<TWordTable> (*)();
 void SetWordTableFactory(WordTableFactory factory);
 std::unique_ptr<TWordTable> NewWordTable();
 
+// While one is open on a thread, the words made there by THashNode::Create,
+// CreateVariable and NewCommand (a local word's NewVariable is not) take
+// their records from one block with room for `words` of them, freed when
+// the last of those words is dropped: the built-in words are made and
+// dropped together, not each from the heap on its own. Batches nest; one
+// closes in the reverse order of opening.
+class TWordBatch {
+ public:
+  explicit TWordBatch(size_t words);
+  ~TWordBatch();
+  TWordBatch(const TWordBatch&) = delete;
+  TWordBatch& operator=(const TWordBatch&) = delete;
+
+ private:
+  void* block_ = nullptr;
+  void* outer_ = nullptr;  // the batch open before this one
+};
+
 // One word. Fields are public: the executor and the handlers read and write
 // them directly. A node owns its attached table and its dictionary; copying
 // deep-copies them (Assign), a rename moves them (TakeAttributes).

@@ -237,6 +237,34 @@ TEST_F(WordTable, NormalisedNamesOfALargeTable) {
   EXPECT_FALSE(hash.HasNormalizedName("変数7"));
 }
 
+// Words made while a batch is open share its room; they outlive the batch
+// and each other in any order, also past the room and with a batch opened
+// inside another.
+TEST_F(WordTable, BatchedWordsLiveOnTheirOwn) {
+  THash hash;
+  PHashNode kept;
+  {
+    const TWordBatch batch(2);
+    for (int i = 0; i < 5; ++i)  // past the room of two
+      hash.Add(THashNode::CreateVariable("語" + std::to_string(i), false, 0, std::string(40, 'a' + i)));
+    {
+      const TWordBatch inner(1);
+      kept = THashNode::NewCommand("言う", "?と", 12);
+      hash.Add(THashNode::Create("母艦", true, ProgPos(), kWordPart, 0, "", "", ""));
+    }
+    hash.Add(THashNode::NewCommand("表示する", "?と", 0));
+  }
+  EXPECT_EQ(kept->name, "言");
+  EXPECT_EQ(kept->pattern, "?と");
+  EXPECT_EQ(hash.Find("表示", false)->kind, kWordCommand);
+  hash.Delete("語3", false);
+  hash.Delete("母艦", false);
+  EXPECT_EQ(hash.Find("語4", false)->Text(), std::string(40, 'e'));
+  hash.Clear();
+  EXPECT_EQ(kept->id, 12);
+  kept.reset();
+}
+
 TEST_F(WordTable, LoadFromTextMakesVariables) {
   THash hash;
   hash.LoadFromText(" 名前 =太郎=花子\r\n年齢=20\nno equals\r\n=x\r\n\r\n");
