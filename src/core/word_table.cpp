@@ -1303,7 +1303,6 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     lookupUsed_.clear();
     lookupEpoch_ = epoch_;
   }
-  if (lookups_.empty()) lookups_.resize(kLookupSlots);
   const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
   if (!(entry.filled && entry.normalized == normalized && SameName(entry.name, name))) {

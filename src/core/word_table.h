@@ -450,6 +450,45 @@ class THash : public TWordObject {
   uint64_t* generation_ = nullptr;
 };
 
+// A table of N slots made kSet at a time, when a slot of the set is first
+// used: a short script touches a few sets, not the whole table (fresh
+// memory is slow to touch the first time, and start-up pays for it). A
+// slot never moves once made.
+template <class T, size_t N, size_t kSet = 8>
+class TLazySlots {
+  static_assert(N % kSet == 0);
+
+ public:
+  TLazySlots() = default;
+  TLazySlots(const TLazySlots&) = delete;
+  TLazySlots& operator=(const TLazySlots&) = delete;
+  ~TLazySlots() {
+    if (!items_) return;
+    for (size_t set = 0; set < kSets; ++set)
+      if (made_[set])
+        for (size_t i = set * kSet; i < (set + 1) * kSet; ++i) items_[i].~T();
+    std::allocator<T>().deallocate(items_, N);
+  }
+  // The slot, made (with its set) now when it was not.
+  T& operator[](size_t index) {
+    if (!made_[index / kSet]) [[unlikely]]
+      Make(index / kSet);
+    return items_[index];
+  }
+  // The slot; null when it has not been made.
+  T* Find(size_t index) const { return made_[index / kSet] ? items_ + index : nullptr; }
+
+ private:
+  static constexpr size_t kSets = N / kSet;
+  [[gnu::noinline]] void Make(size_t set) {
+    if (!items_) items_ = std::allocator<T>().allocate(N);
+    for (size_t i = set * kSet; i < (set + 1) * kSet; ++i) new (items_ + i) T();
+    made_[set] = 1;
+  }
+  T* items_ = nullptr;
+  std::array<uint8_t, kSets> made_{};
+};
+
 // Where a pre-read text finds the innermost local word of a name again
 // without hashing the name: the name's number among the local names, for the
 // numbering it was taken in (see THashPn::InnermostLocal).
@@ -693,7 +732,7 @@ class THashPn {
     bool filled = false;
   };
   static constexpr size_t kLookupSlots = 512;
-  mutable std::vector<Lookup> lookups_;       // kLookupSlots once used
+  mutable TLazySlots<Lookup, kLookupSlots> lookups_;
   mutable std::vector<uint32_t> lookupUsed_;  // slots filled for this epoch
   mutable uint64_t lookupEpoch_ = 0;
 };
