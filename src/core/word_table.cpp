@@ -22,9 +22,9 @@ size_t OkuriganaAt(std::string_view name) {
   const size_t n = name.size();
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   bool afterKanji = false;  // a double-byte non-hiragana character came last
-  size_t i = 0;
-  while (i < n) {
-    if (!IsLeadByte(p[i]) || i + 1 >= n) {
+  // A lead byte at the very end is a single byte, which changes nothing.
+  for (size_t i = 0; i + 1 < n;) {
+    if (!IsLeadByte(p[i])) {
       ++i;
       continue;
     }
@@ -463,11 +463,23 @@ void THashNode::SetTableCell(int a, int b, std::string_view text) { EnsureTable(
 // THash
 
 uint8_t THash::BucketOf(std::string_view name) {
-  unsigned sum = 0;
-  for (char c : name) {
-    if (c == '\0') break;
-    sum += static_cast<unsigned char>(c);
+  // Eight bytes at a time while none of them is a NUL (which ends the sum),
+  // added as four 16-bit lanes.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t i = 0;
+  uint64_t lanes = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if ((v - kOnes) & ~v & kHighs) break;
+    // Each lane kept below 256 (only the sum's low byte counts), so that
+    // none carries into the next however long the name.
+    lanes = (lanes + (v & kLowBytes) + ((v >> 8) & kLowBytes)) & kLowBytes;
   }
+  unsigned sum = static_cast<unsigned>((lanes * 0x0001000100010001ull) >> 48);
+  for (; i < name.size() && p[i] != 0; ++i) sum += p[i];
   return static_cast<uint8_t>(sum & 0xFF);
 }
 
@@ -536,15 +548,15 @@ void THash::MakeBuckets(size_t room) {
   buckets_->entries.reserve(std::max(room, 4 * kFewWords));
   for (auto& held : few_) {
     CountNormalized(held->name);
-    Append(std::move(held));
+    const uint8_t bucket = BucketOf(held->name);
+    Append(std::move(held), bucket);
   }
   few_.clear();
   few_.shrink_to_fit();
 }
 
-void THash::Append(PHashNode node) {
+void THash::Append(PHashNode node, uint8_t bucket) {
   Buckets& b = *buckets_;
-  const uint8_t bucket = BucketOf(node->name);
   const auto at = static_cast<uint32_t>(b.entries.size());
   b.entries.push_back(Entry{std::move(node), kNoEntry});
   (b.tail[bucket] == kNoEntry ? b.head[bucket] : b.entries[b.tail[bucket]].next) = at;
@@ -581,9 +593,11 @@ int THash::Add(PHashNode& node) {
   if (!node) return -1;
   if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) MakeBuckets(0);
   PHashNode* same = nullptr;
+  uint8_t bucket = 0;
   if (buckets_) {
     Buckets& b = *buckets_;
-    for (uint32_t i = b.head[BucketOf(node->name)]; i != kNoEntry; i = b.entries[i].next) {
+    bucket = BucketOf(node->name);
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
       if (b.entries[i].node->name == node->name) {
         same = &b.entries[i].node;
         break;
@@ -609,7 +623,7 @@ int THash::Add(PHashNode& node) {
   }
   if (buckets_) {
     CountNormalized(node->name);
-    Append(node);
+    Append(node, bucket);
   } else {
     few_.push_back(node);
   }
@@ -751,7 +765,7 @@ std::unique_ptr<THash> THash::CloneHash() const {
     copy->buckets_ = std::make_unique<Buckets>();
     copy->buckets_->entries.reserve(buckets_->entries.size() - buckets_->removed);
     for (const Entry& entry : buckets_->entries)
-      if (entry.node) copy->Append(entry.node->Clone());
+      if (entry.node) copy->Append(entry.node->Clone(), BucketOf(entry.node->name));
   }
   copy->count_ = count_;
   copy->normalized_ = normalized_;

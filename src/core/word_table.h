@@ -438,7 +438,7 @@ class THash : public TWordObject {
     uint32_t removed = 0;  // empty entries
   };
   void MakeBuckets(size_t room);
-  void Append(PHashNode node);
+  void Append(PHashNode node, uint8_t bucket);
   void Pack();
   std::vector<PHashNode> few_;
   std::unique_ptr<Buckets> buckets_;

@@ -178,6 +178,24 @@ TEST_F(WordTable, EnumerationOrderIsBucketThenInsertion) {
   EXPECT_EQ(hash.GetAsText(), "\xff\x01=1\r\nあ=1\r\na=1\r\nb=2\r\n\x01" "a=1\r\nba=1\r\nab=1");
 }
 
+// A name's bucket is the sum of its bytes up to a NUL, modulo 256, for names
+// of every length (read eight bytes at a time).
+TEST(WordTableBuckets, SumOfBytesUpToANul) {
+  const auto sum = [](std::string_view name) {
+    unsigned total = 0;
+    for (char c : name) {
+      if (c == '\0') break;
+      total += static_cast<unsigned char>(c);
+    }
+    return static_cast<uint8_t>(total);
+  };
+  std::vector<std::string> names = {"", "a", "ab", "表示", "ファイル名抽出", "特殊フォルダ取得する",
+                                    std::string("abcdefg\0hij", 11), std::string("abc\0defghijklmnop", 19),
+                                    std::string(3000, '\xff'), std::string(1025, '\x81') + "x"};
+  for (size_t n = 0; n < 40; ++n) names.push_back(std::string(n, '\xfe'));
+  for (const auto& name : names) EXPECT_EQ(THash::BucketOf(name), sum(name)) << name.size();
+}
+
 // Past the short list: many words, most of them removed again and others
 // added after (the table packs its room), keep the enumeration order of
 // bucket then insertion, in the table and in its copy.
