@@ -190,7 +190,7 @@ TEST(WordTableBuckets, SumOfBytesUpToANul) {
     return static_cast<uint8_t>(total);
   };
   std::vector<std::string> names = {"", "a", "ab", "表示", "ファイル名抽出", "特殊フォルダ取得する",
-                                    std::string("abcdefg\0hij", 11), std::string("abc\0defghijklmnop", 19),
+                                    std::string("abcdefg\0hij", 11), std::string("abc\0defghijklmnop", 17),
                                     std::string(3000, '\xff'), std::string(1025, '\x81') + "x"};
   for (size_t n = 0; n < 40; ++n) names.push_back(std::string(n, '\xfe'));
   for (const auto& name : names) EXPECT_EQ(THash::BucketOf(name), sum(name)) << name.size();
