@@ -72,8 +72,7 @@ void TManagementNumbers::Mark(std::string_view name, int number) {
 }
 
 PHashNode RegisterCommand(THashPn& words, std::string_view name, std::string_view pattern, int id) {
-  PHashNode node = THashNode::Create(NormalizeWordName(name), true, ProgPos(), kWordCommand, id, std::string(),
-                                     std::string(), std::string(pattern));
+  PHashNode node = THashNode::NewCommand(name, pattern, id);
   words.Add(node);
   return node;
 }
@@ -119,6 +118,10 @@ void TfrmPino::RegisterBuiltinWords() {
   THashPn& words = base.words;
 
   const auto commands = BuiltinCommands();
+  // The commands, the system words and 母艦.
+  const size_t builtinWords = commands.size() + SystemWords().size() + 1;
+  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + builtinWords);
+  const TWordBatch batch(builtinWords);
   const auto registerCommand = [&](const BuiltinCommand& command) {
     PHashNode node = RegisterCommand(words, command.name, command.pattern, command.id);
     if (command.name == "もし") base.ifWord = node;

@@ -646,7 +646,6 @@ class TRunCache {
   template <class Split>
   size_t SplitOf(std::string_view run, uint64_t generation, Split&& split) {
     if (!enabled) return split();
-    if (splits_.empty()) splits_.resize(kSplitSlots);
     SplitEntry& entry = splits_[std::hash<std::string_view>()(run) & (kSplitSlots - 1)];
     if (entry.generation == generation && entry.run == run) return entry.length;
     entry.length = split();
@@ -661,7 +660,6 @@ class TRunCache {
   // valid until the next call.
   template <class SplitPattern>
   const std::vector<std::string>& PatternOf(const void* owner, const std::string& pattern, SplitPattern&& split) {
-    if (patterns_.empty()) patterns_.resize(kPatternSlots);
     const auto id = reinterpret_cast<uintptr_t>(owner);
     PatternEntry& entry = patterns_[((id >> 4) ^ (id >> 12)) & (kPatternSlots - 1)];
     if (entry.owner == owner && entry.pattern == pattern) return entry.items;
@@ -681,13 +679,13 @@ class TRunCache {
   // first, which unmarks it.
   TCommandPlan* CommandOf(const TStatementPlan& plan) {
     const size_t index = statements_.IndexOf(&plan);
-    return index < commandPlans_.size() ? commandPlans_[index].get() : nullptr;
+    const std::unique_ptr<TCommandPlan>* slot = commandPlans_.Find(index);
+    return slot ? slot->get() : nullptr;
   }
   // The plan to fill for the statement plan's whole statement: the one kept
   // there, or a new one when none is kept or the one kept is busy (then
   // it is kept aside until its handlers are done with it).
   TCommandPlan& CommandSlot(const TStatementPlan& plan) {
-    if (commandPlans_.empty()) commandPlans_.resize(kStatementSlots);
     std::unique_ptr<TCommandPlan>& slot = commandPlans_[statements_.IndexOf(&plan)];
     if (!retiredPlans_.empty())
       std::erase_if(retiredPlans_, [](const std::unique_ptr<TCommandPlan>& p) { return p->busy == 0; });
@@ -734,7 +732,7 @@ class TRunCache {
 
   TSlotSets<TStatementPlan, kStatementSlots> statements_;
   // Beside statements_, index for index (CommandOf).
-  std::vector<std::unique_ptr<TCommandPlan>> commandPlans_;
+  TLazySlots<std::unique_ptr<TCommandPlan>, kStatementSlots, 64> commandPlans_;
   // Plans replaced while a handler was running them.
   std::vector<std::unique_ptr<TCommandPlan>> retiredPlans_;
   struct TPositionedExpr {
@@ -748,7 +746,7 @@ class TRunCache {
     size_t length = 0;
   };
   static constexpr size_t kSplitSlots = 512;
-  std::vector<SplitEntry> splits_;  // kSplitSlots once used
+  TLazySlots<SplitEntry, kSplitSlots> splits_;
   std::unordered_map<std::string, TExprPlan, Hash, Equal> expressions_;
   struct PatternEntry {
     const void* owner = nullptr;
@@ -756,7 +754,7 @@ class TRunCache {
     std::vector<std::string> items;
   };
   static constexpr size_t kPatternSlots = 256;
-  std::vector<PatternEntry> patterns_;  // kPatternSlots once used
+  TLazySlots<PatternEntry, kPatternSlots> patterns_;
 
  public:
   // What a command word or a label name found among the global words, for
@@ -772,7 +770,6 @@ class TRunCache {
     bool Is(std::string_view word, uint64_t gen) const { return generation == gen && SameText(name, word); }
   };
   TWordHit& WordHit(std::string_view name, uint64_t generation) {
-    if (wordHits_.empty()) wordHits_.resize(kWordHitSlots);
     // The generation takes part, so a name looked up both inside a call
     // with locals and outside it keeps both answers.
     uint64_t h = generation * 0x9E3779B97F4A7C15ull + name.size();
@@ -787,7 +784,7 @@ class TRunCache {
 
  private:
   static constexpr size_t kWordHitSlots = 256;
-  std::vector<TWordHit> wordHits_;  // kWordHitSlots once used
+  TLazySlots<TWordHit, kWordHitSlots> wordHits_;
 };
 
 }  // namespace pino

@@ -1,10 +1,12 @@
 #include "core/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/dialog_host.h"
 #include "core/errors.h"
@@ -156,13 +158,34 @@ std::string ScriptTextFromBytes(std::string_view bytes) {
 }
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
-  std::error_code ec;
-  const std::filesystem::path path(OsPath(fileName));
-  if (fileName.empty() || std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (fileName.empty()) return false;
+  // Read through the system directly: a file stream sets up its locale and
+  // buffers first, a large part of a short script's start.
+  const int fd = ::open(OsPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // One byte past the size, so that the end is met without growing.
+  std::string data(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+  size_t have = 0;
+  for (;;) {
+    if (have == data.size()) data.resize(data.size() * 2);
+    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  data.resize(have);
+  bytes = std::move(data);
+  return true;
 }
 
 std::string FolderOf(std::string_view path) { return std::string(path.substr(0, FileNameStart(path))); }

@@ -1,6 +1,7 @@
 #include "core/word_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,40 +15,67 @@ namespace {
 
 bool IsWordHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
 
-// Writes the normalised form of `name` into `out` (cleared first).
-void NormalizeInto(std::string_view name, std::string& out) {
-  out.clear();
+// Where the first okurigana of `name` starts (a hiragana right after a
+// double-byte non-hiragana character), or the name's size when it has none:
+// such a name is its own normalised form.
+size_t OkuriganaAt(std::string_view name) {
   const size_t n = name.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   bool afterKanji = false;  // a double-byte non-hiragana character came last
-  size_t i = 0;
-  auto hiraganaAt = [&](size_t k) {
-    return k + 1 < n && IsLeadByte(static_cast<unsigned char>(name[k])) &&
-           IsWordHiragana(static_cast<unsigned char>(name[k]) * 256u + static_cast<unsigned char>(name[k + 1]));
-  };
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (!IsLeadByte(c) || i + 1 >= n) {
-      out += name[i];
+  // A lead byte at the very end is a single byte, which changes nothing.
+  for (size_t i = 0; i + 1 < n;) {
+    if (!IsLeadByte(p[i])) {
       ++i;
       continue;
     }
-    if (!hiraganaAt(i)) {
-      out.append(name.substr(i, 2));
-      afterKanji = true;
-      i += 2;
-      continue;
-    }
-    if (!afterKanji) {
-      out.append(name.substr(i, 2));
-      i += 2;
-      continue;
-    }
-    // Okurigana: drop this hiragana and every hiragana right after it.
-    do {
-      i += 2;
-    } while (hiraganaAt(i));
-    afterKanji = false;
+    const bool hiragana = IsWordHiragana(p[i] * 256u + p[i + 1]);
+    if (hiragana && afterKanji) return i;
+    afterKanji = !hiragana;
+    i += 2;
   }
+  return n;
+}
+
+// Writes the normalised form of `name` into `out` (cleared first). Most
+// names have no okurigana (commands are stored normalised): those are
+// copied whole once the scan finds none.
+void NormalizeInto(std::string_view name, std::string& out) {
+  const size_t n = name.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  auto hiraganaAt = [&](size_t k) { return k + 1 < n && IsLeadByte(p[k]) && IsWordHiragana(p[k] * 256u + p[k + 1]); };
+  size_t i = OkuriganaAt(name);
+  if (i >= n) {
+    out.assign(name);
+    return;
+  }
+  bool afterKanji = true;  // the character before the okurigana
+  // The result is never longer than the name: written in place, then cut.
+  out.resize(n);
+  char* d = out.data();
+  std::memcpy(d, p, i);
+  size_t o = i;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (!IsLeadByte(c) || i + 1 >= n) {
+      d[o++] = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const bool hiragana = IsWordHiragana(c * 256u + p[i + 1]);
+    if (hiragana && afterKanji) {
+      // Okurigana: drop this hiragana and every hiragana right after it.
+      do {
+        i += 2;
+      } while (hiraganaAt(i));
+      afterKanji = false;
+      continue;
+    }
+    d[o++] = static_cast<char>(c);
+    d[o++] = static_cast<char>(p[i + 1]);
+    afterKanji = !hiragana;
+    i += 2;
+  }
+  out.resize(o);
   if (out.empty()) out.assign(name);
 }
 
@@ -121,12 +149,109 @@ struct NodeAllocator {
 
 PHashNode NewNode() { return std::allocate_shared<THashNode>(NodeAllocator<THashNode>()); }
 
+// The room of a word batch: a count of the records made while it was open
+// and not dropped yet (and one for the batch itself while open), then the
+// records one after another. It is freed when the count comes to 0, so it
+// lives as long as the last word made from it.
+struct BatchBlock {
+  std::atomic<size_t> live{1};
+  size_t used = 0;  // bytes of `room` handed out
+  size_t size = 0;  // bytes of `room`
+  unsigned char* room = nullptr;
+
+  void Drop() {
+    if (live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~BatchBlock();
+      ::operator delete(static_cast<void*>(this));
+    }
+  }
+};
+
+thread_local BatchBlock* g_openBatch = nullptr;
+
+template <class T>
+struct BatchAllocator {
+  using value_type = T;
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  BatchBlock* block;
+
+  explicit BatchAllocator(BatchBlock* b) : block(b) {}
+  template <class U>
+  BatchAllocator(const BatchAllocator<U>& other) : block(other.block) {}
+
+  static constexpr size_t Rounded(size_t bytes) {
+    constexpr size_t a = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    return (bytes + a - 1) / a * a;
+  }
+  // A record past the room comes from the heap, but counts too: its copy
+  // of this allocator reads the block when it is dropped.
+  T* allocate(size_t n) {
+    block->live.fetch_add(1, std::memory_order_relaxed);
+    const size_t bytes = Rounded(n * sizeof(T));
+    if (block->size - block->used >= bytes) {
+      void* p = block->room + block->used;
+      block->used += bytes;
+      return static_cast<T*>(p);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t) {
+    const auto* at = reinterpret_cast<const unsigned char*>(p);
+    if (!(at >= block->room && at < block->room + block->size)) ::operator delete(p);
+    block->Drop();
+  }
+  template <class U>
+  bool operator==(const BatchAllocator<U>& other) const {
+    return block == other.block;
+  }
+};
+
+// A word made outside the hot paths: from the open batch when there is one.
+PHashNode NewBatchedNode() {
+  if (BatchBlock* block = g_openBatch) return std::allocate_shared<THashNode>(BatchAllocator<THashNode>(block));
+  return NewNode();
+}
+
 }  // namespace
+
+TWordBatch::TWordBatch(size_t words) {
+#if !defined(__SANITIZE_ADDRESS__)
+  // A record is the word and its share count together.
+  const size_t bytes = words * BatchAllocator<THashNode>::Rounded(sizeof(THashNode) + 32);
+  void* memory = ::operator new(BatchAllocator<THashNode>::Rounded(sizeof(BatchBlock)) + bytes);
+  auto* block = new (memory) BatchBlock();
+  block->room = static_cast<unsigned char*>(memory) + BatchAllocator<THashNode>::Rounded(sizeof(BatchBlock));
+  block->size = bytes;
+  block_ = block;
+  outer_ = g_openBatch;
+  g_openBatch = block;
+#else
+  // Under the address sanitizer each word has its own record, so that a
+  // word used after it was dropped is still caught.
+  (void)words;
+#endif
+}
+
+TWordBatch::~TWordBatch() {
+  if (!block_) return;
+  g_openBatch = static_cast<BatchBlock*>(outer_);
+  static_cast<BatchBlock*>(block_)->Drop();
+}
 
 PHashNode THashNode::NewVariable(std::string_view name, int32_t id) {
   PHashNode node = NewNode();
   node->name.append(name);
   node->id = id;
+  return node;
+}
+
+PHashNode THashNode::NewCommand(std::string_view name, std::string_view pattern, int32_t id) {
+  PHashNode node = NewBatchedNode();
+  NormalizeInto(name, node->name);
+  node->pattern.assign(pattern);
+  node->kind = kWordCommand;
+  node->id = id;
+  node->reserved = true;
   return node;
 }
 
@@ -186,7 +311,7 @@ THashNode::~THashNode() = default;
 
 PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_t kind, int32_t id,
                             std::string typeTag, std::string value, std::string pattern) {
-  auto node = NewNode();
+  auto node = NewBatchedNode();
   node->name = std::move(name);
   node->reserved = reserved;
   node->pos = std::move(pos);
@@ -199,7 +324,7 @@ PHashNode THashNode::Create(std::string name, bool reserved, ProgPos pos, uint8_
 }
 
 PHashNode THashNode::CreateVariable(std::string name, bool reserved, int32_t id, std::string value) {
-  auto node = NewNode();
+  auto node = NewBatchedNode();
   node->name = std::move(name);
   node->reserved = reserved;
   node->kind = kWordVariable;
@@ -339,17 +464,35 @@ void THashNode::SetTableCell(int a, int b, std::string_view text) { EnsureTable(
 // THash
 
 uint8_t THash::BucketOf(std::string_view name) {
-  unsigned sum = 0;
-  for (char c : name) {
-    if (c == '\0') break;
-    sum += static_cast<unsigned char>(c);
+  // Eight bytes at a time while none of them is a NUL (which ends the sum),
+  // added as four 16-bit lanes.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t i = 0;
+  uint64_t lanes = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if ((v - kOnes) & ~v & kHighs) break;
+    // Each lane kept below 256 (only the sum's low byte counts), so that
+    // none carries into the next however long the name.
+    lanes = (lanes + (v & kLowBytes) + ((v >> 8) & kLowBytes)) & kLowBytes;
   }
+  unsigned sum = static_cast<unsigned>((lanes * 0x0001000100010001ull) >> 48);
+  for (; i < name.size() && p[i] != 0; ++i) sum += p[i];
   return static_cast<uint8_t>(sum & 0xFF);
 }
 
 const PHashNode* THash::Slot(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const auto& node : buckets_ ? (*buckets_)[BucketOf(name)] : few_)
+  if (buckets_) {
+    const Buckets& b = *buckets_;
+    for (uint32_t i = b.head[BucketOf(name)]; i != kNoEntry; i = b.entries[i].next)
+      if (b.entries[i].node->name == name) return &b.entries[i].node;
+    return nullptr;
+  }
+  for (const auto& node : few_)
     if (node->name == name) return &node;
   return nullptr;
 }
@@ -369,33 +512,108 @@ PHashNode THash::FindExact(std::string_view name) const {
 
 bool THash::RemoveExact(std::string_view name) {
   if (name.empty()) return false;
-  auto& bucket = buckets_ ? (*buckets_)[BucketOf(name)] : few_;
-  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-    if ((*it)->name == name) {
-      if (buckets_) ForgetNormalized((*it)->name);
-      bucket.erase(it);
-      --count_;
-      Changed();
-      return true;
+  if (!buckets_) {
+    for (auto it = few_.begin(); it != few_.end(); ++it) {
+      if ((*it)->name == name) {
+        few_.erase(it);
+        --count_;
+        Changed();
+        return true;
+      }
     }
+    return false;
+  }
+  Buckets& b = *buckets_;
+  const uint8_t bucket = BucketOf(name);
+  uint32_t before = kNoEntry;
+  for (uint32_t i = b.head[bucket]; i != kNoEntry; before = i, i = b.entries[i].next) {
+    Entry& entry = b.entries[i];
+    if (entry.node->name != name) continue;
+    ForgetNormalized(entry.node->name);
+    (before == kNoEntry ? b.head[bucket] : b.entries[before].next) = entry.next;
+    if (b.tail[bucket] == i) b.tail[bucket] = before;
+    // Taken out before it is dropped: dropping a word may drop others.
+    PHashNode removed = std::move(entry.node);
+    entry.next = kNoEntry;
+    ++b.removed;
+    --count_;
+    Changed();
+    if (b.removed > 32 && b.removed * 2 > b.entries.size()) Pack();
+    return true;
   }
   return false;
 }
 
+void THash::MakeBuckets(size_t room) {
+  buckets_ = std::make_unique<Buckets>();
+  buckets_->entries.reserve(std::max(room, 4 * kFewWords));
+  for (auto& held : few_) {
+    CountNormalized(held->name);
+    const uint8_t bucket = BucketOf(held->name);
+    Append(std::move(held), bucket);
+  }
+  few_.clear();
+  few_.shrink_to_fit();
+}
+
+void THash::Append(PHashNode node, uint8_t bucket) {
+  Buckets& b = *buckets_;
+  const auto at = static_cast<uint32_t>(b.entries.size());
+  b.entries.push_back(Entry{std::move(node), kNoEntry});
+  (b.tail[bucket] == kNoEntry ? b.head[bucket] : b.entries[b.tail[bucket]].next) = at;
+  b.tail[bucket] = at;
+}
+
+void THash::Pack() {
+  Buckets& b = *buckets_;
+  std::vector<Entry> packed;
+  packed.reserve(b.entries.size() - b.removed);
+  for (size_t bucket = 0; bucket < b.head.size(); ++bucket) {
+    uint32_t last = kNoEntry;
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
+      const auto at = static_cast<uint32_t>(packed.size());
+      packed.push_back(Entry{std::move(b.entries[i].node), kNoEntry});
+      (last == kNoEntry ? b.head[bucket] : packed[last].next) = at;
+      last = at;
+    }
+    b.tail[bucket] = last;
+  }
+  b.entries.swap(packed);
+  b.removed = 0;
+}
+
+void THash::Reserve(size_t words) {
+  if (words <= kFewWords) return;
+  if (!buckets_)
+    MakeBuckets(words);
+  else
+    buckets_->entries.reserve(words + buckets_->removed);
+}
+
 int THash::Add(PHashNode& node) {
   if (!node) return -1;
-  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) {
-    buckets_ = std::make_unique<Buckets>();
-    for (auto& held : few_) {
-      CountNormalized(held->name);
-      (*buckets_)[BucketOf(held->name)].push_back(std::move(held));
+  if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) MakeBuckets(0);
+  PHashNode* same = nullptr;
+  uint8_t bucket = 0;
+  if (buckets_) {
+    Buckets& b = *buckets_;
+    bucket = BucketOf(node->name);
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
+      if (b.entries[i].node->name == node->name) {
+        same = &b.entries[i].node;
+        break;
+      }
     }
-    few_.clear();
-    few_.shrink_to_fit();
+  } else {
+    for (auto& old : few_) {
+      if (old->name == node->name) {
+        same = &old;
+        break;
+      }
+    }
   }
-  auto& bucket = buckets_ ? (*buckets_)[BucketOf(node->name)] : few_;
-  for (auto& old : bucket) {
-    if (old->name != node->name) continue;
+  if (same) {
+    PHashNode& old = *same;
     if (old == node) return count_;
     if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
     const uint8_t oldKind = old->kind;
@@ -404,13 +622,19 @@ int THash::Add(PHashNode& node) {
     if (old->kind != oldKind) Changed();
     return count_;
   }
-  bucket.push_back(node);
-  if (buckets_) CountNormalized(node->name);
+  if (buckets_) {
+    CountNormalized(node->name);
+    Append(node, bucket);
+  } else {
+    few_.push_back(node);
+  }
   Changed();
   return ++count_;
 }
 
 void THash::CountNormalized(std::string_view name) {
+  // A name that is its own normalised form answers for itself.
+  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
   if (auto it = normalized_.find(norm); it != normalized_.end())
@@ -420,6 +644,7 @@ void THash::CountNormalized(std::string_view name) {
 }
 
 void THash::ForgetNormalized(std::string_view name) {
+  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
   auto it = normalized_.find(norm);
@@ -427,8 +652,12 @@ void THash::ForgetNormalized(std::string_view name) {
 }
 
 bool THash::HasNormalizedName(const std::string& normalizedName) const {
-  if (buckets_) return normalized_.count(normalizedName) != 0;
   thread_local std::string norm;
+  if (buckets_) {
+    if (!normalized_.empty() && normalized_.count(normalizedName) != 0) return true;
+    // The words not counted: a stored name that is its own normalised form.
+    return Slot(normalizedName) && OkuriganaAt(normalizedName) == normalizedName.size();
+  }
   for (const auto& node : few_) {
     NormalizeInto(node->name, norm);
     if (norm == normalizedName) return true;
@@ -532,11 +761,12 @@ std::unique_ptr<THash> THash::CloneHash() const {
   copy->few_.reserve(few_.size());
   for (const auto& node : few_) copy->few_.push_back(node->Clone());
   if (buckets_) {
+    // Each bucket's chain runs in the order of the list, so adding the
+    // words in that order makes the same chains.
     copy->buckets_ = std::make_unique<Buckets>();
-    for (size_t b = 0; b < buckets_->size(); ++b) {
-      (*copy->buckets_)[b].reserve((*buckets_)[b].size());
-      for (const auto& node : (*buckets_)[b]) copy->buckets_->at(b).push_back(node->Clone());
-    }
+    copy->buckets_->entries.reserve(buckets_->entries.size() - buckets_->removed);
+    for (const Entry& entry : buckets_->entries)
+      if (entry.node) copy->Append(entry.node->Clone(), BucketOf(entry.node->name));
   }
   copy->count_ = count_;
   copy->normalized_ = normalized_;
@@ -1088,7 +1318,6 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
     lookupUsed_.clear();
     lookupEpoch_ = epoch_;
   }
-  if (lookups_.empty()) lookups_.resize(kLookupSlots);
   const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
   if (!(entry.filled && entry.normalized == normalized && SameName(entry.name, name))) {

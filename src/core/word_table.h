@@ -84,6 +84,24 @@ using WordTableFactory = std::unique_ptr<TWordTable> (*)();
 void SetWordTableFactory(WordTableFactory factory);
 std::unique_ptr<TWordTable> NewWordTable();
 
+// While one is open on a thread, the words made there by THashNode::Create,
+// CreateVariable and NewCommand (a local word's NewVariable is not) take
+// their records from one block with room for `words` of them, freed when
+// the last of those words is dropped: the built-in words are made and
+// dropped together, not each from the heap on its own. Batches nest; one
+// closes in the reverse order of opening.
+class TWordBatch {
+ public:
+  explicit TWordBatch(size_t words);
+  ~TWordBatch();
+  TWordBatch(const TWordBatch&) = delete;
+  TWordBatch& operator=(const TWordBatch&) = delete;
+
+ private:
+  void* block_ = nullptr;
+  void* outer_ = nullptr;  // the batch open before this one
+};
+
 // One word. Fields are public: the executor and the handlers read and write
 // them directly. A node owns its attached table and its dictionary; copying
 // deep-copies them (Assign), a rename moves them (TakeAttributes).
@@ -116,6 +134,9 @@ class THashNode {
   static PHashNode CreateVariable(std::string name, bool reserved, int32_t id, std::string value);
   // The same, empty and not reserved, with the name copied once.
   static PHashNode NewVariable(std::string_view name, int32_t id);
+  // A reserved built-in command (kind 0) stored under the normalised
+  // name, with its handler id and argument pattern.
+  static PHashNode NewCommand(std::string_view name, std::string_view pattern, int32_t id);
   // Makes this word of the same name what NewVariable(name, id) makes, in
   // place (a local word's record taken again by the next call at the same
   // depth).
@@ -325,6 +346,9 @@ class THash : public TWordObject {
   int Delete(std::string_view name, bool normalized);
   void Clear();
   int Count() const { return count_; }
+  // Makes room for this many words in all (a table about to be filled
+  // with many words at once).
+  void Reserve(size_t words);
 
   // The found word's value, else empty text.
   std::string GetValue(std::string_view name, bool normalized) const;
@@ -341,8 +365,9 @@ class THash : public TWordObject {
   template <class F>
   void ForEach(F&& f) const {
     if (buckets_) {
-      for (const auto& bucket : *buckets_)
-        for (const auto& node : bucket) f(node);
+      const Buckets& b = *buckets_;
+      for (uint32_t first : b.head)
+        for (uint32_t i = first; i != kNoEntry; i = b.entries[i].next) f(b.entries[i].node);
       return;
     }
     // The few words in the order the buckets would give them.
@@ -402,12 +427,76 @@ class THash : public TWordObject {
   // normalised names are counted only with the buckets: the few words are
   // normalised when asked for, which is seldom.
   static constexpr size_t kFewWords = 8;
-  using Buckets = std::array<std::vector<PHashNode>, 256>;
+  // Past the short list the words are kept in one list in the order they
+  // were added, each bucket chaining its own words through `next` (so the
+  // chain's order is the order of adding): adding a word grows one list,
+  // not one of 256, and dropping the table frees one block of entries. A
+  // removed word leaves an empty entry, unlinked, until the list is packed.
+  static constexpr uint32_t kNoEntry = ~0u;
+  struct Entry {
+    PHashNode node;  // null: removed
+    uint32_t next = kNoEntry;
+  };
+  struct Buckets {
+    Buckets() {
+      head.fill(kNoEntry);
+      tail.fill(kNoEntry);
+    }
+    std::array<uint32_t, 256> head;
+    std::array<uint32_t, 256> tail;
+    std::vector<Entry> entries;
+    uint32_t removed = 0;  // empty entries
+  };
+  void MakeBuckets(size_t room);
+  void Append(PHashNode node, uint8_t bucket);
+  void Pack();
   std::vector<PHashNode> few_;
   std::unique_ptr<Buckets> buckets_;
-  std::unordered_map<std::string, int> normalized_;  // with buckets_: normalised name -> words
+  // With buckets_: normalised name -> words, for the words whose name is
+  // not its own normalised form (a stored name that is, is looked up
+  // itself: see HasNormalizedName).
+  std::unordered_map<std::string, int> normalized_;
   int count_ = 0;
   uint64_t* generation_ = nullptr;
+};
+
+// A table of N slots made kSet at a time, when a slot of the set is first
+// used: a short script touches a few sets, not the whole table (fresh
+// memory is slow to touch the first time, and start-up pays for it). A
+// slot never moves once made.
+template <class T, size_t N, size_t kSet = 8>
+class TLazySlots {
+  static_assert(N % kSet == 0);
+
+ public:
+  TLazySlots() = default;
+  TLazySlots(const TLazySlots&) = delete;
+  TLazySlots& operator=(const TLazySlots&) = delete;
+  ~TLazySlots() {
+    if (!items_) return;
+    for (size_t set = 0; set < kSets; ++set)
+      if (made_[set])
+        for (size_t i = set * kSet; i < (set + 1) * kSet; ++i) items_[i].~T();
+    std::allocator<T>().deallocate(items_, N);
+  }
+  // The slot, made (with its set) now when it was not.
+  T& operator[](size_t index) {
+    if (!made_[index / kSet]) [[unlikely]]
+      Make(index / kSet);
+    return items_[index];
+  }
+  // The slot; null when it has not been made.
+  T* Find(size_t index) const { return made_[index / kSet] ? items_ + index : nullptr; }
+
+ private:
+  static constexpr size_t kSets = N / kSet;
+  [[gnu::noinline]] void Make(size_t set) {
+    if (!items_) items_ = std::allocator<T>().allocate(N);
+    for (size_t i = set * kSet; i < (set + 1) * kSet; ++i) new (items_ + i) T();
+    made_[set] = 1;
+  }
+  T* items_ = nullptr;
+  std::array<uint8_t, kSets> made_{};
 };
 
 // Where a pre-read text finds the innermost local word of a name again
@@ -653,7 +742,7 @@ class THashPn {
     bool filled = false;
   };
   static constexpr size_t kLookupSlots = 512;
-  mutable std::vector<Lookup> lookups_;       // kLookupSlots once used
+  mutable TLazySlots<Lookup, kLookupSlots> lookups_;
   mutable std::vector<uint32_t> lookupUsed_;  // slots filled for this epoch
   mutable uint64_t lookupEpoch_ = 0;
 };

@@ -208,6 +208,22 @@ TEST_F(StartupTest, UnreadableScriptIsReported) {
   EXPECT_EQ(dialogs.Log()[0].message, "起動ファイル「" + (dir_ / "missing.pnt").string() + "」が読込めません。");
 }
 
+// A file is read whole, byte for byte; a folder or a missing file is not
+// read and leaves the buffer as it was.
+TEST_F(StartupTest, FilesAreReadWhole) {
+  std::string big;
+  for (int i = 0; big.size() < 100000; ++i) big += std::string("表\0ソ\r\n", 7) + std::to_string(i);
+  std::string bytes = "kept";
+  EXPECT_FALSE(ReadFileBytes((dir_ / "missing.pnt").string(), bytes));
+  EXPECT_FALSE(ReadFileBytes(dir_.string(), bytes));
+  EXPECT_FALSE(ReadFileBytes("", bytes));
+  EXPECT_EQ(bytes, "kept");
+  ASSERT_TRUE(ReadFileBytes(Write("empty.pnt", ""), bytes));
+  EXPECT_EQ(bytes, "");
+  ASSERT_TRUE(ReadFileBytes(Write("big.pnt", big), bytes));
+  EXPECT_EQ(bytes, big);
+}
+
 TEST_F(StartupTest, ExecutablesAreNeverScriptText) {
   const std::string elf = Write("prog", std::string("\x7f" "ELF\x02\x01\x01", 7) + "\n「x」と言う。\n");
   const std::string exe = Write("prog.exe", "「x」と言う。\n");

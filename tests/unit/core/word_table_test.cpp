@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/errors.h"
 
 namespace pino {
@@ -98,6 +100,8 @@ TEST(NormalizeWordName, DropsOkuriganaAfterKanjiAndKatakana) {
       {"ぁあい", "ぁ"},
       {"言\x82", "言\x82"},  // a lead byte at the end is a single byte
       {"", ""},
+      {"書き込み用ファイルを開く", "書込用ファイル開"},
+      {"漢あaい", "漢aい"},  // its own normalised form is 漢a
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeWordName(c.name), c.expected) << c.name;
 }
@@ -172,6 +176,111 @@ TEST_F(WordTable, EnumerationOrderIsBucketThenInsertion) {
   // Replacing keeps the place.
   hash.Add(THashNode::CreateVariable("b", false, 0, "2"));
   EXPECT_EQ(hash.GetAsText(), "\xff\x01=1\r\nあ=1\r\na=1\r\nb=2\r\n\x01" "a=1\r\nba=1\r\nab=1");
+}
+
+// A name's bucket is the sum of its bytes up to a NUL, modulo 256, for names
+// of every length (read eight bytes at a time).
+TEST(WordTableBuckets, SumOfBytesUpToANul) {
+  const auto sum = [](std::string_view name) {
+    unsigned total = 0;
+    for (char c : name) {
+      if (c == '\0') break;
+      total += static_cast<unsigned char>(c);
+    }
+    return static_cast<uint8_t>(total);
+  };
+  std::vector<std::string> names = {"", "a", "ab", "表示", "ファイル名抽出", "特殊フォルダ取得する",
+                                    std::string("abcdefg\0hij", 11), std::string("abc\0defghijklmnop", 17),
+                                    std::string(3000, '\xff'), std::string(1025, '\x81') + "x"};
+  for (size_t n = 0; n < 40; ++n) names.push_back(std::string(n, '\xfe'));
+  for (const auto& name : names) EXPECT_EQ(THash::BucketOf(name), sum(name)) << name.size();
+}
+
+// Past the short list: many words, most of them removed again and others
+// added after (the table packs its room), keep the enumeration order of
+// bucket then insertion, in the table and in its copy.
+TEST_F(WordTable, ManyWordsKeepTheirOrderThroughRemovals) {
+  THash hash;
+  std::vector<std::string> live;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "語" + std::to_string(i);
+    hash.Add(THashNode::CreateVariable(name, false, 0, std::to_string(i)));
+    live.push_back(name);
+  }
+  for (int i = 0; i < 600; ++i)
+    if (i % 5 != 0) ASSERT_GE(hash.Delete("語" + std::to_string(i), false), 0);
+  std::erase_if(live, [](const std::string& n) { return std::stoi(n.substr(2)) % 5 != 0; });
+  for (int i = 600; i < 700; ++i) {
+    const std::string name = "語" + std::to_string(i);
+    hash.Add(THashNode::CreateVariable(name, false, 0, std::to_string(i)));
+    live.push_back(name);
+  }
+  hash.Add(THashNode::CreateVariable("語5", false, 0, "again"));  // replaced in place
+  std::stable_sort(live.begin(), live.end(),
+                   [](const std::string& a, const std::string& b) { return THash::BucketOf(a) < THash::BucketOf(b); });
+  std::string expected;
+  for (const auto& name : live) expected += (expected.empty() ? "" : "\r\n") + name;
+  EXPECT_EQ(hash.Count(), static_cast<int>(live.size()));
+  EXPECT_EQ(hash.GetNames(), expected);
+  EXPECT_EQ(hash.CloneHash()->GetNames(), expected);
+  EXPECT_EQ(hash.Find("語5", false)->Text(), "again");
+  EXPECT_EQ(hash.Find("語6", false), nullptr);
+  EXPECT_EQ(hash.Find("語650", false)->Text(), "650");
+}
+
+// Whether a word's name normalises to a name, in a table past the short
+// list: names with okurigana, names that are their own normalised form,
+// and a name whose normalised form normalises further (漢あaい gives 漢aい,
+// which gives 漢a).
+TEST_F(WordTable, NormalisedNamesOfALargeTable) {
+  THash hash;
+  for (int i = 0; i < 20; ++i) hash.Add(THashNode::CreateVariable("変数" + std::to_string(i), false, 0, ""));
+  for (const char* name : {"書き込む", "タブ文字の個数", "漢あaい", "字aい", "もし"})
+    hash.Add(THashNode::CreateVariable(name, false, 0, ""));
+  struct Case {
+    const char* normalized;
+    bool has;
+  } cases[] = {
+      {"変数7", true},   {"書込", true},      {"書き込む", false}, {"タブ文字個数", true},
+      {"漢aい", true},   {"漢あaい", false},  {"字aい", false},    {"字a", true},
+      {"もし", true},    {"変数", false},     {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hash.HasNormalizedName(c.normalized), c.has) << c.normalized;
+  hash.Delete("書き込む", false);
+  hash.Delete("変数7", false);
+  hash.Add(THashNode::CreateVariable("書込", false, 0, ""));
+  EXPECT_TRUE(hash.HasNormalizedName("書込"));
+  hash.Delete("書込", false);
+  EXPECT_FALSE(hash.HasNormalizedName("書込"));
+  EXPECT_FALSE(hash.HasNormalizedName("変数7"));
+}
+
+// Words made while a batch is open share its room; they outlive the batch
+// and each other in any order, also past the room and with a batch opened
+// inside another.
+TEST_F(WordTable, BatchedWordsLiveOnTheirOwn) {
+  THash hash;
+  PHashNode kept;
+  {
+    const TWordBatch batch(2);
+    for (int i = 0; i < 5; ++i)  // past the room of two
+      hash.Add(THashNode::CreateVariable("語" + std::to_string(i), false, 0, std::string(40, 'a' + i)));
+    {
+      const TWordBatch inner(1);
+      kept = THashNode::NewCommand("言う", "?と", 12);
+      hash.Add(THashNode::Create("母艦", true, ProgPos(), kWordPart, 0, "", "", ""));
+    }
+    hash.Add(THashNode::NewCommand("表示する", "?と", 0));
+  }
+  EXPECT_EQ(kept->name, "言");
+  EXPECT_EQ(kept->pattern, "?と");
+  EXPECT_EQ(hash.Find("表示", false)->kind, kWordCommand);
+  hash.Delete("語3", false);
+  hash.Delete("母艦", false);
+  EXPECT_EQ(hash.Find("語4", false)->Text(), std::string(40, 'e'));
+  hash.Clear();
+  EXPECT_EQ(kept->id, 12);
+  kept.reset();
 }
 
 TEST_F(WordTable, LoadFromTextMakesVariables) {
