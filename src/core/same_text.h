@@ -9,7 +9,7 @@ namespace pino {
 // Two texts compared without a library call, eight or four bytes at a
 // time (the last piece may overlap the one before): names, patterns and
 // file names, compared on every call and nearly always the same.
-inline bool SameText(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/pino.h"
+#include "core/same_text.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
@@ -823,22 +824,6 @@ namespace {
   return static_cast<size_t>(Mix(a ^ k1 ^ (n * k0), b ^ seed));
 }
 
-// Names compared where they are looked up: most are a few bytes, compared
-// in one or two loads rather than through a library call.
-[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
-  if (n >= 8) {
-    if (n > 16) return std::memcmp(p, q, n) == 0;
-    return Load64(p) == Load64(q) && Load64(p + n - 8) == Load64(q + n - 8);
-  }
-  if (n >= 4) return Load32(p) == Load32(q) && Load32(p + n - 4) == Load32(q + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != q[i]) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -986,7 +971,7 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
   if (index < kept_.size() && at < kept_[index].size()) {
     KeptWord& again = kept_[index][at];
     LocalName& entry = names_[again.name];
-    if (again.from == stamp_ && again.to != 0 && SameName(entry.name, name)) {
+    if (again.from == stamp_ && again.to != 0 && SameText(entry.name, name)) {
       again.node->ResetAsVariable(id);
       MarkFilled(scope);
       words_.emplace_back(again.node, again.name, index, entry.top, true);
@@ -1012,11 +997,11 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
     if (kept_.size() <= index) kept_.resize(index + 1);
     std::vector<KeptWord>& list = kept_[index];
     // Most often the name the last call at this depth declared here.
-    if (at < list.size() && SameName(names_[list[at].name].name, name)) {
+    if (at < list.size() && SameText(names_[list[at].name].name, name)) {
       kept = &list[at];
     } else {
       for (KeptWord& word : list) {
-        if (SameName(names_[word.name].name, name)) {
+        if (SameText(names_[word.name].name, name)) {
           kept = &word;
           break;
         }
@@ -1114,7 +1099,7 @@ void THashPn::AddNewLocal(PHashNode node, uint32_t id, uint32_t next) {
 // held by no scope).
 uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uint32_t& next) const {
   for (const ShapeMove& move : shapes_[shape_].moves) {
-    if (move.add && SameName(names_[move.name].name, name)) {
+    if (move.add && SameText(names_[move.name].name, name)) {
       if (names_[move.name].norm == kNoName) return kNoName;
       next = move.next;
       return move.name;
@@ -1126,7 +1111,7 @@ uint32_t THashPn::KnownNameNumber(const Scope& scope, std::string_view name, uin
     if (&caller == &scope) continue;
     if (caller.firstWord + at < ScopeWordsEnd(*it)) {
       const uint32_t id = words_[caller.firstWord + at].name;
-      if (SameName(names_[id].name, name)) return id;
+      if (SameText(names_[id].name, name)) return id;
     }
     break;
   }
@@ -1170,7 +1155,7 @@ uint32_t THashPn::FindNameNumber(std::string_view name, size_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t id = nameSlots_[i];
     if (id == kNoName) return kNoName;
-    if (names_[id].hash == hash && SameName(names_[id].name, name)) return id;
+    if (names_[id].hash == hash && SameText(names_[id].name, name)) return id;
   }
 }
 
@@ -1320,7 +1305,7 @@ PHashNode THashPn::Find(std::string_view name, bool normalized) const {
   }
   const size_t slot = (HashName(name) + (normalized ? 1 : 0)) & (kLookupSlots - 1);
   Lookup& entry = lookups_[slot];
-  if (!(entry.filled && entry.normalized == normalized && SameName(entry.name, name))) {
+  if (!(entry.filled && entry.normalized == normalized && SameText(entry.name, name))) {
     if (!entry.filled) lookupUsed_.push_back(static_cast<uint32_t>(slot));
     entry.filled = true;
     entry.normalized = normalized;
