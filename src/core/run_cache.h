@@ -452,51 +452,23 @@ Slot& TakeWay(Slot* set, uint8_t& next, Holds holds) {
 // for it). A slot never moves once made.
 template <class T, size_t N>
 class TSlotSets {
-  static_assert(N % kPositionWays == 0);
-
  public:
-  TSlotSets() = default;
-  TSlotSets(const TSlotSets&) = delete;
-  TSlotSets& operator=(const TSlotSets&) = delete;
-  ~TSlotSets() {
-    if (!items_) return;
-    for (size_t set = 0; set < kSets; ++set)
-      if (made_[set])
-        for (size_t w = 0; w < kPositionWays; ++w) items_[set * kPositionWays + w].~T();
-    std::allocator<T>().deallocate(items_, N);
-  }
   // The set starting at `first`, null when it has not been made.
-  T* Find(size_t first) const { return made_[first / kPositionWays] ? items_ + first : nullptr; }
+  T* Find(size_t first) const { return slots_.Find(first); }
   // The same, made now when it was not.
-  T* Make(size_t first) {
-    if (!items_) {
-      items_ = std::allocator<T>().allocate(N);
-      madeRoom_ = std::make_unique<uint8_t[]>(kSets);
-      made_ = madeRoom_.get();
-      nextWay_ = std::make_unique<uint8_t[]>(kSets);
-    }
-    const size_t set = first / kPositionWays;
-    if (!made_[set]) {
-      for (size_t w = 0; w < kPositionWays; ++w) new (items_ + first + w) T();
-      madeRoom_[set] = 1;
-    }
-    return items_ + first;
-  }
+  T* Make(size_t first) { return &slots_[first]; }
   // The slot of the set starting at `first` that a new position takes
   // (TakeWay: `holds` tells the slot that holds it already).
   template <class Holds>
   T& Take(size_t first, Holds&& holds) {
     T* set = Make(first);
+    if (!nextWay_) nextWay_ = std::make_unique<uint8_t[]>(N / kPositionWays);
     return TakeWay(set, nextWay_[first / kPositionWays], holds);
   }
-  size_t IndexOf(const T* item) const { return static_cast<size_t>(item - items_); }
+  size_t IndexOf(const T* item) const { return slots_.IndexOf(item); }
 
  private:
-  static constexpr size_t kSets = N / kPositionWays;
-  static constexpr uint8_t kNoneMade[kSets] = {};  // until the table is made
-  T* items_ = nullptr;
-  const uint8_t* made_ = kNoneMade;  // per set
-  std::unique_ptr<uint8_t[]> madeRoom_;
+  TLazySlots<T, N, kPositionWays> slots_;
   std::unique_ptr<uint8_t[]> nextWay_;  // per set: the way taken last in turn
 };
 

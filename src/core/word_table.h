@@ -487,6 +487,7 @@ class TLazySlots {
   }
   // The slot; null when it has not been made.
   T* Find(size_t index) const { return made_[index / kSet] ? items_ + index : nullptr; }
+  size_t IndexOf(const T* item) const { return static_cast<size_t>(item - items_); }
 
  private:
   static constexpr size_t kSets = N / kSet;
