@@ -4,6 +4,7 @@
 // number ("e"), text ("s") or a dictionary's text form ("hs"), and decides
 // how the value takes part in a following expression.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -1096,11 +1097,37 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
         value += part.text;
         continue;
       }
-      std::string inner;
-      if (!RunExpressionPlan(*part.expr, inner)) return false;
-      value += inner;
+      if (!AppendEmbedded(*part.expr, value)) return false;
     }
   }
+  return true;
+}
+
+// An embedded {expression}'s value added to a literal's text: a whole
+// number written straight after it, a lone variable's text copied once;
+// anything else worked out apart first. False (the literal must be read)
+// when the expression must be read.
+bool TfrmPino::AppendEmbedded(const TExprPlan& plan, std::string& value) {
+  if (int64_t whole; !plan.wholeSteps.empty() && RunWholePlan(plan, nullptr, whole)) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
+    value.append(digits, end);
+    return true;
+  }
+  if (plan.pieces.size() == 1 && plan.pieces[0].kind == TExprPiece::kVariable) {
+    if (!RoomOnStack() || !BindLocals(plan)) return false;
+    const THashNode& node = *plan.pieces[0].node;
+    if (node.kind != kWordVariable) return false;
+    SetTag(lastTag, node.typeTag);
+    if (node.table)
+      value += node.GetValue();
+    else
+      value += node.Text();
+    return true;
+  }
+  std::string inner;
+  if (!RunExpressionPlan(plan, inner)) return false;
+  value += inner;
   return true;
 }
 
@@ -1278,8 +1305,14 @@ bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
   }
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
+    // Only texts are joined here: a literal's number is never needed.
+    if (const std::string* text = p.kind == TExprPiece::kVariable ? nullptr : HeldPieceText(p)) {
+      node.EditText() += *text;
+      continue;
+    }
     Operand piece;
-    PieceOperand(plan.pieces[i], piece);
+    PieceOperand(p, piece);
     node.EditText() += TextOf(piece);
   }
   SetTag(lastTag, "s");
@@ -1406,7 +1439,8 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   term->word = ReadScriptWord(t, pos);
   if (term->word.empty() || EndsWithChar(term->word, "の") || CharAt(t, pos) != '(') return false;
   term->node = FindTermWord(term->word);
-  if (!term->node || term->node->kind != kWordLabel) return false;
+  if (!term->node || (term->node->kind != kWordLabel && term->node->kind != kWordCommand)) return false;
+  term->command = term->node->kind == kWordCommand;
   term->paren = pos;
   // The arguments: no brackets, literals or line breaks inside.
   size_t p = pos + 1;
@@ -1458,6 +1492,13 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
         // A plain word: the call evaluates it, after matching took off a
         // particle that ends it.
         if (!items[k].empty() && EndsInParticle(arg, items[k])) return false;
+        if (term->command) {
+          // A command is given the word as written and reads it as it
+          // reads any argument.
+          planned.text.assign(arg);
+          term->args.push_back(std::move(planned));
+          continue;
+        }
         PlanPureExpression(arg, planned.plan);
         if (!planned.plan.usable) return false;
         if (planned.plan.pieces.size() == 1) {
@@ -1545,6 +1586,10 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
+  if (term.command) {
+    RunCommandTerm(plan, term, text, number, numberOnly);
+    return;
+  }
   THashNode& node = *term.node;
   const size_t count = term.args.size();
   bool planned = node.kind == kWordLabel && node.pattern == term.pattern &&
@@ -1653,6 +1698,58 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
           if (!numberOnly) text = std::move(sore.EditText());
         }
       });
+}
+
+// A built-in command called as a term, F(a,b), as the term reader calls
+// it: its arguments pushed as the call syntax pushes them (a plain word as
+// written, for the command to read as it reads any argument; an
+// expression's value worked out first and pushed as a number or a raw
+// literal), then the command called with それ kept around it. When an
+// expression must be read, or the word is no longer that command, the term
+// is read and called the usual way.
+void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                              bool& numberOnly) {
+  const THashNode& node = *term.node;
+  const int before = base.args.Count();
+  bool planned = node.kind == kWordCommand && node.pattern == term.pattern &&
+                 before + static_cast<int>(term.args.size()) <= 5000;
+  if (planned) {
+    for (const TCallTerm::Arg& arg : term.args) {
+      if (!arg.calculated) {
+        base.args.Push(arg.text);
+        continue;
+      }
+      std::string value;
+      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+        FormatIntegerTo(value, whole);
+      } else if (!RunExpressionPlan(arg.plan, value)) {
+        // Nothing has run: what was pushed is taken back.
+        while (base.args.Count() > before) base.args.Drop();
+        planned = false;
+        break;
+      }
+      base.args.Push(ValueAsArgText(value, lastTag));
+    }
+  }
+  if (!planned) {
+    size_t p = term.paren;
+    text = CallUserFunction(term.word, plan.text, p);
+    number = TextToExtended(text);
+    return;
+  }
+  CallKeepingSore([&] { CallBuiltinCommand(term.node); },
+                  [&](THashNode& sore) {
+                    if (sore.table) {
+                      text = sore.GetValue();
+                      number = TextToExtended(text);
+                      return;
+                    }
+                    // The number the value reads as, kept beside its text when it has one.
+                    numberOnly = sore.HoldsWholeOnly();
+                    number = sore.Number();
+                    // それ is put back after this: its text is taken, not copied.
+                    if (!numberOnly) text = std::move(sore.EditText());
+                  });
 }
 
 namespace {

@@ -618,6 +618,7 @@ class TfrmPino {
   }
   bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
+  bool AppendEmbedded(const TExprPlan& plan, std::string& value);
   static long long ElementIndex(const THashNode& at);
   bool ElementRow(const TTemplate& element, long long& index);
   bool ElementWhole(const TTemplate& element, int64_t& out);
@@ -650,6 +651,8 @@ class TfrmPino {
   // is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
                    bool& numberOnly);
+  void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                      bool& numberOnly);
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
   std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);

@@ -138,6 +138,9 @@ struct TExprPlan {
 // argument reader works it out (then given to the call as its text).
 struct TCallTerm {
   PHashNode node;
+  // A built-in command: its arguments are pushed for it to read (a plain
+  // word as its `text`), not worked out into the call's own words.
+  bool command = false;
   std::string word;     // as written
   std::string pattern;  // the node's pattern when read
   size_t paren = 0;     // where its "(" is in the text
@@ -148,6 +151,7 @@ struct TCallTerm {
     // not "02"): passed as that number, its text made only if read as one.
     bool whole = false;
     int64_t integer = 0;
+    std::string text;  // a command's plain word, as written
   };
   std::vector<Arg> args;
 };
