@@ -1833,8 +1833,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       case kRcForEach:
         if (top.items && top.counter < static_cast<int32_t>(top.items->size())) {
           ++top.counter;
-          Sore().SetValue((*top.items)[static_cast<size_t>(top.counter - 1)]);
-          Sore().typeTag = "s";
+          // The item is copied into それ's own text, whose room is used again.
+          THashNode& sore = Sore();
+          sore.table.reset();
+          sore.SetText(std::string_view((*top.items)[static_cast<size_t>(top.counter - 1)]));
+          SetTag(sore.typeTag, 's');
           setCount(top.counter);
           again();
           return;

@@ -1520,6 +1520,11 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       term->args.push_back(std::move(planned));
     }
   }
+  if (term->command && std::none_of(term->args.begin(), term->args.end(),
+                                    [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
+    term->known = std::make_unique<TCommandPlan>();
+    term->known->hints.resize(term->args.size());
+  }
   pos = p + 1;
   out.kind = TExprPiece::kCall;
   out.call = std::move(term);
@@ -1737,7 +1742,28 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
     number = TextToExtended(text);
     return;
   }
-  CallKeepingSore([&] { CallBuiltinCommand(term.node); },
+  // The command reads its texts with what it learnt of them the last time
+  // when they are the only texts on the stack (the hints are found by their
+  // places), until the stack is changed otherwise.
+  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
+  CallKeepingSore(
+      [&] {
+        if (!known) {
+          CallBuiltinCommand(term.node);
+          return;
+        }
+        MatchArguments(node);
+        struct Reading {
+          TfrmPino& frm;
+          TCommandPlan* outerPlan;
+          uint64_t outerEdits;
+          ~Reading() {
+            frm.argPlan_ = outerPlan;
+            frm.argPlanEdits_ = outerEdits;
+          }
+        } reading{*this, std::exchange(argPlan_, known), std::exchange(argPlanEdits_, base.args.Edits())};
+        RunCommandHandler(term.node);
+      },
                   [&](THashNode& sore) {
                     if (sore.table) {
                       text = sore.GetValue();

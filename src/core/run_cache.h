@@ -34,6 +34,7 @@ struct TExprPlan;
 struct TIfRead;
 struct TCallTerm;
 struct TCallPlan;
+struct TCommandPlan;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -141,6 +142,10 @@ struct TCallTerm {
   // A built-in command: its arguments are pushed for it to read (a plain
   // word as its `text`), not worked out into the call's own words.
   bool command = false;
+  // … and when every argument is a plain word, what the command learns of
+  // each text it reads (its `hints`, one per argument), kept from call to
+  // call as a statement's plan keeps them.
+  mutable std::unique_ptr<TCommandPlan> known;
   std::string word;     // as written
   std::string pattern;  // the node's pattern when read
   size_t paren = 0;     // where its "(" is in the text
