@@ -325,12 +325,12 @@ class TfrmPino {
   // Each stays where it is while a deeper call takes its own.
   std::vector<std::unique_ptr<KeptValue>> keptValues;
   size_t keptDepth = 0;
-  KeptValue& TakeKeptValue() {
+  [[gnu::always_inline]] KeptValue& TakeKeptValue() {
     if (keptDepth == keptValues.size()) keptValues.push_back(std::make_unique<KeptValue>());
     return *keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
-  void KeepSore(KeptValue& kept) {
+  [[gnu::always_inline]] void KeepSore(KeptValue& kept) {
     THashNode& sore = Sore();
     if (!kept.node) kept.node = std::make_unique<THashNode>();
     // Both forms are kept: a number is not written out only to be put back.
