@@ -1386,7 +1386,7 @@ std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::strin
 }
 
 // ---------------------------------------------------------------------------
-// Call terms pre-read. A text whose terms include calls of user functions,
+// Call terms pre-read. A text whose terms include calls of user functions or built-in commands,
 // F(a,b), runs code, so it is not a `usable` plan; its call plan works it
 // out in the order the calculator reads it: each term when it is reached,
 // an operator's left side combined when a looser operator follows. A call
