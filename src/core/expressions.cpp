@@ -1386,14 +1386,14 @@ std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::strin
 }
 
 // ---------------------------------------------------------------------------
-// Call terms pre-read. A text whose terms include calls of user functions or built-in commands,
-// F(a,b), runs code, so it is not a `usable` plan; its call plan works it
-// out in the order the calculator reads it: each term when it is reached,
-// an operator's left side combined when a looser operator follows. A call
-// runs once: a call term whose arguments cannot be worked out from the
-// plan is called the way the term reader calls it, and when a call has
-// changed the word table, the text is read on from just after that call
-// with what was worked out so far.
+// Call terms pre-read. A text whose terms include calls of user functions
+// or built-in commands, F(a,b), runs code, so it is not a `usable` plan;
+// its call plan works it out in the order the calculator reads it: each
+// term when it is reached, an operator's left side combined when a looser
+// operator follows. A call runs once: a call term whose arguments cannot
+// be worked out from the plan is called the way the term reader calls it,
+// and when a call has changed the word table, the text is read on from
+// just after that call with what was worked out so far.
 
 namespace {
 
@@ -1764,18 +1764,18 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         } reading{*this, std::exchange(argPlan_, known), std::exchange(argPlanEdits_, base.args.Edits())};
         RunCommandHandler(term.node);
       },
-                  [&](THashNode& sore) {
-                    if (sore.table) {
-                      text = sore.GetValue();
-                      number = TextToExtended(text);
-                      return;
-                    }
-                    // The number the value reads as, kept beside its text when it has one.
-                    numberOnly = sore.HoldsWholeOnly();
-                    number = sore.Number();
-                    // それ is put back after this: its text is taken, not copied.
-                    if (!numberOnly) text = std::move(sore.EditText());
-                  });
+      [&](THashNode& sore) {
+        if (sore.table) {
+          text = sore.GetValue();
+          number = TextToExtended(text);
+          return;
+        }
+        // The number the value reads as, kept beside its text when it has one.
+        numberOnly = sore.HoldsWholeOnly();
+        number = sore.Number();
+        // それ is put back after this: its text is taken, not copied.
+        if (!numberOnly) text = std::move(sore.EditText());
+      });
 }
 
 namespace {

@@ -126,15 +126,16 @@ struct TExprPlan {
   // on 64-bit integers without a text or a long double in between while
   // every variable holds a whole number (empty: no such form).
   std::vector<TWholeStep> wholeSteps;
-  // A text with call terms of user functions or commands: not `usable` (it runs code),
-  // but worked out by its call plan, which never reads the text again
-  // once a call has run unless the word table changed in the call.
+  // A text with call terms of user functions or commands: not `usable`
+  // (it runs code), but worked out by its call plan, which never reads the
+  // text again once a call has run unless the word table changed in the
+  // call.
   std::shared_ptr<const TCallPlan> calls;
 };
 
-// A call term F(a,b) of a user function or a command as the call syntax reads it: the
-// label called, the pattern it had when read (a new 関数定義 leaves the
-// node but changes the pattern), and its arguments pre-read: a plain word
+// A call term F(a,b) of a user function or a command as the call syntax
+// reads it: the word called, the pattern it had when read (a new 関数定義
+// leaves the node but changes the pattern), and its arguments pre-read: a plain word
 // evaluated as the call evaluates it, or an expression worked out as the
 // argument reader works it out (then given to the call as its text).
 struct TCallTerm {
