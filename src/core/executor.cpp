@@ -1851,11 +1851,21 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         break;
       case kRcForEach:
         if (top.items && top.counter < static_cast<int32_t>(top.items->size())) {
-          ++top.counter;
-          Sore().SetValue((*top.items)[static_cast<size_t>(top.counter - 1)]);
-          Sore().typeTag = "s";
-          setCount(top.counter);
-          again();
+          const std::vector<std::string>& items = *top.items;
+          const auto count = static_cast<int32_t>(items.size());
+          THashNode& sore = Sore();
+          THashNode* const loopCount = base.Held(HeldWord::LoopCount).get();
+          do {
+            ++top.counter;
+            // The item is copied into それ's own text, whose room is used again.
+            sore.table.reset();
+            sore.SetText(std::string_view(items[static_cast<size_t>(top.counter - 1)]));
+            SetTag(sore.typeTag, 's');
+            setCount(top.counter);
+            again();
+            // それ holds the next item now, not what the block wrote to it.
+            if (known.node == &sore) known.node = nullptr;
+          } while (top.counter < count && ranWholeBlock(loopCount));
           return;
         }
         break;

@@ -4,6 +4,7 @@
 // number ("e"), text ("s") or a dictionary's text form ("hs"), and decides
 // how the value takes part in a following expression.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -1096,11 +1097,37 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
         value += part.text;
         continue;
       }
-      std::string inner;
-      if (!RunExpressionPlan(*part.expr, inner)) return false;
-      value += inner;
+      if (!AppendEmbedded(*part.expr, value)) return false;
     }
   }
+  return true;
+}
+
+// An embedded {expression}'s value added to a literal's text: a whole
+// number written straight after it, a lone variable's text copied once;
+// anything else worked out apart first. False (the literal must be read)
+// when the expression must be read.
+bool TfrmPino::AppendEmbedded(const TExprPlan& plan, std::string& value) {
+  if (int64_t whole; !plan.wholeSteps.empty() && RunWholePlan(plan, nullptr, whole)) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
+    value.append(digits, end);
+    return true;
+  }
+  if (plan.pieces.size() == 1 && plan.pieces[0].kind == TExprPiece::kVariable) {
+    if (!RoomOnStack() || !BindLocals(plan)) return false;
+    const THashNode& node = *plan.pieces[0].node;
+    if (node.kind != kWordVariable) return false;
+    SetTag(lastTag, node.typeTag);
+    if (node.table)
+      value += node.GetValue();
+    else
+      value += node.Text();
+    return true;
+  }
+  std::string inner;
+  if (!RunExpressionPlan(plan, inner)) return false;
+  value += inner;
   return true;
 }
 
@@ -1278,8 +1305,14 @@ bool TfrmPino::AppendPlanned(const TExprPlan& plan, THashNode& node) {
     if (p.kind == TExprPiece::kVariable && (p.node.get() == &node || p.node->kind != kWordVariable)) return false;
   }
   for (size_t i = 1; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
+    // Only texts are joined here: a literal's number is never needed.
+    if (const std::string* text = p.kind == TExprPiece::kVariable ? nullptr : HeldPieceText(p)) {
+      node.EditText() += *text;
+      continue;
+    }
     Operand piece;
-    PieceOperand(plan.pieces[i], piece);
+    PieceOperand(p, piece);
     node.EditText() += TextOf(piece);
   }
   SetTag(lastTag, "s");
@@ -1353,14 +1386,14 @@ std::string TfrmPino::ContinueArgText(std::string_view t, size_t pos, std::strin
 }
 
 // ---------------------------------------------------------------------------
-// Call terms pre-read. A text whose terms include calls of user functions,
-// F(a,b), runs code, so it is not a `usable` plan; its call plan works it
-// out in the order the calculator reads it: each term when it is reached,
-// an operator's left side combined when a looser operator follows. A call
-// runs once: a call term whose arguments cannot be worked out from the
-// plan is called the way the term reader calls it, and when a call has
-// changed the word table, the text is read on from just after that call
-// with what was worked out so far.
+// Call terms pre-read. A text whose terms include calls of user functions
+// or built-in commands, F(a,b), runs code, so it is not a `usable` plan;
+// its call plan works it out in the order the calculator reads it: each
+// term when it is reached, an operator's left side combined when a looser
+// operator follows. A call runs once: a call term whose arguments cannot
+// be worked out from the plan is called the way the term reader calls it,
+// and when a call has changed the word table, the text is read on from
+// just after that call with what was worked out so far.
 
 namespace {
 
@@ -1406,7 +1439,8 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   term->word = ReadScriptWord(t, pos);
   if (term->word.empty() || EndsWithChar(term->word, "の") || CharAt(t, pos) != '(') return false;
   term->node = FindTermWord(term->word);
-  if (!term->node || term->node->kind != kWordLabel) return false;
+  if (!term->node || (term->node->kind != kWordLabel && term->node->kind != kWordCommand)) return false;
+  term->command = term->node->kind == kWordCommand;
   term->paren = pos;
   // The arguments: no brackets, literals or line breaks inside.
   size_t p = pos + 1;
@@ -1458,6 +1492,13 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
         // A plain word: the call evaluates it, after matching took off a
         // particle that ends it.
         if (!items[k].empty() && EndsInParticle(arg, items[k])) return false;
+        if (term->command) {
+          // A command is given the word as written and reads it as it
+          // reads any argument.
+          planned.text.assign(arg);
+          term->args.push_back(std::move(planned));
+          continue;
+        }
         PlanPureExpression(arg, planned.plan);
         if (!planned.plan.usable) return false;
         if (planned.plan.pieces.size() == 1) {
@@ -1478,6 +1519,11 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       planned.plan.generation = base.words.Generation();
       term->args.push_back(std::move(planned));
     }
+  }
+  if (term->command && std::none_of(term->args.begin(), term->args.end(),
+                                    [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
+    term->known = std::make_unique<TCommandPlan>();
+    term->known->hints.resize(term->args.size());
   }
   pos = p + 1;
   out.kind = TExprPiece::kCall;
@@ -1539,12 +1585,38 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
   return anyCall;
 }
 
+namespace {
+
+// A call term's value, read from それ after the call (それ is put back
+// after this: its text is taken, not copied): its text, or a whole number
+// only, in `whole` when asked for (the extended number is then left to the
+// caller), else as the number it reads as.
+void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole) {
+  if (sore.table) {
+    text = sore.GetValue();
+    number = TfrmPino::TextToExtended(text);
+    return;
+  }
+  numberOnly = sore.HoldsWholeOnly();
+  if (numberOnly && whole)
+    sore.WholeWithDigits(*whole);
+  else
+    number = sore.Number();
+  if (!numberOnly) text = std::move(sore.EditText());
+}
+
+}  // namespace
+
 void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
                            bool& numberOnly, int64_t* whole) {
   // What the term reader checks before it reads a term.
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
+  if (term.command) {
+    RunCommandTerm(plan, term, text, number, numberOnly, whole);
+    return;
+  }
   THashNode& node = *term.node;
   const size_t count = term.args.size();
   bool planned = node.kind == kWordLabel && SameText(node.pattern, term.pattern) &&
@@ -1641,21 +1713,69 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             },
             &start);
       },
-      [&](THashNode& sore) {
-        if (sore.table) {
-          text = sore.GetValue();
-          number = TextToExtended(text);
-        } else {
-          // The number the value reads as, kept beside its text when it has one.
-          numberOnly = sore.HoldsWholeOnly();
-          if (numberOnly && whole)
-            sore.WholeWithDigits(*whole);  // the number is left to the caller
-          else
-            number = sore.Number();
-          // それ is put back after this: its text is taken, not copied.
-          if (!numberOnly) text = std::move(sore.EditText());
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
+}
+
+// A built-in command called as a term, F(a,b), as the term reader calls
+// it: its arguments pushed as the call syntax pushes them (a plain word as
+// written, for the command to read as it reads any argument; an
+// expression's value worked out first and pushed as a number or a raw
+// literal), then the command called with それ kept around it. When an
+// expression must be read, or the word is no longer that command, the term
+// is read and called the usual way.
+void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                              bool& numberOnly, int64_t* whole) {
+  const THashNode& node = *term.node;
+  const int before = base.args.Count();
+  bool planned = node.kind == kWordCommand && node.pattern == term.pattern &&
+                 before + static_cast<int>(term.args.size()) <= 5000;
+  if (planned) {
+    for (const TCallTerm::Arg& arg : term.args) {
+      if (!arg.calculated) {
+        base.args.Push(arg.text);
+        continue;
+      }
+      std::string value;
+      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+        FormatIntegerTo(value, whole);
+      } else if (!RunExpressionPlan(arg.plan, value)) {
+        // Nothing has run: what was pushed is taken back.
+        while (base.args.Count() > before) base.args.Drop();
+        planned = false;
+        break;
+      }
+      base.args.Push(ValueAsArgText(value, lastTag));
+    }
+  }
+  if (!planned) {
+    size_t p = term.paren;
+    text = CallUserFunction(term.word, plan.text, p);
+    number = TextToExtended(text);
+    return;
+  }
+  // The command reads its texts with what it learnt of them the last time
+  // when they are the only texts on the stack (the hints are found by their
+  // places), until the stack is changed otherwise.
+  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
+  CallKeepingSore(
+      [&] {
+        if (!known) {
+          CallBuiltinCommand(term.node);
+          return;
         }
-      });
+        MatchArguments(node);
+        struct Reading {
+          TfrmPino& frm;
+          TCommandPlan* outerPlan;
+          uint64_t outerEdits;
+          ~Reading() {
+            frm.argPlan_ = outerPlan;
+            frm.argPlanEdits_ = outerEdits;
+          }
+        } reading{*this, std::exchange(argPlan_, known), std::exchange(argPlanEdits_, base.args.Edits())};
+        RunCommandHandler(term.node);
+      },
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
 }
 
 namespace {

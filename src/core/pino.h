@@ -339,12 +339,12 @@ class TfrmPino {
   // Each stays where it is while a deeper call takes its own.
   std::vector<std::unique_ptr<KeptValue>> keptValues;
   size_t keptDepth = 0;
-  KeptValue& TakeKeptValue() {
+  [[gnu::always_inline]] KeptValue& TakeKeptValue() {
     if (keptDepth == keptValues.size()) keptValues.push_back(std::make_unique<KeptValue>());
     return *keptValues[keptDepth++];
   }
   void GiveBackKeptValue() { --keptDepth; }
-  void KeepSore(KeptValue& kept) {
+  [[gnu::always_inline]] void KeepSore(KeptValue& kept) {
     THashNode& sore = Sore();
     if (!kept.node) kept.node = std::make_unique<THashNode>();
     // Both forms are kept: a number is not written out only to be put back.
@@ -632,6 +632,7 @@ class TfrmPino {
   }
   bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
+  bool AppendEmbedded(const TExprPlan& plan, std::string& value);
   static long long ElementIndex(const THashNode& at);
   bool ElementRow(const TTemplate& element, long long& index);
   bool ElementWhole(const TTemplate& element, int64_t& out);
@@ -664,6 +665,8 @@ class TfrmPino {
   // in `whole`, when asked for); lastTag is its tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
                    bool& numberOnly, int64_t* whole = nullptr);
+  void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
+                      bool& numberOnly, int64_t* whole);
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
   std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);

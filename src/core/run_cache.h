@@ -35,6 +35,7 @@ struct TExprPlan;
 struct TIfRead;
 struct TCallTerm;
 struct TCallPlan;
+struct TCommandPlan;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -126,19 +127,27 @@ struct TExprPlan {
   // on 64-bit integers without a text or a long double in between while
   // every variable holds a whole number (empty: no such form).
   std::vector<TWholeStep> wholeSteps;
-  // A text with call terms of user functions: not `usable` (it runs code),
-  // but worked out by its call plan, which never reads the text again
-  // once a call has run unless the word table changed in the call.
+  // A text with call terms of user functions or commands: not `usable`
+  // (it runs code), but worked out by its call plan, which never reads the
+  // text again once a call has run unless the word table changed in the
+  // call.
   std::shared_ptr<const TCallPlan> calls;
 };
 
-// A call term F(a,b) of a user function as the call syntax reads it: the
-// label called, the pattern it had when read (a new 関数定義 leaves the
-// node but changes the pattern), and its arguments pre-read: a plain word
+// A call term F(a,b) of a user function or a command as the call syntax
+// reads it: the word called, the pattern it had when read (a new 関数定義
+// leaves the node but changes the pattern), and its arguments pre-read: a plain word
 // evaluated as the call evaluates it, or an expression worked out as the
 // argument reader works it out (then given to the call as its text).
 struct TCallTerm {
   PHashNode node;
+  // A built-in command: its arguments are pushed for it to read (a plain
+  // word as its `text`), not worked out into the call's own words.
+  bool command = false;
+  // … and when every argument is a plain word, what the command learns of
+  // each text it reads (its `hints`, one per argument), kept from call to
+  // call as a statement's plan keeps them.
+  mutable std::unique_ptr<TCommandPlan> known;
   std::string word;     // as written
   std::string pattern;  // the node's pattern when read
   size_t paren = 0;     // where its "(" is in the text
@@ -149,6 +158,7 @@ struct TCallTerm {
     // not "02"): passed as that number, its text made only if read as one.
     bool whole = false;
     int64_t integer = 0;
+    std::string text;  // a command's plain word, as written
   };
   std::vector<Arg> args;
 };
