@@ -872,17 +872,11 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   // While its handler runs, the plan is busy (never filled again), and the
   // handler reads its texts with what the plan knows of them; a nested
   // statement's plan is its own, and the outer one is back after it.
-  struct Running {
-    TfrmPino& frm;
+  struct Busy {
     TCommandPlan& plan;
-    TCommandPlan* outerPlan;
-    uint64_t outerEdits;
-    ~Running() {
-      frm.argPlan_ = outerPlan;
-      frm.argPlanEdits_ = outerEdits;
-      --plan.busy;
-    }
-  } running{*this, made, std::exchange(argPlan_, &made), std::exchange(argPlanEdits_, base.args.Edits())};
+    ~Busy() { --plan.busy; }
+  } busy{made};
+  const ArgPlanInUse running(*this, &made);
   ++made.busy;
   try {
     if (currentCommand.get() != &node) currentCommand = made.node;

@@ -1764,15 +1764,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
           return;
         }
         MatchArguments(node);
-        struct Reading {
-          TfrmPino& frm;
-          TCommandPlan* outerPlan;
-          uint64_t outerEdits;
-          ~Reading() {
-            frm.argPlan_ = outerPlan;
-            frm.argPlanEdits_ = outerEdits;
-          }
-        } reading{*this, std::exchange(argPlan_, known), std::exchange(argPlanEdits_, base.args.Edits())};
+        const ArgPlanInUse reading(*this, known);
         RunCommandHandler(term.node);
       },
       [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });

@@ -587,6 +587,21 @@ class TfrmPino {
   // otherwise, the GetArg helpers find the top text's hint by its place.
   TCommandPlan* argPlan_ = nullptr;
   uint64_t argPlanEdits_ = 0;
+  // A handler about to read the texts just pushed with what `plan` knows
+  // of them; the outer plan is back when it ends, however it ends.
+  struct ArgPlanInUse {
+    TfrmPino& frm;
+    TCommandPlan* outerPlan;
+    uint64_t outerEdits;
+    ArgPlanInUse(TfrmPino& f, TCommandPlan* plan)
+        : frm(f), outerPlan(std::exchange(f.argPlan_, plan)), outerEdits(std::exchange(f.argPlanEdits_, f.base.args.Edits())) {}
+    ~ArgPlanInUse() {
+      frm.argPlan_ = outerPlan;
+      frm.argPlanEdits_ = outerEdits;
+    }
+    ArgPlanInUse(const ArgPlanInUse&) = delete;
+    ArgPlanInUse& operator=(const ArgPlanInUse&) = delete;
+  };
   // The word a pushed text names, as its hint knows it without the text:
   // null when the hint cannot vouch for it.
   const PHashNode* HintedWord(TArgHint& hint);
