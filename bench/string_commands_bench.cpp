@@ -77,10 +77,10 @@ int main() {
     size_t check = 0;
     const double replaceMs = BestMs([&] {
       Run(frm, "置換", {"Tの", "`漢字`を", "`かな`に"});
-      check = frm.Sore().value.size();
+      check = frm.Sore().Text().size();
     });
     const double countMs = BestMs([&] { Run(frm, "出現回数", {"Tで", "`表`の"}); });
-    const std::string count = frm.Sore().value;
+    const std::string count = frm.Sore().Text();
     const double splitMs = BestMs([&] { Run(frm, "区切る", {"Tを", "`,`で"}); });
 
     double py[3] = {0, 0, 0};
