@@ -823,11 +823,7 @@ bool TfrmPino::RunDirectCommand(TCommandPlan& made) {
     LearnLineEndsAfter(pc, after);
     return;
   }
-  pc.offset = after.end;
-  if (after.marks) {
-    runCache.lineMarks += after.marks;
-    base.currentLine = after.line;
-  }
+  PassLineEnds(pc, after.end, after.marks, after.line);
 }
 
 void TfrmPino::LearnLineEndsAfter(ProgPos& pc, TLineEndsAfter& after) {
@@ -1161,11 +1157,7 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
       step = last.assign.node.get();
     }
     if (!step) return false;
-    if (last.marks) {
-      runCache.lineMarks += last.marks;
-      base.currentLine = last.line;
-    }
-    pc.offset = last.end;
+    PassLineEnds(pc, last.end, last.marks, last.line);
     written = step;
     return true;
   };
@@ -1239,13 +1231,7 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
 bool TfrmPino::StepBeforeNeverPure(ProgPos& pc) {
   const TNeverPureAt& at = neverPureAt_;
   if (at.text != pc.text || at.start != pc.offset || at.generation != base.words.Generation()) return false;
-  if (at.end != pc.offset) {
-    if (at.marks) {
-      runCache.lineMarks += at.marks;
-      base.currentLine = at.line;
-    }
-    pc.offset = at.end;
-  }
+  if (at.end != pc.offset) PassLineEnds(pc, at.end, at.marks, at.line);
   return true;
 }
 
@@ -1313,11 +1299,7 @@ THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* 
     // The statement as read ends after its last clause and the line ends
     // read with it.
     const TIfRead& read = *plan.ifRead;
-    pc.offset = read.end;
-    if (read.marks) {
-      runCache.lineMarks += read.marks;
-      base.currentLine = read.line;
-    }
+    PassLineEnds(pc, read.end, read.marks, read.line);
   } else {
     return nullptr;
   }
@@ -2111,11 +2093,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
   auto passed = [&](const TStraightStep& step) {
     previous.offset = step.start;
     hasPrevious = true;  // its text is taken when it is read
-    pc.offset = step.end;
-    if (step.marks) {
-      runCache.lineMarks += step.marks;
-      base.currentLine = step.line;
-    }
+    PassLineEnds(pc, step.end, step.marks, step.line);
   };
   // ... after its command, as a planned command statement leaves things.
   auto commandPassed = [&](const TStraightStep& step) {

@@ -1727,7 +1727,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
                               bool& numberOnly, int64_t* whole) {
   const THashNode& node = *term.node;
   const int before = base.args.Count();
-  bool planned = node.kind == kWordCommand && node.pattern == term.pattern &&
+  bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
                  before + static_cast<int>(term.args.size()) <= 5000;
   if (planned) {
     for (const TCallTerm::Arg& arg : term.args) {
@@ -1810,6 +1810,25 @@ void TfrmPino::ReadOnAfterCall(const TCallPlan& plan, std::string& value, std::s
     *textOut = std::move(rest);
 }
 
+namespace {
+
+// A side of a two-term calculation that is not a call (a variable, a
+// number, a literal): true with its whole number when it is one, else its
+// number as the calculator reads it.
+[[gnu::always_inline]] inline bool SideNumber(const TExprPiece& side, int64_t& whole, long double& number) {
+  if (side.kind == TExprPiece::kVariable) {
+    const THashNode& node = *side.node;
+    if (!node.table && node.WholeWithDigits(whole)) return true;
+    number = node.Number();
+    return false;
+  }
+  number = side.number;
+  whole = side.integer;
+  return side.whole && !side.tmpl;
+}
+
+}  // namespace
+
 bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const TExprPiece& first = plan.body.pieces[0];
@@ -1834,8 +1853,7 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     }
   } else if (first.kind == TExprPiece::kVariable) {
     const THashNode& node = *first.node;
-    leftIsWhole = !node.table && node.WholeWithDigits(leftWhole);
-    if (!leftIsWhole) left = node.Number();
+    leftIsWhole = SideNumber(first, leftWhole, left);
     if (node.table)
       headText = node.GetValue();
     else if (node.HoldsWholeOnly())
@@ -1844,10 +1862,8 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
       headText = node.Text();
     SetTag(lastTag, node.typeTag);
   } else {
-    left = first.number;
+    leftIsWhole = SideNumber(first, leftWhole, left);
     headRef = &first.text;
-    leftIsWhole = first.whole && !first.tmpl;
-    leftWhole = first.integer;
     SetTag(lastTag, PieceTag(first));
   }
   char headTag[3] = {};
@@ -1860,15 +1876,8 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     if (second.kind == TExprPiece::kCall) {
       std::string value;
       RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole);
-    } else if (second.kind == TExprPiece::kVariable) {
-      const THashNode& node = *second.node;
-      rightIsWhole = !node.table && node.WholeWithDigits(rightWhole);
-      if (!rightIsWhole) right = node.Number();
-      SetTag(lastTag, PieceTag(second));
     } else {
-      right = second.number;
-      rightIsWhole = second.whole && !second.tmpl;
-      rightWhole = second.integer;
+      rightIsWhole = SideNumber(second, rightWhole, right);
       SetTag(lastTag, PieceTag(second));
     }
     if (int64_t whole; target && leftIsWhole && rightIsWhole &&

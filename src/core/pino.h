@@ -233,6 +233,15 @@ class TfrmPino {
   // Steps the line ends before the statement at pc as RunPureStatement
   // would when neverPureAt_ names it; false when it does not.
   bool StepBeforeNeverPure(ProgPos& pc);
+  // Moves past planned line ends, as reading them would: to `end`, with the
+  // line marks they read and the current line they leave.
+  [[gnu::always_inline]] void PassLineEnds(ProgPos& pc, size_t end, uint64_t marks, int line) {
+    pc.offset = end;
+    if (marks) {
+      runCache.lineMarks += marks;
+      base.currentLine = line;
+    }
+  }
   THashNode* RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never = nullptr);
   static bool NeverPure(const TStatementPlan& plan);
   THashNode* RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known);
@@ -676,8 +685,9 @@ class TfrmPino {
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);
   void ReadOnAfterCall(const TCallPlan& plan, std::string& value, std::string* textOut, THashNode* target);
   bool RunCallsOnNumbers(const TCallPlan& plan, std::string* out, THashNode* target);
-  // One call term: its value as text, or as a whole number only (then also
-  // in `whole`, when asked for); lastTag is its tag.
+  // One call term: its value as text, or as a whole number only (then in
+  // `whole` alone when that is asked for, else in `number`); lastTag is its
+  // tag.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
                    bool& numberOnly, int64_t* whole = nullptr);
   void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,

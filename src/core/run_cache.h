@@ -456,10 +456,8 @@ Slot& TakeWay(Slot* set, uint8_t& next, Holds holds) {
   return set[next];
 }
 
-// N slots in sets of kPositionWays, each set made when it is first used:
-// a script that plans a few statements touches a few sets, not the whole
-// table (fresh memory is slow to touch the first time, and start-up pays
-// for it). A slot never moves once made.
+// N slots made kPositionWays at a time on first use (TLazySlots), with the
+// way each set takes next.
 template <class T, size_t N>
 class TSlotSets {
  public:

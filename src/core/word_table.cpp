@@ -824,7 +824,6 @@ namespace {
   return static_cast<size_t>(Mix(a ^ k1 ^ (n * k0), b ^ seed));
 }
 
-
 }  // namespace
 
 THashPn::THashPn() {
@@ -900,7 +899,6 @@ void THashPn::PopScope() {
     if (names_.size() > kMaxNameEntries) ForgetNames();
   }
 }
-
 
 void THashPn::MakeScopeTable(size_t index) const {
   const Scope& scope = scopes_[index];

@@ -486,7 +486,7 @@ class TLazySlots {
     return items_[index];
   }
   // The slot; null when it has not been made.
-  T* Find(size_t index) const { return made_[index / kSet] ? items_ + index : nullptr; }
+  T* Find(size_t index) const { return index < N && made_[index / kSet] ? items_ + index : nullptr; }
   size_t IndexOf(const T* item) const { return static_cast<size_t>(item - items_); }
 
  private:
