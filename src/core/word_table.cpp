@@ -37,6 +37,9 @@ size_t OkuriganaAt(std::string_view name) {
   return n;
 }
 
+// A name with no okurigana: what it normalises to is itself.
+bool IsOwnNormalForm(std::string_view name) { return !name.empty() && OkuriganaAt(name) == name.size(); }
+
 // Writes the normalised form of `name` into `out` (cleared first). Most
 // names have no okurigana (commands are stored normalised): those are
 // copied whole once the scan finds none.
@@ -487,9 +490,13 @@ uint8_t THash::BucketOf(std::string_view name) {
 
 const PHashNode* THash::Slot(std::string_view name) const {
   if (name.empty()) return nullptr;
+  return SlotAt(name, buckets_ ? BucketOf(name) : 0);
+}
+
+const PHashNode* THash::SlotAt(std::string_view name, uint8_t bucket) const {
   if (buckets_) {
     const Buckets& b = *buckets_;
-    for (uint32_t i = b.head[BucketOf(name)]; i != kNoEntry; i = b.entries[i].next)
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next)
       if (b.entries[i].node->name == name) return &b.entries[i].node;
     return nullptr;
   }
@@ -594,26 +601,8 @@ void THash::Reserve(size_t words) {
 int THash::Add(PHashNode& node) {
   if (!node) return -1;
   if (!buckets_ && few_.size() >= kFewWords && !FindExact(node->name)) MakeBuckets(0);
-  PHashNode* same = nullptr;
-  uint8_t bucket = 0;
-  if (buckets_) {
-    Buckets& b = *buckets_;
-    bucket = BucketOf(node->name);
-    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
-      if (b.entries[i].node->name == node->name) {
-        same = &b.entries[i].node;
-        break;
-      }
-    }
-  } else {
-    for (auto& old : few_) {
-      if (old->name == node->name) {
-        same = &old;
-        break;
-      }
-    }
-  }
-  if (same) {
+  const uint8_t bucket = buckets_ ? BucketOf(node->name) : 0;
+  if (PHashNode* same = const_cast<PHashNode*>(SlotAt(node->name, bucket))) {
     PHashNode& old = *same;
     if (old == node) return count_;
     if (old->reserved) throw EPino(FormatText("\"%s\"は予約語なので、登録できません。", {node->name}));
@@ -635,7 +624,7 @@ int THash::Add(PHashNode& node) {
 
 void THash::CountNormalized(std::string_view name) {
   // A name that is its own normalised form answers for itself.
-  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
+  if (IsOwnNormalForm(name)) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
   if (auto it = normalized_.find(norm); it != normalized_.end())
@@ -645,7 +634,7 @@ void THash::CountNormalized(std::string_view name) {
 }
 
 void THash::ForgetNormalized(std::string_view name) {
-  if (!name.empty() && OkuriganaAt(name) == name.size()) return;
+  if (IsOwnNormalForm(name)) return;
   thread_local std::string norm;
   NormalizeInto(name, norm);
   auto it = normalized_.find(norm);
@@ -657,7 +646,7 @@ bool THash::HasNormalizedName(const std::string& normalizedName) const {
   if (buckets_) {
     if (!normalized_.empty() && normalized_.count(normalizedName) != 0) return true;
     // The words not counted: a stored name that is its own normalised form.
-    return Slot(normalizedName) && OkuriganaAt(normalizedName) == normalizedName.size();
+    return IsOwnNormalForm(normalizedName) && Slot(normalizedName);
   }
   for (const auto& node : few_) {
     NormalizeInto(node->name, norm);

@@ -409,6 +409,8 @@ class THash : public TWordObject {
 
   // The stored pointer of a word (no count taken), null when absent.
   const PHashNode* Slot(std::string_view name) const;
+  // The same in a bucket already worked out (any, without buckets).
+  const PHashNode* SlotAt(std::string_view name, uint8_t bucket) const;
   const PHashNode* PreparedSlot(std::string_view name, std::string_view normalizedName) const;
   PHashNode FindExact(std::string_view name) const;
   bool RemoveExact(std::string_view name);
