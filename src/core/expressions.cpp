@@ -4,7 +4,6 @@
 // number ("e"), text ("s") or a dictionary's text form ("hs"), and decides
 // how the value takes part in a following expression.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -1109,9 +1108,7 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
 // when the expression must be read.
 bool TfrmPino::AppendEmbedded(const TExprPlan& plan, std::string& value) {
   if (int64_t whole; !plan.wholeSteps.empty() && RunWholePlan(plan, nullptr, whole)) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
-    value.append(digits, end);
+    AppendInteger(value, whole);
     return true;
   }
   if (plan.pieces.size() == 1 && plan.pieces[0].kind == TExprPiece::kVariable) {

@@ -24,6 +24,11 @@ size_t DecimalDigits(uint64_t u) {
 }
 
 void FormatIntegerTo(std::string& out, int64_t value) {
+  out.clear();
+  AppendInteger(out, value);
+}
+
+void AppendInteger(std::string& out, int64_t value) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -31,9 +36,10 @@ void FormatIntegerTo(std::string& out, int64_t value) {
   uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   const size_t sign = value < 0 ? 1 : 0;
   const size_t length = sign + DecimalDigits(u);
-  // Written over the text in place, from its end: its storage is reused.
-  out.resize(length);
-  char* const begin = out.data();
+  // Written in place after what it holds, from the end: its storage is reused.
+  const size_t start = out.size();
+  out.resize(start + length);
+  char* const begin = out.data() + start;
   char* p = begin + length;
   // Four digits a step: the two pairs of a step do not wait for each other.
   while (u >= 10000) {

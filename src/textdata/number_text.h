@@ -16,6 +16,8 @@ std::string FormatInteger(int64_t value);
 // The same, written into `out` (its storage is reused).
 void FormatNumberTo(std::string& out, double value);
 void FormatIntegerTo(std::string& out, int64_t value);
+// The digits added after what `out` holds.
+void AppendInteger(std::string& out, int64_t value);
 
 // The calculator works in x86-64's 80-bit extended precision, so results
 // beyond the range of a double (2^1024, 1E300*1E300) are still values and

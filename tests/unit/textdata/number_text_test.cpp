@@ -31,6 +31,9 @@ TEST(NumberText, IntegersInPlace) {
     pino::FormatIntegerTo(out, c.value);
     EXPECT_EQ(out, c.text);
     EXPECT_EQ(pino::FormatInteger(c.value), c.text);
+    std::string after = "行";
+    pino::AppendInteger(after, c.value);
+    EXPECT_EQ(after, std::string("行") + c.text);
   }
   pino::FormatNumberTo(out, 0.25);
   EXPECT_EQ(out, "0.25");
