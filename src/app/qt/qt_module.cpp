@@ -87,6 +87,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);
   AddHandlerRegistration(RegisterImageCommands);
+  AddHandlerRegistration(RegisterEffectCommands);
   AddHandlerRegistration(RegisterMediaCommands);
 }
 

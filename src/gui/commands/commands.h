@@ -13,6 +13,8 @@ void RegisterWindowCommands(HandlerTable& table);
 void RegisterDrawingCommands(HandlerTable& table);
 // Saving, capturing, copying and resizing images; icons; readable formats.
 void RegisterImageCommands(HandlerTable& table);
+// Image effects, text into pictures, the translucent copy, screen fades.
+void RegisterEffectCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
 
