@@ -71,14 +71,28 @@ TImageView& ImageArgument(TfrmPino& frm, const std::string& text) {
   return *view;
 }
 
-// A new 32-bit RGB picture of a size that comes from the script (a control,
-// a rectangle, a text); one that cannot be made is a range error, never a
-// null picture worked on.
-QImage NewPicture(long long width, long long height) {
-  if (width < 1 || height < 1 || width > kMaxDibSide || height > kMaxDibSide) throw RangeError();
+// A new 32-bit RGB picture whose size the script decides (through a control
+// or a text); one that cannot be made is a range error, never a null
+// picture worked on.
+QImage NewPicture(long long width, long long height, long long limit = kMaxDibSide) {
+  if (width < 1 || height < 1 || width > limit || height > limit) throw RangeError();
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) throw RangeError();
   return image;
+}
+
+// The blank white picture drawing makes for a control that has none.
+QImage BlankPictureOf(const QWidget& view) {
+  QImage blank = NewPicture(std::max(1, view.width()), std::max(1, view.height()));
+  blank.fill(Qt::white);
+  return blank;
+}
+
+// A turn of so many degrees; an angle that is no finite number cannot be
+// turned by.
+double Degrees(double number) {
+  if (!std::isfinite(number)) throw RangeError();
+  return std::trunc(number);
 }
 
 // The working copy of a picture, 32-bit RGB, sharing nothing with it.
@@ -88,7 +102,7 @@ QImage WorkingCopy(const QImage& picture) {
   return copy;
 }
 
-TPixelView PixelsOf(QImage& rgb32) {
+TPixelView MutablePixelsOf(QImage& rgb32) {
   return {rgb32.bits(), rgb32.width(), rgb32.height(), static_cast<std::ptrdiff_t>(rgb32.bytesPerLine())};
 }
 
@@ -129,12 +143,13 @@ TRgb RgbOfColour(int colour) {
 void DoImageEffect(TfrmPino& frm, int code) {
   const double number = code >= 6 ? frm.GetArgNum() : 0;
   TImageView& view = ImageArgument(frm, frm.PopArgText());
+  const double degrees = code == 8 ? Degrees(number) : 0;
   if (view.Picture().isNull()) {
     if (code == 2) throw std::runtime_error("ビットマップが不正です。");
     return;
   }
   QImage b = WorkingCopy(view.Picture());
-  const TPixelView pixels = PixelsOf(b);
+  const TPixelView pixels = MutablePixelsOf(b);
   switch (code) {
     case 0: FlipVertical(pixels); break;
     case 1: FlipHorizontal(pixels); break;
@@ -144,7 +159,7 @@ void DoImageEffect(TfrmPino& frm, int code) {
     case 5: Solarize(pixels); break;
     case 6: Brightness(pixels, TruncatedInt(number)); break;
     case 7: Gamma(pixels, number); break;
-    default: RotateFree(pixels, std::trunc(number)); break;
+    default: RotateFree(pixels, degrees); break;
   }
   if (code == 2) view.resize(b.width(), b.height());
   PutBack(view, std::move(b), code == 8 ? 32 : 24);
@@ -194,7 +209,8 @@ void AntialiasTextOut(QImage& target, int x, int y, const QString& text, const Q
   // ones of the reduction step.
   const long long skipX = firstX - 1, skipY = firstY - 1;
   const long long cols = endX - skipX, rows = endY - skipY;
-  QImage bigImage = NewPicture(3 * cols, 3 * rows);
+  // Within the picture's size, three times over.
+  QImage bigImage = NewPicture(3 * cols, 3 * rows, LLONG_MAX);
   bigImage.fill(Qt::black);
   {
     QPainter painter(&bigImage);
@@ -209,7 +225,7 @@ void AntialiasTextOut(QImage& target, int x, int y, const QString& text, const Q
   CopyPixels(small.View(), -smallLeft, -smallTop, ConstPixelsOf(target));
   AntialiasReduce(small.View(), ConstPixelsOf(bigImage), RgbOfColour(colour));
   const TConstPixelView inner(small.Pixel(1, 1), small.Width() - 1, small.Height() - 1, small.Stride());
-  CopyPixels(PixelsOf(target), smallLeft + 1, smallTop + 1, inner);
+  CopyPixels(MutablePixelsOf(target), smallLeft + 1, smallTop + 1, inner);
 }
 
 // Text lines at a point: smoothed (文字描画) or plain on a transparent
@@ -261,7 +277,7 @@ void BlendStretched(QImage& target, const QImage& source, int left, int top, lon
       std::copy_n(from.Pixel(static_cast<int>(sx), static_cast<int>(sy)), kPixelBytes, d);
     }
   }
-  DrawTranslucent(PixelsOf(target), static_cast<int>(x0), static_cast<int>(y0), part.View(), part.Width(),
+  DrawTranslucent(MutablePixelsOf(target), static_cast<int>(x0), static_cast<int>(y0), part.View(), part.Width(),
                   part.Height(), alpha);
 }
 
@@ -272,10 +288,10 @@ void CopyTranslucent(TImageView& source, double percent, const TPinoRect& r, TIm
   if (!picture.isNull()) SetBitmapBits(picture, 24);
   if (picture.isNull()) return;
   // The destination as drawing makes it, at 32 bits per pixel.
-  QImage result = WorkingCopy(TCanvas::Of(&target).Surface());
+  QImage result = target.Picture().isNull() ? BlankPictureOf(target) : WorkingCopy(target.Picture());
   if (r.right == 0 && r.bottom == 0) {
     const QImage a = WorkingCopy(picture);
-    DrawTranslucent(PixelsOf(result), r.left, r.top, ConstPixelsOf(a), a.width(), a.height(), static_cast<int>(alpha));
+    DrawTranslucent(MutablePixelsOf(result), r.left, r.top, ConstPixelsOf(a), a.width(), a.height(), static_cast<int>(alpha));
   } else {
     const long long w = static_cast<long long>(r.right) - r.left, h = static_cast<long long>(r.bottom) - r.top;
     if (w < 1 || h < 1) return;
@@ -319,7 +335,10 @@ void DoImageFilter(TfrmPino& frm, int code) {
   }
   // Checked before any work, so a failing call changes nothing.
   int amount = 0;
-  if (code == 3) {
+  double degrees = 0;
+  if (code == 1) {
+    degrees = Degrees(number);
+  } else if (code == 3) {
     const double radius = std::trunc(number / 10);
     if (radius < 0 || std::isnan(radius)) throw RangeError();
     amount = radius > INT_MAX ? INT_MAX : static_cast<int>(radius);
@@ -331,18 +350,16 @@ void DoImageFilter(TfrmPino& frm, int code) {
   QImage& picture = view.Picture();
   QImage a;
   if (picture.isNull()) {
-    // The blank picture drawing would make for the control.
-    a = NewPicture(std::max(1, view.width()), std::max(1, view.height()));
-    a.fill(Qt::white);
+    a = BlankPictureOf(view);
   } else {
     SetBitmapBits(picture, 24);
     a = WorkingCopy(picture);
   }
-  const TPixelView pixels = PixelsOf(a);
+  const TPixelView pixels = MutablePixelsOf(a);
   switch (code) {
     case 0:
     case 7: DrawTextLines(frm, a, at, text, code == 0); break;
-    case 1: RotateImageFixed(pixels, std::trunc(number)); break;
+    case 1: RotateImageFixed(pixels, degrees); break;
     case 2: EdgeDetect(pixels); break;
     case 3: Blur(pixels, amount); break;
     case 4: Sharpen(pixels, amount); break;
@@ -386,8 +403,8 @@ void DoScreenFade(TfrmPino& frm, int code) {
     QImage& picture = img->Picture();
     if (!picture.isNull()) {
       if (picture.format() != QImage::Format_RGB32) DeclareBitmapBits(picture, 24);
-      if (code == 0) ApplyFadeOutLevel(PixelsOf(picture), level);
-      else ApplyFadeInLevel(PixelsOf(picture), level);
+      if (code == 0) ApplyFadeOutLevel(MutablePixelsOf(picture), level);
+      else ApplyFadeInLevel(MutablePixelsOf(picture), level);
     }
     img->repaint();
     for (int i = 0; speed > 0 && i <= speed && !stopped; ++i) {
