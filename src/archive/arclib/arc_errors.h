@@ -34,6 +34,7 @@ inline constexpr std::string_view kMsgUnknownCommand = "コマンド\"%s\"は使
 inline constexpr std::string_view kMsgListUnreadable = "ファイル一覧\"%s\"を読めません。";
 inline constexpr std::string_view kMsgNoArchive = "書庫の名前がありません。";
 inline constexpr std::string_view kMsgFileNotFound = "ファイル\"%s\"が見つかりません。";
+inline constexpr std::string_view kMsgFileUnreadable = "ファイル\"%s\"を読めません。";
 inline constexpr std::string_view kMsgNoEntry = "書庫に\"%s\"はありません。";
 inline constexpr std::string_view kMsgCancelled = "処理を中止しました。";
 
