@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -306,7 +307,7 @@ TEST(ArcExtract, EntriesThatWouldLeaveTheDestinationAreRefused) {
 // An archive made here (tar or ZIP) of files and symbolic links.
 struct LinkItem {
   const char* name;
-  const char* link;  // the target of a symbolic link, or none for a file
+  const char* link;  // the target of a symbolic link ("@name": a hard link to name), or none for a file
 };
 std::string LinkArchive(const std::string& path, bool zip, const std::vector<LinkItem>& items) {
   struct archive* a = archive_write_new();
@@ -319,10 +320,15 @@ std::string LinkArchive(const std::string& path, bool zip, const std::vector<Lin
   for (const LinkItem& item : items) {
     struct archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, item.name);
-    archive_entry_set_filetype(e, item.link ? AE_IFLNK : AE_IFREG);
+    const bool hard = item.link && item.link[0] == '@';
+    archive_entry_set_filetype(e, item.link && !hard ? AE_IFLNK : AE_IFREG);
     archive_entry_set_perm(e, 0644);
     const std::string data = item.link ? "" : item.name;
-    if (item.link) archive_entry_set_symlink(e, item.link);
+    if (hard) {
+      archive_entry_set_hardlink(e, item.link + 1);
+    } else if (item.link) {
+      archive_entry_set_symlink(e, item.link);
+    }
     archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
     archive_write_header(a, e);
     if (!data.empty()) archive_write_data(a, data.data(), data.size());
@@ -375,9 +381,14 @@ TEST(ArcExtract, LinksThatLeadOutAreRefused) {
       {"a path through a link", {{"in", "."}, {"in/through.txt", nullptr}, {"loop", "loop"}},
        {"in/through.txt", "loop"},
        {"in"}},
+      // A hard link to a link copies the link as it stands, into another
+      // folder (tar only).
+      {"a hard link to a link", {{"x/up", ".."}, {"h", "@x/up"}, {"x/h2", "@x/up"}}, {"h"}, {"x/up", "x/h2"}},
   };
   for (const bool zip : {false, true}) {
     for (const auto& c : cases) {
+      const auto hard = [](const LinkItem& i) { return i.link && *i.link == '@'; };
+      if (zip && std::any_of(c.items.begin(), c.items.end(), hard)) continue;
       TempDir dir;
       const std::string archive = LinkArchive(dir / (zip ? "l.zip" : "l.tar"), zip, c.items);
       WriteFile(dir / "work/keep.txt", "keep");
