@@ -107,7 +107,8 @@ std::string DestinationRoot(const std::string& folder) {
 }
 
 // True when a folder between the root and the entry is a symbolic link
-// (one the archive made): writing through it could leave the destination.
+// (one the archive made or one that was there): writing through it could
+// leave the destination.
 bool PassesThroughLink(const std::string& root, const std::string& rel) {
   std::string path = root;
   const std::vector<std::string> parts = Components(rel);
@@ -372,13 +373,17 @@ void ExtractArchive(LibraryKind kind, const ExtractRequest& request) {
     // Devices, pipes and sockets are never made.
     if (!entry.IsDir() && !entry.IsRegular() && !entry.IsSymlink()) continue;
     if (request.flat && entry.IsDir()) continue;
+    // The place within the destination, "." and repeated separators
+    // dropped; a name that is no place ("." for a file) is refused.
     const std::vector<std::string> parts = PathParts(entry.osName);
+    const std::vector<std::string> hardParts = PathParts(entry.hardlink);
+    if (parts.empty() || (!entry.hardlink.empty() && hardParts.empty())) {
+      dangerous.push_back(entry.name);
+      continue;
+    }
     std::string rel = request.flat ? parts.back() : JoinParts(parts, parts.size());
-    const std::string hardRel = [&] {
-      if (entry.hardlink.empty()) return std::string();
-      const std::vector<std::string> h = PathParts(entry.hardlink);
-      return h.empty() ? std::string() : request.flat ? h.back() : JoinParts(h, h.size());
-    }();
+    const std::string hardRel =
+        hardParts.empty() ? std::string() : request.flat ? hardParts.back() : JoinParts(hardParts, hardParts.size());
     if (PassesThroughLink(root, rel) || (!hardRel.empty() && PassesThroughLink(root, hardRel))) {
       dangerous.push_back(entry.name);
       continue;
