@@ -1,7 +1,6 @@
 #include "archive/arclib/extract.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,9 +8,9 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 
 #include "archive/arclib/arc_errors.h"
@@ -168,19 +167,19 @@ class LinkGuard {
   // in place; it is then counted as made.
   bool MayMake(const std::string& rel, const std::string& target) {
     const Link link{rel, target};
-    std::set<std::string> visited;
+    std::vector<size_t> visited;
     if (!StaysInside(link, link, visited)) return false;
-    std::vector<std::pair<size_t, std::set<std::string>>> again;
-    if (auto it = dependents_.find(rel); it != dependents_.end()) {
+    std::vector<std::pair<size_t, std::vector<size_t>>> again;
+    if (auto it = dependents_.find(Hash(rel)); it != dependents_.end()) {
       for (size_t index : it->second) {
-        std::set<std::string> seen;
+        std::vector<size_t> seen;
         if (!StaysInside(made_[index], link, seen)) return false;
         again.emplace_back(index, std::move(seen));
       }
     }
     made_.push_back(link);
     Depend(made_.size() - 1, visited);
-    for (const auto& [index, seen] : again) Depend(index, seen);
+    for (auto& [index, seen] : again) Depend(index, seen);
     return true;
   }
 
@@ -189,41 +188,64 @@ class LinkGuard {
     std::string rel;
     std::string target;
   };
-  // Links followed in one resolution before it counts as a loop.
+  // Links followed in one resolution before it counts as a loop, and parts
+  // looked at before it counts as hostile (no real target comes near).
   static constexpr int kMaxFollowed = 40;
+  static constexpr int kMaxSteps = 4096;
 
-  void Depend(size_t index, const std::set<std::string>& visited) {
-    for (const std::string& path : visited) {
-      std::vector<size_t>& list = dependents_[path];
+  // Places are remembered by their hash: a collision only costs a needless
+  // second look.
+  static size_t Hash(const std::string& path) { return std::hash<std::string>{}(path); }
+
+  void Depend(size_t index, std::vector<size_t>& visited) {
+    std::sort(visited.begin(), visited.end());
+    visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+    for (size_t place : visited) {
+      std::vector<size_t>& list = dependents_[place];
       if (std::find(list.begin(), list.end(), index) == list.end()) list.push_back(index);
     }
   }
 
   // Resolves a link's target with `pending` standing at its place; visited
-  // gets every path looked at.
-  bool StaysInside(const Link& link, const Link& pending, std::set<std::string>& visited) const {
-    std::vector<std::string> at = PathParts(link.rel);
-    if (at.empty()) return false;
-    at.pop_back();
+  // gets every place looked at. The path is kept as text with the length
+  // before each part, so a step costs the length of its part.
+  bool StaysInside(const Link& link, const Link& pending, std::vector<size_t>& visited) const {
+    if (link.target.size() > PATH_MAX) return false;
+    std::string path;
+    std::vector<size_t> ends;
+    for (const std::string& part : PathParts(link.rel)) {
+      ends.push_back(path.size());
+      if (!path.empty()) path += '/';
+      path += part;
+    }
+    if (ends.empty()) return false;
+    path.resize(ends.back());
+    ends.pop_back();
     std::deque<std::string> todo;
     if (!Push(todo, link.target)) return false;
     int followed = 0;
+    int steps = 0;
     while (!todo.empty()) {
+      if (++steps > kMaxSteps) return false;
       std::string part = std::move(todo.front());
       todo.pop_front();
       if (part.empty() || part == ".") continue;
       if (part == "..") {
-        if (at.empty()) return false;
-        at.pop_back();
+        if (ends.empty()) return false;
+        path.resize(ends.back());
+        ends.pop_back();
         continue;
       }
-      at.push_back(std::move(part));
-      const std::string path = JoinParts(at, at.size());
-      visited.insert(path);
+      ends.push_back(path.size());
+      if (!path.empty()) path += '/';
+      path += part;
+      if (path.size() > PATH_MAX) return false;
+      visited.push_back(Hash(path));
       const std::optional<std::string> next = path == pending.rel ? pending.target : LinkAt(path);
       if (!next) continue;
-      if (++followed > kMaxFollowed) return false;
-      at.pop_back();
+      if (++followed > kMaxFollowed || next->size() > PATH_MAX) return false;
+      path.resize(ends.back());
+      ends.pop_back();
       if (!Push(todo, *next)) return false;
     }
     return true;
@@ -241,7 +263,7 @@ class LinkGuard {
 
   std::string root_;
   std::vector<Link> made_;
-  std::unordered_map<std::string, std::vector<size_t>> dependents_;
+  std::unordered_map<size_t, std::vector<size_t>> dependents_;
 };
 
 // The permission bits a new file gets: the entry's, less the process's mask.
