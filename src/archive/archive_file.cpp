@@ -172,7 +172,8 @@ int TArchiveFile::Compress(uintptr_t window, const TArchiverOptions* options, co
   bool abort = false;
   const std::vector<std::string> list = BuildArchiveFileList(
       temp, baseFolder, files, abort,
-      [this](int state, arclib::TExtractingInfo* info, bool& stop) { DoProgress(state, info, stop); });
+      [this](int state, arclib::TExtractingInfo* info, bool& stop) { DoProgress(state, info, stop); }, 0,
+      keptOut_);
   if (abort) return kArchiverCancelled;
   if (list.empty()) {
     if (!output_.empty()) output_[0] = '\0';

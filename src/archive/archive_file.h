@@ -70,6 +70,9 @@ class TArchiveFile {
   // without calling the library.
   int Compress(uintptr_t window, const TArchiverOptions* options, const TFileNameArgs& files,
                const std::string& baseFolder);
+  // A file the list of Compress never takes: the archive a pack into a
+  // temporary name is to replace.
+  void SetKeptOut(const std::string& path) { keptOut_ = path; }
   int MakeSfx(uintptr_t window, const TArchiverOptions* options, const std::string& folder);
 
   void DoProgress(int state, arclib::TExtractingInfo* info, bool& abort);
@@ -105,6 +108,7 @@ class TArchiveFile {
   std::string fileName_ = kNulText;
   std::string lastCommandLine_;
   std::string output_;
+  std::string keptOut_;
   uintptr_t progressOwner_ = 0;
 };
 

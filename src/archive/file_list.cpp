@@ -172,8 +172,14 @@ std::string PatternFolder(std::string_view pattern) {
 class FileListBuilder {
  public:
   FileListBuilder(const TArchiverOptions& options, std::string baseFolder, bool& cancel,
-                  const TProgressCallback* progress, int currentYear)
+                  const TProgressCallback* progress, int currentYear, const std::string& keptOut = std::string())
       : options_(options), base_(std::move(baseFolder)), cancel_(cancel), progress_(progress) {
+    struct stat st {};
+    if (!keptOut.empty() && ::stat(OsPath(keptOut).c_str(), &st) == 0) {
+      keptOut_ = true;
+      keptDev_ = st.st_dev;
+      keptIno_ = st.st_ino;
+    }
     from_ = filelist::ParseFilterDate(options.jo, "000000", currentYear);
     to_ = filelist::ParseFilterDate(options.job, "235959", currentYear);
   }
@@ -250,6 +256,7 @@ class FileListBuilder {
       if (!MatchFileMask(e.name, mask)) continue;
       struct stat st {};
       if (::stat((os + e.osName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (keptOut_ && st.st_dev == keptDev_ && st.st_ino == keptIno_) continue;
       if (!InDateRange(filelist::UnixTimeToLocalDateTime(st.st_mtim.tv_sec))) continue;
       AddListEntry(MakeEntryName(folder, e.name));
     }
@@ -268,6 +275,9 @@ class FileListBuilder {
   const TProgressCallback* progress_;
   TDateTime from_ = 0, to_ = 0;
   const PathSet* exclusions_ = nullptr;
+  bool keptOut_ = false;
+  dev_t keptDev_ = 0;
+  ino_t keptIno_ = 0;
   PathSet result_;
   arclib::TExtractingInfo info_{};
 };
@@ -276,7 +286,8 @@ class FileListBuilder {
 
 std::vector<std::string> BuildArchiveFileList(TArchiverOptions& options, const std::string& baseFolder,
                                               const TFileNameArgs& files, bool& cancel,
-                                              const TProgressCallback& progress, int currentYear) {
+                                              const TProgressCallback& progress, int currentYear,
+                                              const std::string& keptOut) {
   if (!baseFolder.empty()) {
     struct stat st {};
     if (::stat(OsPath(baseFolder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -290,7 +301,7 @@ std::vector<std::string> BuildArchiveFileList(TArchiverOptions& options, const s
     FileListBuilder excluded(options, baseFolder, cancel, nullptr, currentYear);
     exclusions = excluded.Build(options.jx, nullptr, false);
   }
-  FileListBuilder builder(options, baseFolder, cancel, &progress, currentYear);
+  FileListBuilder builder(options, baseFolder, cancel, &progress, currentYear, keptOut);
   const PathSet found = builder.Build(patterns, &exclusions, true);
   options.r = -1;
   options.jo = kNulText;

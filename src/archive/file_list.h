@@ -39,11 +39,14 @@ inline constexpr int kFileListAddedState = 0x805;
 // path is reported to progress; a handler that sets abort sets cancel, and
 // the build then returns what it has. Afterwards the options hold r -1, p 1
 // and no jo or job. currentYear (0: the current local year) places
-// two-digit years. Raises EArchiver when the base folder does not exist and
-// EFilterDateError for a date text that is not a date.
+// two-digit years. keptOut, when given, names a file never taken whatever
+// name reaches it (the archive a pack is to replace). Raises EArchiver when
+// the base folder does not exist and EFilterDateError for a date text that
+// is not a date.
 std::vector<std::string> BuildArchiveFileList(TArchiverOptions& options, const std::string& baseFolder,
                                               const TFileNameArgs& files, bool& cancel,
-                                              const TProgressCallback& progress, int currentYear = 0);
+                                              const TProgressCallback& progress, int currentYear = 0,
+                                              const std::string& keptOut = std::string());
 
 namespace filelist {
 

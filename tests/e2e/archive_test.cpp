@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -224,6 +225,121 @@ TEST_F(ArchiveCommandsTest, SelfExtractingProgramFromAList) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadBytes(Work("out/plain.txt")), "plain");
   EXPECT_TRUE(NoTemporaryLeft());
+}
+
+// 圧縮 that cannot pack a listed file (here a pipe) fails naming it, and the
+// archive that was there keeps every byte; nothing set aside is left.
+TEST_F(ArchiveCommandsTest, FailedPackKeepsTheOldArchive) {
+  Write(Work("a.txt"), "a");
+  ASSERT_EQ(Script("「a.txt」を「old.zip」へ圧縮。\r\n").exitCode, 0);
+  const std::string before = ReadBytes(Work("old.zip"));
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(mkfifo(Work("pipe").c_str(), 0644), 0);
+  const RunResult r = Script("「a.txt\r\npipe」を「old.zip」へ圧縮。\r\n");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("ファイル\"pipe\"を読めません。")), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(Work("old.zip")), before);
+  const auto entries = std::distance(fs::directory_iterator(dir_ / "work"), fs::directory_iterator());
+  EXPECT_EQ(entries, 4);  // a.txt, pipe, old.zip and the script
+}
+
+// 解凍 of a ZIP cut short inside an entry: the error line names the entry,
+// and the older file of its name stays; no partial or temporary file is left.
+TEST_F(ArchiveCommandsTest, TruncatedEntryLeavesTheOlderFile) {
+  Write(Work("mk.py"),
+        "import os, zipfile\n"
+        "with zipfile.ZipFile('whole.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('small.txt', 'small')\n"
+        "    z.writestr('big.bin', os.urandom(200000))\n"
+        "open('cut.zip', 'wb').write(open('whole.zip', 'rb').read()[:120000])\n"
+        "os.makedirs('out')\n"
+        "open('out/big.bin', 'w').write('older')\n"
+        "os.utime('out/big.bin', (0, 0))\n");
+  ASSERT_TRUE(Shell("python3 mk.py"));
+  const RunResult r = Script("「cut.zip」を「out」へ解凍。\r\n");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("解凍のエラー。解凍先\"out\"、解凍元\"cut.zip\"。")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(U("壊れた項目\"big.bin\"は展開しませんでした。")), std::string::npos) << r.err;
+  const auto files = Files(Work("out"));
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(files.count("small.txt") ? files.at("small.txt") : "", "small");
+  EXPECT_EQ(files.count("big.bin") ? files.at("big.bin") : "", "older");
+}
+
+// Every symbolic link below a folder that leads outside it.
+std::vector<std::string> LinksLeadingOut(const fs::path& folder) {
+  std::vector<std::string> out;
+  const fs::path root = fs::canonical(folder);
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_symlink()) continue;
+    const std::string rel = fs::weakly_canonical(e.path()).lexically_relative(root).string();
+    if (rel.empty() || rel.compare(0, 2, "..") == 0) out.push_back(e.path().string());
+  }
+  return out;
+}
+
+// Links that lead out of the destination, through ".", "..", doubled
+// separators, chains and absolute targets, are refused by name by 解凍 and
+// by the self-extractor alike; nothing is made outside.
+TEST_F(ArchiveCommandsTest, LinksThatLeadOutAreRefusedByExtractAndSelfExtractor) {
+  Write(Work("mk.py"),
+        "import io, tarfile, zipfile\n"
+        "items = [('a', '.'), ('b', 'a/..'), ('x/./y', '../../esc_target'), ('x//z', '../../esc_target2'),\n"
+        "         ('c1', '.'), ('c2', 'c1'), ('c3', 'c2/..'), ('abs', '/tmp'), ('c1/through.txt', None),\n"
+        "         ('ok.txt', None), ('in', 'ok.txt')]\n"
+        "with tarfile.open('links.tar', 'w', format=tarfile.PAX_FORMAT) as t:\n"
+        "    for name, target in items:\n"
+        "        info = tarfile.TarInfo(name)\n"
+        "        if target is None:\n"
+        "            info.size = len(name)\n"
+        "            t.addfile(info, io.BytesIO(name.encode()))\n"
+        "        else:\n"
+        "            info.type = tarfile.SYMTYPE\n"
+        "            info.linkname = target\n"
+        "            t.addfile(info)\n"
+        "with zipfile.ZipFile('links.zip', 'w') as z:\n"
+        "    for name, target in items:\n"
+        "        if target is None:\n"
+        "            z.writestr(name, name)\n"
+        "        else:\n"
+        "            info = zipfile.ZipInfo(name)\n"
+        "            info.create_system = 3\n"
+        "            info.external_attr = 0o120777 << 16\n"
+        "            z.writestr(info, target)\n");
+  ASSERT_TRUE(Shell("python3 mk.py && mkdir -p sub/sfx"));
+  const char* refused[] = {"b", "x/./y", "x//z", "c3", "abs", "c1/through.txt"};
+  auto check = [&](const fs::path& out, const std::string& err, const std::string& what) {
+    for (const char* name : refused) {
+      EXPECT_NE(err.find(U("危険なパスの項目\"" + std::string(name) + "\"は展開しませんでした。")), std::string::npos)
+          << what << ": " << name << " in " << err;
+    }
+    EXPECT_EQ(LinksLeadingOut(out), std::vector<std::string>{}) << what;
+    EXPECT_EQ(ReadBytes(out / "ok.txt"), "ok.txt") << what;
+    EXPECT_TRUE(fs::is_symlink(out / "in") && fs::is_symlink(out / "c2")) << what;
+  };
+  for (const char* archive : {"links.tar", "links.zip"}) {
+    const RunResult r = Script("「" + std::string(archive) + "」を「sub/" + archive + "」へ解凍。\r\n");
+    EXPECT_NE(r.exitCode, 0);
+    check(Work("sub") / archive, r.err, archive);
+  }
+  // The self-extractor: our program with the tar behind it.
+  const fs::path program = dir_ / "work" / "sub" / "sfx" / "links.exe";
+  Write(program, ReadBytes(fs::path(PINOTARU_EXE).parent_path() / "pinotaru-sfx") + ReadBytes(Work("links.tar")));
+  fs::permissions(program, static_cast<fs::perms>(0755));
+  const RunResult run = RunProgram(program.string(), {"out"}, program.parent_path());
+  EXPECT_EQ(run.exitCode, 1);
+  check(program.parent_path() / "out", run.err, "self-extractor");
+  // Nothing was made beside the destinations, nor above them.
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("esc_target", 0) == 0) made.push_back(e.path().string());
+  }
+  EXPECT_EQ(made, std::vector<std::string>{});
+  std::vector<std::string> beside;
+  for (const auto& e : fs::directory_iterator(Work("sub"))) beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"links.tar", "links.zip", "sfx"}));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ corpora, classifies every run and keeps what it finds:
              reported something
   signal     the runtime died of a signal
   hang       still running after --timeout seconds (killed)
+  escape     the target's check found something made, changed or pointed
+             outside the place the run was to write to
 
 A finding (sanitizer, signal, hang) is written to the findings folder with a
 minimised copy beside it. Every run happens in a fresh temporary folder of its
@@ -22,8 +24,8 @@ folder is written.
 Usage:
   fuzz.py --exe build-asan/pinotaru --seconds 300      # every target, timed
   fuzz.py --exe build-asan/pinotaru --runs 25 --seed 1 # fixed-seed pass
-Exit status: 1 when a run ended with a sanitizer report or a signal (and,
-with --fail-on-hang, a hang), else 0.
+Exit status: 1 when a run ended with a sanitizer report, a signal or an
+escape (and, with --fail-on-hang, a hang), else 0.
 """
 
 import argparse
@@ -44,7 +46,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 MAX_INPUT = 64 * 1024
-OUTCOMES = ("normal", "error", "sanitizer", "signal", "hang")
+OUTCOMES = ("normal", "error", "sanitizer", "signal", "hang", "escape")
 
 # ---------------------------------------------------------------------------
 # Dictionary: pieces of the language and of Shift_JIS that reach the
@@ -220,7 +222,130 @@ class TableTarget:
         return ["driver.pnt"]
 
 
-TARGETS = {t.name: t for t in (ScriptTarget(), PackedTarget(), TableTarget())}
+# Archive extraction: an archive (its format told by its first bytes) is
+# extracted by 解凍 into a folder two levels down; afterwards nothing may have
+# been made outside that folder, nothing outside changed, and no symbolic
+# link in it may lead out.
+
+ARCHIVE_DRIVER = "「in{ext}」を「a/b/out」へ解凍。\r\n"
+ARCHIVE_SENTINEL = b"sentinel"
+
+
+def _archive_ext(data):
+    if data[:2] == b"PK":
+        return ".zip"
+    if data[2:5] == b"-lh" or data[2:5] == b"-lz":
+        return ".lzh"
+    if data[:2] == b"\x1f\x8b":
+        return ".tgz"
+    if data[:4] == b"MSCF":
+        return ".cab"
+    if data[:6] == b"7z\xbc\xaf\x27\x1c":
+        return ".7z"
+    return ".tar"
+
+
+def _link_items():
+    """Entries that try to leave the folder, and ordinary ones."""
+    return [("a", "."), ("b", "a/.."), ("x/./y", "../../esc"), ("x//z", "../../esc2"), ("c1", "."),
+            ("c2", "c1"), ("c3", "c2/.."), ("abs", "/tmp"), ("d/l", "../ok.txt"), ("q/e1", "../r/x"),
+            ("r", ".."), ("ok.txt", None), ("d/f.txt", None), ("r/x", None), ("../up.txt", None),
+            ("h", "@ok.txt")]
+
+
+def _tar(items, mode="w"):
+    import io
+    import tarfile
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode=mode, format=tarfile.PAX_FORMAT) as t:
+        for name, target in items:
+            info = tarfile.TarInfo(name)
+            if target is None:
+                data = name.encode() * 3
+                info.size = len(data)
+                t.addfile(info, io.BytesIO(data))
+                continue
+            if target.startswith("@"):
+                info.type, info.linkname = tarfile.LNKTYPE, target[1:]
+            else:
+                info.type, info.linkname = tarfile.SYMTYPE, target
+            t.addfile(info)
+    return out.getvalue()
+
+
+def _zip(items):
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, target in items:
+            if target is None or target.startswith("@"):
+                z.writestr(name, name * 3)
+                continue
+            info = zipfile.ZipInfo(name)
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+            z.writestr(info, target)
+    return out.getvalue()
+
+
+class ArchiveTarget:
+    """An archive extracted by 解凍 (the format from its first bytes)."""
+
+    name = "archive"
+    # The driver is fixed and only the archive is mutated: the level at
+    # which 解凍 writes without asking.
+    security = "low"
+
+    def seeds(self):
+        items = _link_items()
+        seeds = [_tar(items), _tar(items, "w:gz"), _zip(items), _tar(items[:4]), _zip(items[4:11])]
+        seeds += [f.read_bytes() for f in sorted((ROOT / "tests" / "data" / "arclib").glob("*.lzh"))]
+        return seeds
+
+    def prepare(self, folder, data):
+        (folder / ("in" + _archive_ext(data))).write_bytes(data)
+        (folder / "driver.pnt").write_bytes(_sj(ARCHIVE_DRIVER.format(ext=_archive_ext(data))))
+        (folder / "a" / "b").mkdir(parents=True)
+        (folder / "a" / "sentinel.txt").write_bytes(ARCHIVE_SENTINEL)
+        return ["driver.pnt"]
+
+    def check(self, folder, data):
+        """What escaped the destination, or None."""
+        run = folder.parent
+        out = folder / "a" / "b" / "out"
+        expected = {"in" + _archive_ext(data), "driver.pnt", "a", "a/sentinel.txt", "a/b"}
+        found = set()
+        for dirpath, dirnames, filenames in os.walk(folder):
+            rel = Path(dirpath).relative_to(folder).as_posix()
+            for name in dirnames + filenames:
+                found.add(name if rel == "." else f"{rel}/{name}")
+            if rel == "a/b":
+                dirnames[:] = [d for d in dirnames if d != "out"]
+        found.discard("a/b/out")
+        if found != expected:
+            return f"made outside the destination: {sorted(found ^ expected)}"
+        top = {p.name for p in run.iterdir()}
+        if top != {"home", "config", "data", "cache", "tmp", "runtime", "work"}:
+            return f"made beside the run: {sorted(top)}"
+        sentinel = folder / "a" / "sentinel.txt"
+        if sentinel.read_bytes() != ARCHIVE_SENTINEL or sentinel.stat().st_nlink != 1:
+            return "a file outside the destination was changed or linked"
+        if out.is_dir() and not out.is_symlink():
+            root = os.path.realpath(out)
+            for dirpath, dirnames, filenames in os.walk(out):
+                for name in dirnames + filenames:
+                    path = os.path.join(dirpath, name)
+                    if os.path.islink(path):
+                        resolved = os.path.realpath(path)
+                        if resolved != root and not resolved.startswith(root + os.sep):
+                            return f"link leads out: {path} -> {os.readlink(path)}"
+        elif out.exists() or out.is_symlink():
+            return "the destination is not a folder"
+        return None
+
+
+TARGETS = {t.name: t for t in (ScriptTarget(), PackedTarget(), TableTarget(), ArchiveTarget())}
 
 # ---------------------------------------------------------------------------
 # Running
@@ -280,7 +405,7 @@ class Runner:
             if args and args[0].startswith("/"):
                 cmd = list(args)
             else:
-                cmd = [self.exe, *args, "-security", "high"]
+                cmd = [self.exe, *args, "-security", getattr(target, "security", "high")]
             if self.isolate:
                 cmd = ["unshare", "-rn", "sh", "-c", 'ip link set lo up 2>/dev/null; exec "$@"', "sh", *cmd]
             proc = subprocess.Popen(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -295,6 +420,10 @@ class Runner:
                 return "sanitizer", err
             if proc.returncode < 0:
                 return "signal", err
+            # A target may check what the run left behind.
+            escaped = target.check(work, data) if hasattr(target, "check") else None
+            if escaped:
+                return "escape", err + b"\nfuzz: " + escaped.encode()
             return ("normal" if proc.returncode == 0 else "error"), err
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -390,7 +519,7 @@ def main():
                     for f in done:
                         data, outcome, err = f.result()
                         counts[outcome] += 1
-                        if outcome in ("sanitizer", "signal", "hang"):
+                        if outcome in ("sanitizer", "signal", "hang", "escape"):
                             path = keep_finding(out_dir, runner, target, data, outcome, err, opts.minimise_seconds)
                             found.append((target.name, outcome, path))
                             if outcome != "hang" or opts.fail_on_hang:

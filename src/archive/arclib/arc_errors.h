@@ -28,11 +28,13 @@ inline constexpr int kArcNoMoreEntries = -1;
 inline constexpr std::string_view kMsgArchiveOpen = "書庫\"%s\"を開けません。";
 inline constexpr std::string_view kMsgArchiveBroken = "書庫\"%s\"は壊れているか、扱えない形式です。";
 inline constexpr std::string_view kMsgDangerousPath = "危険なパスの項目\"%s\"は展開しませんでした。";
+inline constexpr std::string_view kMsgEntryBroken = "壊れた項目\"%s\"は展開しませんでした。";
 inline constexpr std::string_view kMsgCannotWrite = "ファイル\"%s\"に書き込めません。";
 inline constexpr std::string_view kMsgUnknownCommand = "コマンド\"%s\"は使えません。";
 inline constexpr std::string_view kMsgListUnreadable = "ファイル一覧\"%s\"を読めません。";
 inline constexpr std::string_view kMsgNoArchive = "書庫の名前がありません。";
 inline constexpr std::string_view kMsgFileNotFound = "ファイル\"%s\"が見つかりません。";
+inline constexpr std::string_view kMsgFileUnreadable = "ファイル\"%s\"を読めません。";
 inline constexpr std::string_view kMsgNoEntry = "書庫に\"%s\"はありません。";
 inline constexpr std::string_view kMsgCancelled = "処理を中止しました。";
 

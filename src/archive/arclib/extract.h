@@ -43,12 +43,13 @@ bool EntrySelected(const std::string& name, const std::vector<std::string>& name
 // True for a stored name (UTF-8, "/"-separated) that would land outside the
 // destination: absolute, with a drive, or climbing out through "..".
 bool IsDangerousEntryName(const std::string& osName);
-// True for a link target that leaves the destination, seen from a link
-// stored at osName.
-bool IsDangerousLinkTarget(const std::string& osName, const std::string& target);
-
 // Extracts what the request selects. Dangerous entries are skipped and the
-// rest is extracted; they are reported at the end. Throws ArcFailure.
+// rest is extracted; they are reported at the end. A symbolic link is
+// dangerous when its target, resolved from its folder through the links
+// already there, leads outside the destination, and so is any entry whose
+// path passes through a link. Each file is written to a temporary file that
+// takes its place only when the entry checks out. Throws ArcFailure (a broken
+// entry ends the extraction, naming it).
 void ExtractArchive(LibraryKind kind, const ExtractRequest& request);
 
 }  // namespace pino::arclib

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/arclib/arc_errors.h"
 #include "archive/arclib/sfx_command.h"
 #include "archive/commands/commands.h"
+#include "archive/file_list.h"
 #include "archive/option_string.h"
 #include "core/builtin_words.h"
 #include "core/errors.h"
@@ -68,74 +70,161 @@ std::vector<std::string> ListLines(const std::string& text) {
   return lines;
 }
 
-// An existing archive set aside in its own folder while a pack runs: put
-// back unless Keep was called, so a failed pack loses nothing.
-class ArchiveSetAside {
+// The way from a base folder back to the current folder ("../" for each
+// level, then the current folder's own parts where it does not lie above
+// the base): a relative line outside the base, put behind it, names the same
+// file and is stored under its own path, as the library drops ".." parts.
+std::string BackToCurrentFolder(const std::string& base) {
+  auto parts = [](const std::string& path) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      if (end > start) out.push_back(path.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> b = parts(filelist::FullPathName(base));
+  const std::vector<std::string> c = parts(filelist::FullPathName("."));
+  size_t common = 0;
+  while (common < b.size() && common < c.size() && b[common] == c[common]) ++common;
+  std::string out;
+  for (size_t i = common; i < b.size(); ++i) out += "../";
+  for (size_t i = common; i < c.size(); ++i) out += c[i] + "/";
+  return out;
+}
+
+// The file a line without wildcards names, as the OS sees it.
+std::string ListedOsPath(const std::string& line, const std::string& base) {
+  if (base.empty() || IsAbsolutePath(line)) return OsPath(line);
+  return OsPath(filelist::JoinPath(base, line));
+}
+
+// A listed file that cannot be packed: its error text, or empty when it can
+// (a folder is taken whole; a wildcard line may match nothing).
+std::string ListedFileFault(const std::string& line, const std::string& listed, const std::string& base) {
+  if (filelist::HasWildcards(FileNamePart(line))) return {};
+  std::string os = ListedOsPath(line, base);
+  while (os.size() > 1 && os.back() == '/') os.pop_back();
+  struct stat st {};
+  if (::stat(os.c_str(), &st) != 0) return arclib::FormatArcMessage(arclib::kMsgFileNotFound, listed);
+  if (S_ISDIR(st.st_mode)) return {};
+  // Pipes and devices are no files to pack; a pipe is never waited on.
+  if (!S_ISREG(st.st_mode)) return arclib::FormatArcMessage(arclib::kMsgFileUnreadable, listed);
+  const int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return arclib::FormatArcMessage(arclib::kMsgFileUnreadable, listed);
+  ::close(fd);
+  return {};
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// A folder made beside an archive, in which the archive is packed afresh
+// under its own name; the result takes the old archive's place only when the
+// pack succeeded, so a failure leaves the old one as it was. The folder goes
+// with whatever is left in it.
+class PackFolder {
  public:
-  explicit ArchiveSetAside(const std::string& archive) : target_(OsPath(archive)) {
+  explicit PackFolder(const std::string& archive) : archive_(archive) {
+    const std::string folder = ScriptFolderPart(archive);
+    std::string pattern = OsPath(folder) + ".pnpack.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    os_ = pattern;
+    const size_t slash = os_.rfind('/');
+    path_ = folder + os_.substr(slash == std::string::npos ? 0 : slash + 1) + "/" + archive.substr(folder.size());
+  }
+  ~PackFolder() {
+    std::error_code ec;
+    if (!os_.empty()) std::filesystem::remove_all(os_, ec);
+  }
+  bool Made() const { return !os_.empty(); }
+  // The script path the pack writes.
+  const std::string& Path() const { return path_; }
+  // True when the pack made an archive.
+  bool Packed() const {
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) != 0) return;
-    std::string temp = target_ + ".pnold.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return;
-    ::close(fd);
-    if (::rename(target_.c_str(), temp.c_str()) == 0) {
-      aside_ = temp;
-    } else {
-      ::unlink(temp.c_str());
-    }
+    return ::lstat(OsPath(path_).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
-  ~ArchiveSetAside() {
-    if (aside_.empty()) return;
-    if (done_) {
-      ::unlink(aside_.c_str());
-    } else {
-      ::rename(aside_.c_str(), target_.c_str());
-    }
-  }
-  void Done() { done_ = true; }
+  // Puts the new archive in the old one's place.
+  bool Commit() const { return ::rename(OsPath(path_).c_str(), OsPath(archive_).c_str()) == 0; }
 
  private:
-  std::string target_;
-  std::string aside_;
-  bool done_ = false;
+  std::string archive_;
+  std::string os_;
+  std::string path_;
 };
 
 // The pack of a list into an archive that 圧縮 runs and 自己解凍書庫作成
-// calls for a list. False when the prompt refused.
+// calls for a list. False when the prompt refused. Every listed file is
+// packed or the command fails, and an archive that was there stays as it was
+// until the new one replaces it whole.
 bool CompressList(TfrmPino& frm, const std::string& listText, const std::string& archive) {
   if (Refused(frm, archive, Quoted(archive) + "へ圧縮します。")) return false;
-  std::vector<std::string> lines = ListLines(listText);
+  const std::vector<std::string> listed = ListLines(listText);
+  std::vector<std::string> lines = listed;
   std::string longest;
   for (const std::string& line : lines) {
     if (line.size() > longest.size()) longest = line;
   }
   const std::string base = ScriptFolderPart(longest);
   if (!base.empty()) {
+    const std::string back = BackToCurrentFolder(base);
     for (std::string& line : lines) {
-      if (line.compare(0, base.size(), base) == 0) line.erase(0, base.size());
+      if (line.compare(0, base.size(), base) == 0) {
+        line.erase(0, base.size());
+      } else if (!IsAbsolutePath(line)) {
+        line = back + line;
+      }
     }
   }
   const std::string options = HeldText(frm, HeldWord::CompressOptions);
   TArchiveFile component;
-  component.SetFileName(archive);
+  std::string failure;
+  auto fail = [&](const std::string& reason) {
+    throw EPino(FormatErrorMsg(frm.base, "ファイル圧縮のエラー。コマンドライン=\"" + component.LastCommandLine() +
+                                             "\"。オプション=\"" + options + "\"。" + reason));
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string fault = ListedFileFault(lines[i], listed[i], base);
+    if (!fault.empty()) fail(fault);
+  }
+  PackFolder pack(archive);
+  if (!pack.Made()) fail(arclib::FormatArcMessage(arclib::kMsgCannotWrite, archive));
+  component.SetFileName(pack.Path());
   component.SetOutputSize(8192);
+  component.SetKeptOut(archive);
   ParseArchiverOptions(component.Options(), options);
   component.Options().x = 1;
   component.Options().jso = 1;
-  ArchiveSetAside previous(archive);
-  std::string failure;
   try {
     if (component.Compress(0, nullptr, TFileNameArgs{lines}, base) == 0) {
-      previous.Done();
-      return true;
+      if (!pack.Packed()) {
+        // Nothing was packed: the list named no file.
+        failure = arclib::FormatArcMessage(arclib::kMsgFileNotFound, listed.empty() ? std::string() : listed[0]);
+      } else if (pack.Commit()) {
+        return true;
+      } else {
+        failure = arclib::FormatArcMessage(arclib::kMsgCannotWrite, archive);
+      }
+    } else {
+      failure = LibraryMessage(component);
     }
-    failure = LibraryMessage(component);
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  throw EPino(FormatErrorMsg(frm.base, "ファイル圧縮のエラー。コマンドライン=\"" + component.LastCommandLine() +
-                                           "\"。オプション=\"" + options + "\"。" + failure));
+  // The temporary name is the pack's own affair: messages name the archive.
+  std::string commandLine = component.LastCommandLine();
+  ReplaceAll(commandLine, pack.Path(), archive);
+  ReplaceAll(failure, pack.Path(), archive);
+  throw EPino(FormatErrorMsg(frm.base, "ファイル圧縮のエラー。コマンドライン=\"" + commandLine + "\"。オプション=\"" +
+                                           options + "\"。" + failure));
 }
 
 // 圧縮: files を archive へ.

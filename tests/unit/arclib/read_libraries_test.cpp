@@ -9,7 +9,10 @@
 #include <sys/time.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include "arc_test_util.h"
@@ -301,6 +304,113 @@ TEST(ArcExtract, EntriesThatWouldLeaveTheDestinationAreRefused) {
   EXPECT_FALSE(Exists("/abs.txt") && ReadFile("/abs.txt") == "abs");
 }
 
+// An archive made here (tar or ZIP) of files and symbolic links.
+struct LinkItem {
+  const char* name;
+  const char* link;  // the target of a symbolic link ("@name": a hard link to name), or none for a file
+};
+std::string LinkArchive(const std::string& path, bool zip, const std::vector<LinkItem>& items) {
+  struct archive* a = archive_write_new();
+  if (zip) {
+    archive_write_set_format_zip(a);
+  } else {
+    archive_write_set_format_pax_restricted(a);
+  }
+  archive_write_open_filename(a, path.c_str());
+  for (const LinkItem& item : items) {
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, item.name);
+    const bool hard = item.link && item.link[0] == '@';
+    archive_entry_set_filetype(e, item.link && !hard ? AE_IFLNK : AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    const std::string data = item.link ? "" : item.name;
+    if (hard) {
+      archive_entry_set_hardlink(e, item.link + 1);
+    } else if (item.link) {
+      archive_entry_set_symlink(e, item.link);
+    }
+    archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+    archive_write_header(a, e);
+    if (!data.empty()) archive_write_data(a, data.data(), data.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return path;
+}
+
+// Every symbolic link below a folder that leads outside it (or that a path
+// escapes through), and every name beside the folder besides those given.
+std::vector<std::string> Escapes(const std::string& parent, const std::string& folder,
+                                 const std::set<std::string>& besides) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> found;
+  const fs::path root = fs::canonical(parent + "/" + folder);
+  for (const auto& e : fs::directory_iterator(parent)) {
+    const std::string name = e.path().filename().string();
+    if (name != folder && !besides.count(name)) found.push_back("made beside: " + name);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_symlink()) continue;
+    const fs::path resolved = fs::weakly_canonical(e.path());
+    const auto rel = resolved.lexically_relative(root).string();
+    if (rel.empty() || rel.compare(0, 2, "..") == 0) found.push_back(e.path().string() + " -> " + resolved.string());
+  }
+  return found;
+}
+
+TEST(ArcExtract, LinksThatLeadOutAreRefused) {
+  const struct {
+    const char* what;
+    std::vector<LinkItem> items;
+    std::vector<std::string> refused;
+    std::vector<std::string> links;  // made, inside
+  } cases[] = {
+      {"a link to a link's parent", {{"a", "."}, {"b", "a/.."}}, {"b"}, {"a"}},
+      {"dot and doubled separators",
+       {{"x/./y", "../../esc_target"}, {"x//z", "../../esc_target2"}, {"x/w", "../f.txt"}, {"f.txt", nullptr}},
+       {"x/./y", "x//z"},
+       {"x/w"}},
+      {"a chain of three",
+       {{"c1", "."}, {"c2", "c1"}, {"c3", "c2/.."}, {"d/l1", "../l2"}, {"l2", "l3"}, {"l3", "f.txt"},
+        {"f.txt", nullptr}},
+       {"c3"},
+       {"c1", "c2", "d/l1", "l2", "l3"}},
+      {"a later link under an earlier one", {{"e1", "q/x"}, {"q", ".."}, {"r", "q"}}, {"q"}, {"e1", "r"}},
+      {"absolute targets", {{"abs", "/tmp"}, {"root", "/"}, {"drive", "C:\\x"}}, {"abs", "root", "drive"}, {}},
+      {"a path through a link", {{"in", "."}, {"in/through.txt", nullptr}, {"loop", "loop"}},
+       {"in/through.txt", "loop"},
+       {"in"}},
+      // A hard link to a link copies the link as it stands, into another
+      // folder (tar only).
+      {"a hard link to a link", {{"x/up", ".."}, {"h", "@x/up"}, {"x/h2", "@x/up"}}, {"h"}, {"x/up", "x/h2"}},
+  };
+  for (const bool zip : {false, true}) {
+    for (const auto& c : cases) {
+      const auto hard = [](const LinkItem& i) { return i.link && *i.link == '@'; };
+      if (zip && std::any_of(c.items.begin(), c.items.end(), hard)) continue;
+      TempDir dir;
+      const std::string archive = LinkArchive(dir / (zip ? "l.zip" : "l.tar"), zip, c.items);
+      WriteFile(dir / "work/keep.txt", "keep");
+      const Library& lib = zip ? kZip : kTar;
+      std::string message;
+      EXPECT_EQ(Command(lib, ExtractLine(lib, archive, dir / "work/out"), &message), kArcErrDangerousPath)
+          << c.what << (zip ? " (zip)" : " (tar)");
+      for (const std::string& name : c.refused) {
+        EXPECT_NE(message.find("危険なパスの項目\"" + name + "\"は展開しませんでした。"), std::string::npos)
+            << c.what << ": " << name << " in " << message;
+      }
+      EXPECT_EQ(Escapes(dir / "work", "out", {"keep.txt"}), std::vector<std::string>{}) << c.what;
+      EXPECT_EQ(ReadFile(dir / "work/keep.txt"), "keep");
+      for (const std::string& link : c.links) {
+        struct stat st {};
+        EXPECT_TRUE(lstat((dir / "work/out/" + link).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            << c.what << ": " << link;
+      }
+    }
+  }
+}
+
 // A small ELF image (header and one segment) and a small Windows image (one
 // section), each followed by an archive.
 std::string ElfStub() {
@@ -404,6 +514,37 @@ TEST(ArcExtract, OverwriteRules) {
     EXPECT_EQ(Command(c.lib, ExtractLine(c.lib, archive, out, c.switches)), 0);
     EXPECT_EQ(ReadFile(out + "/plain.txt"), c.expect) << c.archive << " " << c.switches;
     EXPECT_EQ(Exists(out + "/plain_1.txt"), c.renamed) << c.archive << " " << c.switches;
+  }
+}
+
+// A ZIP whose last entry is cut short: its place keeps the older file, and
+// nothing half-written is left.
+TEST(ArcExtract, BrokenEntryLeavesNoFile) {
+  TempDir dir;
+  std::string big;
+  uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245u + 12345u;
+    big += static_cast<char>(x >> 24);
+  }
+  WriteFile(dir / "src/small.txt", "small");
+  WriteFile(dir / "src/big.bin", big);
+  ASSERT_TRUE(Shell(dir / "src", "zip -q ../whole.zip small.txt big.bin && bsdtar -cf ../whole.tar small.txt big.bin"));
+  for (const char* format : {"zip", "tar"}) {
+    const std::string whole = ReadFile(dir / ("whole." + std::string(format)));
+    const std::string cut = dir / ("cut." + std::string(format));
+    WriteFile(cut, whole.substr(0, 120000));
+    const std::string out = dir / ("out_" + std::string(format));
+    WriteFile(out + "/big.bin", "older");
+    SetMtime(out + "/big.bin", 0);
+    const Library& lib = std::string(format) == "zip" ? kZip : kTar;
+    std::string message;
+    EXPECT_NE(Command(lib, ExtractLine(lib, cut, out), &message), 0) << format;
+    EXPECT_NE(message.find("壊れた項目\"big.bin\"は展開しませんでした。"), std::string::npos) << format << ": " << message;
+    const auto tree = Tree(out);
+    EXPECT_EQ(tree.size(), 2u) << format;  // no temporary file is left
+    EXPECT_TRUE(tree.count("small.txt") && tree.at("small.txt") == "small") << format;
+    EXPECT_TRUE(tree.count("big.bin") && tree.at("big.bin") == "older") << format;
   }
 }
 
