@@ -15,5 +15,7 @@ void RegisterDrawingCommands(HandlerTable& table);
 void RegisterImageCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
+// Tab pages, tree nodes by path, a grid's whole-row selection.
+void RegisterTabTreeGridCommands(HandlerTable& table);
 
 }  // namespace pino
