@@ -34,10 +34,11 @@ std::string TreeNodePath(const QTreeWidgetItem* node) {
   for (; node; node = node->parent()) chain.push_back(node);
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty() || it != chain.rbegin()) path += '\\';
+    if (it != chain.rbegin()) path += '\\';
     path += TextOf(*it);
   }
-  return path;
+  // A last node without text leaves no separator behind.
+  return std::string(TrimTreePathEnd(path));
 }
 
 std::string TreeSelectedPath(const QTreeWidget* tree) {
@@ -55,6 +56,7 @@ size_t TTreePaths::KeyHash::operator()(const Key& key) const {
 }
 
 void TTreePaths::Rebuild() {
+  Flush();
   nodes_.clear();
   // In the tree's order, so the first of equal siblings is kept.
   for (QTreeWidgetItemIterator it(tree_); *it; ++it) nodes_.emplace(Key{(*it)->parent(), TextOf(*it)}, *it);
@@ -75,9 +77,23 @@ QTreeWidgetItem* TTreePaths::Find(std::string_view path) const {
 
 QTreeWidgetItem* TTreePaths::AddChild(QTreeWidgetItem* parent, const std::string& text) {
   const QStringList texts{platform::ToQString(text)};
-  auto* node = parent ? new QTreeWidgetItem(parent, texts) : new QTreeWidgetItem(tree_, texts);
+  QTreeWidgetItem* node = nullptr;
+  if (parent) {
+    node = new QTreeWidgetItem(parent, texts);
+  } else {
+    // Added one by one, each top-level node would make the view lay out
+    // all the others again.
+    node = new QTreeWidgetItem(texts);
+    pendingTop_.append(node);
+  }
   nodes_.emplace(Key{parent, text}, node);
   return node;
+}
+
+void TTreePaths::Flush() {
+  if (pendingTop_.isEmpty()) return;
+  tree_->addTopLevelItems(pendingTop_);
+  pendingTop_.clear();
 }
 
 void FillTreeFromLines(QTreeWidget* tree, std::string_view text, const std::function<bool()>& keepGoing) {
@@ -87,12 +103,17 @@ void FillTreeFromLines(QTreeWidget* tree, std::string_view text, const std::func
   // Code run while events are processed may delete nodes: the index is
   // made again before it is used after that.
   bool removed = false;
-  const QMetaObject::Connection watch =
-      QObject::connect(tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&removed] { removed = true; });
+  QAbstractItemModel* model = tree->model();
+  const QMetaObject::Connection watchRows =
+      QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [&removed] { removed = true; });
+  // Clearing the tree resets its model.
+  const QMetaObject::Connection watchReset =
+      QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&removed] { removed = true; });
   int untilTurn = kLinesPerTurn;
   for (std::string_view line : TextLines(text)) {
     if (--untilTurn == 0) {
       untilTurn = kLinesPerTurn;
+      paths.Flush();
       const bool go = !keepGoing || keepGoing();
       if (!alive) return;
       if (!go) break;
@@ -107,7 +128,9 @@ void FillTreeFromLines(QTreeWidget* tree, std::string_view text, const std::func
       parent = node ? node : paths.AddChild(parent, level);
     }
   }
-  QObject::disconnect(watch);
+  paths.Flush();
+  QObject::disconnect(watchRows);
+  QObject::disconnect(watchReset);
 }
 
 void DeleteTreePath(QTreeWidget* tree, std::string_view path) {

@@ -29,14 +29,19 @@ std::vector<QTreeWidgetItem*> TreeNodes(const QTreeWidget* tree);
 class TTreePaths {
  public:
   explicit TTreePaths(QTreeWidget* tree) : tree_(tree) { Rebuild(); }
+  ~TTreePaths() { qDeleteAll(pendingTop_); }
+  TTreePaths(const TTreePaths&) = delete;
+  TTreePaths& operator=(const TTreePaths&) = delete;
   void Rebuild();
   // The node of a path, or null; a trailing "\" is ignored. When texts
   // repeat among siblings the first of them is taken.
   QTreeWidgetItem* Find(std::string_view path) const;
   // The child of `parent` (null: the top level) with the text, or null.
   QTreeWidgetItem* Child(QTreeWidgetItem* parent, const std::string& text) const;
-  // Adds a child with the text under `parent` (null: at the top).
+  // Adds a child with the text under `parent` (null: at the top). New
+  // top-level nodes join the tree in one step at the next Flush.
   QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const std::string& text);
+  void Flush();
 
  private:
   struct Key {
@@ -49,6 +54,7 @@ class TTreePaths {
   };
   QTreeWidget* tree_;
   std::unordered_map<Key, QTreeWidgetItem*, KeyHash> nodes_;
+  QList<QTreeWidgetItem*> pendingTop_;
 };
 
 // Adds the paths of a text, one a line, making each level that is missing.

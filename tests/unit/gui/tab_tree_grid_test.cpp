@@ -174,6 +174,13 @@ TEST_F(TabTreeGridTest, AFillStopsWhenAskedAndSurvivesNodesDeletedOnTheWay) {
   });
   ASSERT_EQ(tree.topLevelItemCount(), 1);
   EXPECT_EQ(Text(tree.topLevelItem(0)->child(tree.topLevelItem(0)->childCount() - 1)), "999");
+  // Or clears the whole tree.
+  FillTreeFromLines(&tree, text, [&] {
+    tree.clear();
+    return true;
+  });
+  ASSERT_EQ(tree.topLevelItemCount(), 1);
+  EXPECT_EQ(Text(tree.topLevelItem(0)->child(tree.topLevelItem(0)->childCount() - 1)), "999");
 }
 
 // ---------------------------------------------------------------------------
