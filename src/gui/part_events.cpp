@@ -24,6 +24,8 @@
 #include "core/pino.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
+#include "gui/part_tree.h"
+#include "gui/sort_grid.h"
 #include "platform/qt/qt_text.h"
 
 namespace pino {
@@ -240,11 +242,8 @@ void TPartLayer::FilesDropped(int id, const std::vector<std::string>& names) {
 void TPartLayer::TreeEventValue(int id, int slot) {
   TObjNode* record = Record(id);
   if (!record || record->kind != kPartTree || !SlotBound(id, slot) || !frm_) return;
-  auto* t = qobject_cast<QTreeWidget*>(WidgetOf(record));
-  QStringList parts;
-  for (QTreeWidgetItem* item = t ? t->currentItem() : nullptr; item; item = item->parent()) parts.prepend(item->text(0));
   if (const PHashNode& v = frm_->base.Held(HeldWord::EventValue))
-    v->SetValue(platform::FromQString(parts.join(QLatin1Char('\\'))));
+    v->SetValue(TreeSelectedPath(qobject_cast<QTreeWidget*>(WidgetOf(record))));
 }
 
 void TPartLayer::FireEvent(int id, int slot) {
@@ -270,6 +269,9 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
                                                       : TPartBridge::Click::OnRelease);
   w->installEventFilter(bridge);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(bridge);
+  // A grid's title row is its own widget; the grid sorts before the bridge
+  // sees a press there.
+  if (auto* grid = dynamic_cast<TStrSortGrid*>(w)) grid->WatchTitle(bridge);
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
     combo->lineEdit()->installEventFilter(bridge);
   if (kind == kPartForm || kind == kPartMenu || kind == kPartPopup) {

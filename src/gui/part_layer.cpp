@@ -27,9 +27,12 @@
 
 #include "core/drawing_settings.h"
 #include "core/errors.h"
+#include "core/event_loop.h"
 #include "core/pino.h"
 #include "core/services.h"
 #include "gui/part_kinds.h"
+#include "gui/part_tree.h"
+#include "gui/sort_grid.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
 
@@ -251,14 +254,12 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       break;
     }
     case kPartGrid: {
-      auto* g = new QTableWidget(4, 5);
-      g->verticalHeader()->hide();
+      auto* g = new TStrSortGrid(4, 5);
       g->setSelectionBehavior(QAbstractItemView::SelectRows);
       g->setSelectionMode(QAbstractItemView::SingleSelection);
       g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       g->resize(320, 120);
-      EnableGridTitleSort(g);
       w = g;
       break;
     }
@@ -418,6 +419,18 @@ std::vector<TObjNode*> TPartLayer::PartsInside(QWidget* container) {
   return inside;
 }
 
+void TPartLayer::DestroyPartsInside(QWidget* container) {
+  TfrmPino& frm = Frm();
+  for (TObjNode* child : PartsInside(container)) {
+    if (frm.base.parts.GetItem(child->id) != child) continue;  // gone with an earlier one
+    const std::string childName = child->name;
+    if (Alive(child)) DestroyRecord(*child, childName);
+    else Retire(*child);
+    PHashNode childWord = frm.base.words.Find(childName, false);
+    if (childWord && childWord->kind == kWordPart) frm.base.words.Delete(childName, false);
+  }
+}
+
 void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
   TfrmPino& frm = Frm();
   auto* control = static_cast<TPartControl*>(record.control);
@@ -426,16 +439,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
   // Parts placed on it go first, each with its word.
   const bool container = record.kind == kPartForm || record.kind == kPartPanel || record.kind == kPartScroll ||
                          record.kind == kPartTabs;
-  if (QWidget* w = control->widget; w && container) {
-    for (TObjNode* child : PartsInside(w)) {
-      if (frm.base.parts.GetItem(child->id) != child) continue;  // gone with an earlier one
-      const std::string childName = child->name;
-      if (Alive(child)) DestroyRecord(*child, childName);
-      else Retire(*child);
-      PHashNode childWord = frm.base.words.Find(childName, false);
-      if (childWord && childWord->kind == kWordPart) frm.base.words.Delete(childName, false);
-    }
-  }
+  if (QWidget* w = control->widget; w && container) DestroyPartsInside(w);
   QWidget* w = control->widget;
   switch (record.kind) {
     case kPartEdit: if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear(); break;
@@ -496,6 +500,34 @@ void TPartLayer::DestroyAll() {
     PHashNode word = frm.base.words.Find(name, false);
     if (word && word->kind == kWordPart) frm.base.words.Delete(name, false);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Tab pages and trees
+
+QWidget* TPartLayer::AddTabPage(QTabWidget* tabs, const QString& caption) {
+  auto* page = new QWidget;
+  page->setProperty(kPartTagProperty, -1);
+  WatchContainer(page);
+  tabs->addTab(page, caption);
+  return page;
+}
+
+void TPartLayer::RemoveTabPage(QTabWidget* tabs, int index) {
+  QWidget* page = tabs->widget(index);
+  if (!page) return;
+  if (frm_) DestroyPartsInside(page);
+  tabs->removeTab(index);
+  page->deleteLater();
+}
+
+void TPartLayer::FillTree(QTreeWidget* tree, std::string_view text) {
+  FillTreeFromLines(tree, text, [this] {
+    if (!frm_) return true;
+    if (frm_->loop) frm_->loop->ProcessPendingEvents();
+    else QCoreApplication::processEvents();
+    return !frm_->base.quitRequested;
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/window_system.h"
@@ -20,6 +21,8 @@
 #include "gui/tray_icon.h"
 
 class QIcon;
+class QTabWidget;
+class QTreeWidget;
 
 namespace pino {
 
@@ -63,6 +66,8 @@ class TPartLayer : public QObject {
   void DestroyAll();
   // Parts placed in the widget (on it or deeper), not crossing windows.
   std::vector<TObjNode*> PartsInside(QWidget* container);
+  // Destroys the parts placed in the widget, each with its word.
+  void DestroyPartsInside(QWidget* container);
 
   // ---- placement -----------------------------------------------------------
   // The widget a part placed on the container goes into, or null.
@@ -79,6 +84,15 @@ class TPartLayer : public QObject {
   // A window message of the small table the parts understand; the result.
   long long SendMessage(TObjNode& part, long long message, long long wParam, long long lParam,
                         const std::string& lParamText, bool lParamIsText);
+
+  // ---- tab pages and trees -----------------------------------------------------
+  // A new empty page that parts can be put on, at the end of the tabs.
+  QWidget* AddTabPage(QTabWidget* tabs, const QString& caption);
+  // Takes the page out and frees it with the parts placed on it.
+  void RemoveTabPage(QTabWidget* tabs, int index);
+  // FillTreeFromLines with the application's events processed on the way;
+  // a quit request stops it.
+  void FillTree(QTreeWidget* tree, std::string_view text);
 
   // ---- properties (the part's name as the script gives it) ------------------
   std::string ReadProperty(const std::string& part, const std::string& property, std::string& tag);

@@ -33,6 +33,8 @@
 #include "gui/bitmap.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
+#include "gui/part_tree.h"
+#include "gui/sort_grid.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/csv_db.h"
 #include "textdata/sjis_string.h"
@@ -169,41 +171,6 @@ void SetGridFromCsv(QTableWidget* g, const std::string& csv) {
   for (int r = 0; r < db.RowCount(); ++r)
     for (int c = 0; c < db.MaxColCount(); ++c)
       g->setItem(r, c, new QTableWidgetItem(platform::ToQString(db.GetCell(c, r))));
-}
-
-void SetTreeFromLines(QTreeWidget* t, const std::string& text) {
-  t->clear();
-  // Each line is a path of labels joined by "\"; missing parents are made.
-  for (const QString& line : SplitLines(text)) {
-    if (line.isEmpty()) continue;
-    QTreeWidgetItem* parent = nullptr;
-    for (const QString& label : line.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-      QTreeWidgetItem* found = nullptr;
-      const int n = parent ? parent->childCount() : t->topLevelItemCount();
-      for (int i = 0; i < n && !found; ++i) {
-        QTreeWidgetItem* c = parent ? parent->child(i) : t->topLevelItem(i);
-        if (c->text(0) == label) found = c;
-      }
-      if (!found) {
-        found = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(t);
-        found->setText(0, label);
-      }
-      parent = found;
-    }
-  }
-  t->expandAll();
-}
-
-std::vector<QTreeWidgetItem*> TreeNodes(QTreeWidget* t) {
-  std::vector<QTreeWidgetItem*> nodes;
-  for (QTreeWidgetItemIterator it(t); *it; ++it) nodes.push_back(*it);
-  return nodes;
-}
-
-std::string TreePath(QTreeWidgetItem* item) {
-  QStringList parts;
-  for (; item; item = item->parent()) parts.prepend(item->text(0));
-  return platform::FromQString(parts.join(QLatin1Char('\\')));
 }
 
 // The event slot an event property binds, or -1.
@@ -380,7 +347,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         return out;
       } else if (kind == kPartTree) {
         std::string out;
-        for (QTreeWidgetItem* n : TreeNodes(static_cast<QTreeWidget*>(w))) out += TreePath(n) + "\r\n";
+        for (QTreeWidgetItem* n : TreeNodes(static_cast<QTreeWidget*>(w))) out += TreeNodePath(n) + "\r\n";
         return out;
       } else {
         return std::string();
@@ -790,20 +757,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           auto* t = static_cast<QTabWidget*>(w);
           const QStringList lines = SplitLines(v);
           for (int i = 0; i < lines.size(); ++i) {
-            if (i < t->count()) {
-              t->setTabText(i, lines[i]);
-            } else {
-              auto* page = new QWidget;
-              page->setProperty(kPartTagProperty, -1);
-              WatchContainer(page);
-              t->addTab(page, lines[i]);
-            }
+            if (i < t->count()) t->setTabText(i, lines[i]);
+            else AddTabPage(t, lines[i]);
           }
-          while (t->count() > lines.size()) {
-            QWidget* page = t->widget(static_cast<int>(lines.size()));
-            t->removeTab(static_cast<int>(lines.size()));
-            page->deleteLater();
-          }
+          while (t->count() > lines.size()) RemoveTabPage(t, static_cast<int>(lines.size()));
           return;
         }
         case kPartEditor: case kPartBrowser: return;  // the word keeps it until those parts land
@@ -857,7 +814,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
             if (!r || !Reparent(*r, record)) throw Refusal();
           }
           return;
-        case kPartTree: SetTreeFromLines(static_cast<QTreeWidget*>(w), v); return;
+        case kPartTree: {
+          auto* t = static_cast<QTreeWidget*>(w);
+          t->clear();
+          FillTree(t, v);
+          return;
+        }
         default: throw Refusal();
       }
     }
@@ -1228,8 +1190,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         // Kept sorted: items set later are sorted as well.
         l->setProperty("pinoSorted", n != 0);
         if (n != 0) SortListItems(l);
-      } else if (auto* g = qobject_cast<QTableWidget*>(w)) {
-        SetGridSortOps(g, n == 0 ? 3 : 0);
+      } else if (auto* g = dynamic_cast<TStrSortGrid*>(w)) {
+        g->sortOps = n == 0 ? 3 : 0;
       } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         // Kept sorted: items set later are sorted as well.
         c->setProperty("pinoSorted", n != 0);

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableWidget>
 #include <algorithm>
 
 #include "gui/part_kinds.h"
@@ -297,91 +296,6 @@ void TAnimeBox::leaveEvent(QEvent* event) {
     update();
   }
   QWidget::leaveEvent(event);
-}
-
-// ---------------------------------------------------------------------------
-// Grid sorting
-
-namespace {
-
-constexpr const char* kSortOps = "pinoSortOps";
-constexpr const char* kSortColumn = "pinoSortColumn";
-constexpr const char* kSortAscending = "pinoSortAscending";
-
-class TGridTitleSort : public QObject {
- public:
-  explicit TGridTitleSort(QTableWidget* grid) : QObject(grid), grid_(grid) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    const int ops = GridSortOps(grid_);
-    if (ops == 3) return false;
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    const int row = grid_->rowAt(at.y()), column = grid_->columnAt(at.x());
-    if (row != 0 || column < 0) return false;
-    const QVariant sorted = grid_->property(kSortColumn);
-    bool ascending = true;
-    if (ops == 1) ascending = true;
-    else if (ops == 2) ascending = false;
-    else if (sorted.isValid() && sorted.toInt() == column) ascending = !grid_->property(kSortAscending).toBool();
-    grid_->setProperty(kSortColumn, column);
-    grid_->setProperty(kSortAscending, ascending);
-    // The empty row the table loader leaves after the data stays last.
-    int last = grid_->rowCount() - 1;
-    auto empty = [&](int r) {
-      for (int c = 0; c < grid_->columnCount(); ++c)
-        if (grid_->item(r, c) && !grid_->item(r, c)->text().isEmpty()) return false;
-      return true;
-    };
-    if (last >= 1 && empty(last)) --last;
-    SortGridRows(grid_, 1, column, last, ascending);
-    return false;
-  }
-
- private:
-  QTableWidget* grid_;
-};
-
-std::string SortKey(const QTableWidgetItem* item) {
-  std::string key = item ? platform::FromQString(item->text()) : std::string();
-  for (size_t i = 0; i < key.size();) {
-    const size_t n = CharLen(key, i);
-    if (n == 1 && key[i] >= 'a' && key[i] <= 'z') key[i] = static_cast<char>(key[i] - 'a' + 'A');
-    i += n;
-  }
-  return key;
-}
-
-}  // namespace
-
-void EnableGridTitleSort(QTableWidget* grid) { grid->viewport()->installEventFilter(new TGridTitleSort(grid)); }
-
-void SetGridSortOps(QTableWidget* grid, int sortOps) { grid->setProperty(kSortOps, sortOps); }
-
-int GridSortOps(const QTableWidget* grid) { return grid->property(kSortOps).toInt(); }
-
-void SortGridRows(QTableWidget* grid, int first, int column, int last, bool ascending) {
-  if (first < 0 || last >= grid->rowCount() || first >= last || column < 0 || column >= grid->columnCount()) return;
-  struct Row {
-    std::string key;
-    std::vector<QTableWidgetItem*> items;
-  };
-  std::vector<Row> rows;
-  for (int r = first; r <= last; ++r) {
-    Row row{SortKey(grid->item(r, column)), {}};
-    for (int c = 0; c < grid->columnCount(); ++c) row.items.push_back(grid->takeItem(r, c));
-    rows.push_back(std::move(row));
-  }
-  // Byte order: unsigned comparison of the Shift_JIS keys.
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-  });
-  if (!ascending) std::reverse(rows.begin(), rows.end());
-  for (int r = first; r <= last; ++r)
-    for (int c = 0; c < grid->columnCount(); ++c)
-      grid->setItem(r, c, rows[static_cast<size_t>(r - first)].items[static_cast<size_t>(c)]);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,8 +12,6 @@
 
 #include "core/pino_base.h"
 
-class QTableWidget;
-
 namespace pino {
 
 // How a part sits in its container (レイアウト): none, or stuck to one side,
@@ -149,18 +147,6 @@ class TAnimeBox : public QWidget {
   bool over_ = false;
   bool held_ = false;
 };
-
-// A grid part's title clicks: a click on a cell of row 0 sorts the data rows
-// (1 to the row before the last, which the table loader leaves empty) by
-// that column, the keys compared byte by byte with ASCII letters upper-cased.
-// The first click on a column sorts ascending; `sortOps` then says what the
-// next clicks do: 0 toggle, 1 always ascending, 2 always descending, 3 no
-// sorting at all.
-void EnableGridTitleSort(QTableWidget* grid);
-void SetGridSortOps(QTableWidget* grid, int sortOps);
-int GridSortOps(const QTableWidget* grid);
-// Sorts rows first..last of the grid by the column.
-void SortGridRows(QTableWidget* grid, int first, int column, int last, bool ascending);
 
 // The image named "img" of a main window or form widget, or null.
 TImageView* FormImageOf(QWidget* form);

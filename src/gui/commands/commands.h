@@ -17,5 +17,7 @@ void RegisterImageCommands(HandlerTable& table);
 void RegisterEffectCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
+// Tab pages, tree nodes by path, a grid's whole-row selection.
+void RegisterTabTreeGridCommands(HandlerTable& table);
 
 }  // namespace pino

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,11 +294,12 @@ TEST_F(PartEventsTest, AGridTitleClickSortsTheDataRowsUnlessSortingIsOff) {
   window.WritePartProperty("表グリッド", "アイテム", "\"名,番\r\nb,1\r\nA,2\r\na,3\r\nC,4\r\n\"");
   auto* grid = qobject_cast<QTableWidget*>(WidgetOf("表グリッド"));
   ASSERT_NE(grid, nullptr);
+  // Row 0 is the title row, shown as the header.
   auto clickTitle = [&] {
-    const QRect cell = grid->visualItemRect(grid->item(0, 0));
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(cell.center()), grid->viewport()->mapToGlobal(QPointF(cell.center())),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &e);
+    QWidget* titles = grid->horizontalHeader()->viewport();
+    const QPointF at(5, titles->height() / 2);
+    QMouseEvent e(QEvent::MouseButtonPress, at, titles->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(titles, &e);
   };
   std::string tag;
   // Equal keys (A, a) keep their order; the second click turns it round.
@@ -305,9 +307,17 @@ TEST_F(PartEventsTest, AGridTitleClickSortsTheDataRowsUnlessSortingIsOff) {
   EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nA,2\r\na,3\r\nb,1\r\nC,4\r\n");
   clickTitle();
   EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nC,4\r\nb,1\r\na,3\r\nA,2\r\n");
+  // The press on the title row is the grid's mouse event too, at the grid's
+  // own coordinates, and its code sees the rows already sorted (equal keys
+  // in the order they stood in).
+  Label("押下", "順=表グリッドのテキスト;");
+  window.WritePartProperty("表グリッド", "マウス押した時", "押下");
+  clickTitle();
+  EXPECT_EQ(Value("順"), "名,番\r\na,3\r\nA,2\r\nb,1\r\nC,4\r\n");
+  EXPECT_EQ(Held(HeldWord::MouseX), std::to_string(grid->horizontalHeader()->viewport()->mapTo(grid, QPoint(5, 0)).x()));
   window.WritePartProperty("表グリッド", "ソート", "0");
   clickTitle();
-  EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\nC,4\r\nb,1\r\na,3\r\nA,2\r\n");
+  EXPECT_EQ(window.ReadPartProperty("表グリッド", "テキスト", tag), "名,番\r\na,3\r\nA,2\r\nb,1\r\nC,4\r\n");
 }
 
 // A drop as the platform delivers it, on an edit that took ファイルドロップ.
