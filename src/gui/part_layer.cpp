@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -365,7 +366,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     } else {
       w->setParent(main_);
       const int left = base.centering ? (main_->width() - w->width()) / 2 : x;
-      w->move(left, y);
+      w->move(QPoint(left, y) + ClientOrigin(main_));
       w->show();
       nextY = y + w->height() + PartSpacing();
     }
@@ -527,9 +528,9 @@ bool TPartLayer::Reparent(TObjNode& part, TObjNode& container) {
   for (QWidget* p = host; p; p = p->parentWidget())
     if (p == w) return false;  // onto itself or into its own child
   QWidget* oldParent = w->parentWidget();
-  const QPoint pos = w->isWindow() ? QPoint(0, 0) : w->pos();
+  const QPoint pos = w->isWindow() ? QPoint(0, 0) : w->pos() - ClientOrigin(oldParent);
   w->setParent(host, Qt::Widget);
-  w->move(pos);
+  w->move(pos + ClientOrigin(host));
   w->show();
   if (auto* area = qobject_cast<QScrollArea*>(host->parentWidget() ? host->parentWidget()->parentWidget() : nullptr)) {
     // A scroll box's content grows to hold its parts.
@@ -579,7 +580,7 @@ void TPartLayer::Centre(TObjNode& part) {
   if (!owner || WidgetOf(owner) != parent) return;
   if (owner->kind != kPartPanel && owner->kind != kPartForm) return;
   const QRect area = owner->kind == kPartPanel ? QRect(QPoint(0, 0), parent->size()) : parent->contentsRect();
-  w->move((area.width() - w->width()) / 2, (area.height() - w->height()) / 2);
+  w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
 }
 
 bool TPartLayer::Focus(TObjNode& part) {
@@ -695,6 +696,7 @@ QWidget* TPartLayer::FormWidget(TObjNode& record) const {
 bool TPartLayer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     auto* w = static_cast<QWidget*>(watched);
+    if (w == main_ && menuBar_) LayoutMenuBar();
     if (TImageView* img = FormImageOf(w)) {
       ResizeFormImage(w, img);
       ApplyAlignment(w);
@@ -800,6 +802,7 @@ void TPartLayer::TrayClicked(ITrayIcon::Click click) {
     if (partEvent) partEvent(0, 1);
     return;
   }
+  if (ShowPopupMenu(main_, QCursor::pos())) return;
   // Without a pop-up menu of its own the main window asks whether to end.
   TfrmPino& frm = Frm();
   if (frm.base.services && frm.base.services->MsgYesNo("終了しますか？")) main_->close();

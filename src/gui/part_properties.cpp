@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +32,7 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
+#include "gui/menus.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
@@ -225,6 +227,12 @@ int SlotOfProperty(int id) {
   }
 }
 
+// The action of a menu part, or null.
+QAction* MenuActionOf(const TObjNode& record) {
+  if (record.kind != kPartMenu || !record.control) return nullptr;
+  return qobject_cast<QAction*>(static_cast<TPartControl*>(record.control)->object.data());
+}
+
 // The slot that binding イベント fills as well.
 int NaturalSlot(int kind) {
   if (In(kind, {0, 4, 5, 9, 10, 12, 13, 14, 15, 17, 20})) return 1;
@@ -274,7 +282,11 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pX: case pY: case pWidth: case pW: case pHeight: case pH: case pPosition: case pSize: case pRight:
     case pBelow: {
       if (menu || !geometry) return refuse();
-      const QRect r = form && form->isWindow() ? QRect(form->geometry().topLeft(), form->size()) : geometry->geometry();
+      // A form's size is its client area's; a part's place counts from its
+      // parent's client area.
+      QRect r = form && form->isWindow() ? QRect(form->geometry().topLeft(), form->contentsRect().size())
+                                         : geometry->geometry();
+      if (!form) r.translate(-ClientOrigin(geometry->parentWidget()));
       const int left = form ? form->x() : r.x(), top = form ? form->y() : r.y();
       const int width = r.width(), height = r.height();
       switch (id) {
@@ -290,8 +302,12 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         default: tag = "s"; return "(" + Num(left) + "," + Num(top + height + PartSpacing()) + ")";
       }
     }
-    case pVisible: return geometry && !geometry->isHidden() ? "1" : "0";
-    case pEnabled: return geometry && geometry->isEnabled() ? "1" : "0";
+    case pVisible:
+      if (QAction* a = MenuActionOf(record)) return a->isVisible() ? "1" : "0";
+      return geometry && !geometry->isHidden() ? "1" : "0";
+    case pEnabled:
+      if (QAction* a = MenuActionOf(record)) return a->isEnabled() ? "1" : "0";
+      return geometry && geometry->isEnabled() ? "1" : "0";
     case pName: tag = "s"; return record.name;
     case pKind: tag = "s"; return std::string(PartKindWord(kind));
     case pPocket: tag = "s"; return record.pocket;
@@ -347,6 +363,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
           return b ? platform::FromQString(b->text()) : std::string();
         }
         case kPartGrid: return GridAsCsv(static_cast<QTableWidget*>(w), true);
+        case kPartMenu: return MenuActionOf(record) ? platform::FromQString(MenuActionOf(record)->text()) : std::string();
         case kPartTabs: {
           auto* t = static_cast<QTabWidget*>(w);
           std::string out;
@@ -400,6 +417,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         case kPartCheck: return static_cast<QCheckBox*>(w)->isChecked() ? "1" : "0";
         case kPartTabs: return Num(static_cast<QTabWidget*>(w)->currentIndex());
         case kPartAnime: return Num(static_cast<TAnimeBox*>(w)->Interval());
+        case kPartMenu: return MenuActionOf(record) && MenuActionOf(record)->isChecked() ? "1" : "0";
         default: return "0";
       }
     case pMax: return kind == kPartBar ? Num(static_cast<QScrollBar*>(w)->maximum()) : "0";
@@ -453,7 +471,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pSound:
       tag = "s";
       return kind == kPartAnime ? static_cast<TAnimeBox*>(w)->waveFile : std::string();
-    case pShortcut: case pUrl: tag = "s"; return std::string();
+    case pShortcut:
+      tag = "s";
+      return MenuActionOf(record) ? TextOfShortcut(MenuActionOf(record)->shortcut()) : std::string();
+    case pUrl: tag = "s"; return std::string();
     case pIme: {
       const int mode = w && In(kind, {1, 4, 6, 16, 21}) ? w->property("pinoIme").toInt() : 0;
       return Num(mode >= 1 && mode <= 4 ? mode : 0);
@@ -629,6 +650,11 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   QWidget* form = kind == kPartForm ? FormWidget(record) : nullptr;
   QWidget* geometry = form ? form : w;
   const bool menu = kind == kPartMenu || kind == kPartPopup;
+  QAction* item = MenuActionOf(record);
+  // A part's place counts from its parent's client area; a form's size is
+  // its client area's.
+  const QPoint origin = w && !form && !w->isWindow() ? ClientOrigin(w->parentWidget()) : QPoint();
+  const QSize frame = form ? form->size() - form->contentsRect().size() : QSize(0, 0);
   auto text = [&] { return frm.EvalArgText(valueText); };
   // "(x,y)" as written is read as coordinates; anything else (a text, a
   // variable) is evaluated first.
@@ -654,35 +680,37 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     return;
   }
   // Window settings make no sense on menus.
-  if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut})) throw Refusal();
+  if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut}) &&
+      !(item && In(id, {pVisible, pEnabled})))
+    throw Refusal();
   switch (id) {
     case pX: case pY: {
       const int n = number(text());
       if (!geometry) throw Refusal();
-      geometry->move(id == pX ? n : geometry->x(), id == pY ? n : geometry->y());
+      geometry->move(id == pX ? n + origin.x() : geometry->x(), id == pY ? n + origin.y() : geometry->y());
       return;
     }
     case pWidth: case pW: case pHeight: case pH: {
       const int n = number(text());
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
-      if (horizontal) geometry->resize(n, geometry->height());
-      else geometry->resize(geometry->width(), n);
+      if (horizontal) geometry->resize(n + frame.width(), geometry->height());
+      else geometry->resize(geometry->width(), n + frame.height());
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
-        base.cursorX = w->x();
-        base.cursorY = w->y() + w->height() + PartSpacing();
+        base.cursorX = w->x() - origin.x();
+        base.cursorY = w->y() - origin.y() + w->height() + PartSpacing();
       }
       return;
     }
     case pSize: {
       const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(r.left, r.top);
+      geometry->move(QPoint(r.left, r.top) + origin);
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
       if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width < -0x7FFFFFFF || height < -0x7FFFFFFF)
         throw Refusal("範囲チェックエラー");
-      geometry->resize(static_cast<int>(width), static_cast<int>(height));
+      geometry->resize(static_cast<int>(width) + frame.width(), static_cast<int>(height) + frame.height());
       if (!form) {
         if (base.centering) AdjustInParent(w);
         base.cursorX = r.left;
@@ -693,15 +721,19 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pPosition: {
       const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(p.x, p.y);
+      geometry->move(QPoint(p.x, p.y) + origin);
       return;
     }
     case pVisible:
-      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) anime->SetShown(IntOr(text(), 0) != 0);
+      if (item) {
+        item->setVisible(IntOr(text(), 0) != 0);
+        if (menuBar_) LayoutMenuBar();
+      } else if (auto* anime = dynamic_cast<TAnimeBox*>(w)) anime->SetShown(IntOr(text(), 0) != 0);
       else if (geometry) geometry->setVisible(IntOr(text(), 0) != 0);
       return;
     case pEnabled:
-      if (geometry) geometry->setEnabled(IntOr(text(), 0) != 0);
+      if (item) item->setEnabled(IntOr(text(), 0) != 0);
+      else if (geometry) geometry->setEnabled(IntOr(text(), 0) != 0);
       return;
     case pName: case pHandle: case pRight: case pBelow: case pKind: throw Refusal();
     case pPocket: record.pocket = text(); return;
@@ -727,7 +759,19 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       if (w) w->setAcceptDrops(v != "0");
       return;
     }
-    case pPopup: return;  // pop-up menus come with the menus
+    case pPopup: {
+      // The name as written first, then its value.
+      std::string popupName = valueText;
+      TObjNode* popup = base.parts.FindByName(popupName);
+      if (!popup) {
+        popupName = text();
+        popup = popupName.empty() ? nullptr : base.parts.FindByName(popupName);
+      }
+      if (!Alive(popup) || popup->kind != kPartPopup)
+        throw Refusal("\"" + popupName + "は、ポップアップメニューではありません。");
+      if (In(kind, {0, 1, 2, 4, 5, 6, 7, 8, 9, 15, 16, 19, 20})) SetPopupMenu(geometry, popup->id);
+      return;
+    }
     case pMulti:
       if (kind == kPartList)
         static_cast<QListWidget*>(w)->setSelectionMode(std::string(TrimBlanks(text())) == "1"
@@ -806,6 +850,14 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           }
           return;
         }
+        case kPartMenu:
+          if (item) {
+            // A caption of "-" makes the item a separator.
+            item->setText(q);
+            item->setSeparator(v == "-");
+            if (menuBar_) LayoutMenuBar();
+          }
+          return;
         case kPartEditor: case kPartBrowser: return;  // the word keeps it until those parts land
         default: throw Refusal();
       }
@@ -898,10 +950,24 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         case kPartCheck: static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0); return;
         case kPartTabs: static_cast<QTabWidget*>(w)->setCurrentIndex(IntOr(v, 0)); return;
         case kPartAnime: static_cast<TAnimeBox*>(w)->SetInterval(number(v)); return;
+        case kPartMenu: {
+          const bool on = IntOr(v, 0) != 0;
+          if (!item) throw Refusal();
+          item->setProperty("pinoChecked", on);
+          item->setCheckable(on);
+          item->setChecked(on);
+          return;
+        }
         default: throw Refusal();
       }
     }
     case pImage: {
+      if (item) {
+        const std::string v = frm.ReadStringLiteral(valueText);
+        word->SetValue(v);
+        item->setIcon(v.empty() ? QIcon() : QIcon(QPixmap::fromImage(LoadPictureFile(frm, v))));
+        return;
+      }
       need({kPartButton, kPartImage, kPartForm, kPartAnime});
       const std::string v = frm.ReadStringLiteral(valueText);
       word->SetValue(v);
@@ -1072,7 +1138,9 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pShortcut: {
       const std::string v = text();
       word->SetValue(v);
-      throw Refusal();  // menu items come with the menus
+      if (!item) throw Refusal();
+      item->setShortcut(ShortcutOfText(v));
+      return;
     }
     case pIme: {
       const std::string v = text();
@@ -1300,6 +1368,13 @@ void TPartLayer::AssignValue(const std::string& part, const std::string& value) 
       return;
     }
     case kPartEditor: word->SetValue(value); return;
+    case kPartMenu:
+      if (QAction* item = MenuActionOf(*record)) {
+        item->setText(q);
+        item->setSeparator(value == "-");
+        if (menuBar_) LayoutMenuBar();
+      }
+      return;
     default: return;
   }
 }

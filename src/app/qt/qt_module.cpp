@@ -88,6 +88,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterDrawingCommands);
   AddHandlerRegistration(RegisterImageCommands);
   AddHandlerRegistration(RegisterMediaCommands);
+  AddHandlerRegistration(RegisterMenuCommands);
 }
 
 class QtModule final : public IQtModule, public IFdWatcher {

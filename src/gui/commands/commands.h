@@ -15,5 +15,7 @@ void RegisterDrawingCommands(HandlerTable& table);
 void RegisterImageCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
+// Menu items on the menu bar, under items and pop-up parts.
+void RegisterMenuCommands(HandlerTable& table);
 
 }  // namespace pino
