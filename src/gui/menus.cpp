@@ -125,6 +125,16 @@ std::string TextOfShortcut(const QKeySequence& shortcut) {
   return text + name;
 }
 
+void SetMenuCaption(QAction* item, const std::string& caption) {
+  const bool separator = caption == "-";
+  item->setSeparator(separator);
+  item->setText(separator ? QString() : platform::ToQString(caption));
+}
+
+std::string MenuCaption(const QAction* item) {
+  return item->isSeparator() ? std::string("-") : platform::FromQString(item->text());
+}
+
 // ---------------------------------------------------------------------------
 // The menu bar's share of the main window
 
@@ -214,8 +224,7 @@ void TPartLayer::CreateMenuItem(const std::string& parent, const std::string& na
   // Sub-items go with the menu that holds them, so destroying an item or a
   // pop-up part takes its items along.
   auto* action = new QAction(into ? static_cast<QObject*>(into) : static_cast<QObject*>(main_));
-  action->setText(platform::ToQString(caption));
-  action->setSeparator(separator);
+  SetMenuCaption(action, caption);
   action->setProperty(kPartTagProperty, id);
   connect(action, &QAction::triggered, this, [this, id, action] {
     // Only 値 sets the check mark; a click leaves it as it was.

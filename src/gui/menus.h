@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QKeySequence>
+
+class QAction;
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,9 @@ QKeySequence ShortcutOfText(std::string_view text);
 // The key text of a shortcut, modifiers in the order Shift+, Ctrl+, Alt+
 // ("Shift+Ctrl+F1"); empty for none or a key without a name.
 std::string TextOfShortcut(const QKeySequence& shortcut);
+
+// A menu item's caption; "-" makes it a separator (which shows no text).
+void SetMenuCaption(QAction* item, const std::string& caption);
+std::string MenuCaption(const QAction* item);
 
 }  // namespace pino

@@ -363,7 +363,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
           return b ? platform::FromQString(b->text()) : std::string();
         }
         case kPartGrid: return GridAsCsv(static_cast<QTableWidget*>(w), true);
-        case kPartMenu: return MenuActionOf(record) ? platform::FromQString(MenuActionOf(record)->text()) : std::string();
+        case kPartMenu: return MenuActionOf(record) ? MenuCaption(MenuActionOf(record)) : std::string();
         case kPartTabs: {
           auto* t = static_cast<QTabWidget*>(w);
           std::string out;
@@ -852,9 +852,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         }
         case kPartMenu:
           if (item) {
-            // A caption of "-" makes the item a separator.
-            item->setText(q);
-            item->setSeparator(v == "-");
+            SetMenuCaption(item, v);
             if (menuBar_) LayoutMenuBar();
           }
           return;
@@ -1370,8 +1368,7 @@ void TPartLayer::AssignValue(const std::string& part, const std::string& value) 
     case kPartEditor: word->SetValue(value); return;
     case kPartMenu:
       if (QAction* item = MenuActionOf(*record)) {
-        item->setText(q);
-        item->setSeparator(value == "-");
+        SetMenuCaption(item, value);
         if (menuBar_) LayoutMenuBar();
       }
       return;

@@ -22,11 +22,19 @@
 #include "gui/menus.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
+#include "gui/tray_icon.h"
 #include "gui_test_util.h"
 #include "platform/qt/qt_text.h"
 
 namespace pino {
 namespace {
+
+class SilentTray : public ITrayIcon {
+ public:
+  bool Show(const QIcon&, const QString&) override { return true; }
+  void Update(const QIcon&, const QString&) override {}
+  void Hide() override {}
+};
 
 class MenusTest : public ::testing::Test {
  protected:
@@ -172,6 +180,8 @@ TEST_F(MenusTest, VisibleEnabledCaptionAndPictureReachTheAction) {
   // A caption of "-" makes a separator, another one an item again.
   window.WritePartProperty("ファイル_保存メニュー", "テキスト", "\"-\"");
   EXPECT_TRUE(save->isSeparator());
+  EXPECT_TRUE(save->text().isEmpty());  // a separator shows no text
+  EXPECT_EQ(Read("ファイル_保存メニュー", "テキスト"), "-");
   window.AssignPartValue("ファイル_保存メニュー", "保存");
   EXPECT_FALSE(save->isSeparator());
   EXPECT_EQ(save->text(), test::S("保存"));
@@ -220,6 +230,14 @@ TEST_F(MenusTest, APopUpPartShowsOnARightClickOfItsControl) {
   auto* popup = frm.base.parts.FindByName("右ポップアップ");
   auto* menu = qobject_cast<QMenu*>(static_cast<TPartControl*>(popup->control)->object.data());
   emit button->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  // 母艦's pop-up part also answers a right click on the tray icon.
+  auto tray = std::make_unique<SilentTray>();
+  SilentTray* icon = tray.get();
+  window.Parts().SetTray(std::move(tray));
+  window.WritePartProperty("母艦", "ポップアップ", "右ポップアップ");
+  icon->onClick(ITrayIcon::Click::Right);
   EXPECT_TRUE(menu->isVisible());
   menu->hide();
   // A name that is no pop-up part is refused with the name.
