@@ -146,7 +146,7 @@ void TPartLayer::LayoutMenuBar() {
   auto* bar = qobject_cast<QMenuBar*>(menuBar_.data());
   int height = 0;
   if (bar && !bar->isHidden()) {
-    // Items that do not fit the width wrap onto further rows, as they did.
+    // One row: items that do not fit go behind the bar's extension button.
     height = std::max(bar->heightForWidth(main_->width()), bar->sizeHint().height());
     bar->setGeometry(0, 0, main_->width(), height);
     bar->raise();
@@ -186,10 +186,15 @@ void TPartLayer::CreateMenuItem(const std::string& parent, const std::string& na
   const std::string partName = separator ? "split" + std::to_string(id) + "メニュー" : name;
 
   // Every check comes before anything is made.
+  // The part's word goes to the global words: a local variable of the name
+  // is looked at first, and the global word the new one would replace too.
   PHashNode existing = base.words.Find(partName, false);
-  if (existing && existing->reserved) throw EPino(FormatErrorMsg(base, "\"%s\"は、読取専用です。", partName));
-  if (existing && existing->kind != kWordVariable)
-    throw EPino(FormatErrorMsg(base, "部品\"%s\"は、既に存在するので、作成できません。", partName));
+  PHashNode global = base.words.Global().Find(partName, false);
+  for (const PHashNode& word : {existing, global}) {
+    if (word && word->reserved) throw EPino(FormatErrorMsg(base, "\"%s\"は、読取専用です。", partName));
+    if (word && word->kind != kWordVariable)
+      throw EPino(FormatErrorMsg(base, "部品\"%s\"は、既に存在するので、作成できません。", partName));
+  }
   QMenu* into = nullptr;        // a pop-up part's menu
   QAction* parentItem = nullptr;  // the item that gets a sub-item
   const bool onBar = parent == "__MainMenu__";
@@ -256,7 +261,7 @@ void TPartLayer::CreateMenuItem(const std::string& parent, const std::string& na
   TObjNode* raw = record.get();
   base.parts.Add(std::move(record));
   // A variable of the name gives way to the menu part.
-  if (existing) base.words.Delete(partName, false);
+  if (global) base.words.Delete(partName, false);
   PHashNode word = THashNode::Create(partName, false, base.pc, kWordPart, id, "メニュー", std::string(), std::string());
   word->part = raw;
   base.words.Add(word);

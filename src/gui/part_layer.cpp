@@ -459,6 +459,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
   if (QObject* o = control->object) {
     if (auto* action = qobject_cast<QAction*>(o)) action->setVisible(false);
     o->deleteLater();
+    if (menuBar_) LayoutMenuBar();
   }
   Retire(record);
 }
