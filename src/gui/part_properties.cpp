@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -655,6 +656,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   // its client area's.
   const QPoint origin = w && !form && !w->isWindow() ? ClientOrigin(w->parentWidget()) : QPoint();
   const QSize frame = form ? form->size() - form->contentsRect().size() : QSize(0, 0);
+  // A client extent and what lies around it, kept inside an int.
+  auto outer = [](long long client, int extra) {
+    return static_cast<int>(std::clamp<long long>(client + extra, INT_MIN, INT_MAX));
+  };
   auto text = [&] { return frm.EvalArgText(valueText); };
   // "(x,y)" as written is read as coordinates; anything else (a text, a
   // variable) is evaluated first.
@@ -687,15 +692,15 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pX: case pY: {
       const int n = number(text());
       if (!geometry) throw Refusal();
-      geometry->move(id == pX ? n + origin.x() : geometry->x(), id == pY ? n + origin.y() : geometry->y());
+      geometry->move(id == pX ? outer(n, origin.x()) : geometry->x(), id == pY ? outer(n, origin.y()) : geometry->y());
       return;
     }
     case pWidth: case pW: case pHeight: case pH: {
       const int n = number(text());
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
-      if (horizontal) geometry->resize(n + frame.width(), geometry->height());
-      else geometry->resize(geometry->width(), n + frame.height());
+      if (horizontal) geometry->resize(outer(n, frame.width()), geometry->height());
+      else geometry->resize(geometry->width(), outer(n, frame.height()));
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
         base.cursorX = w->x() - origin.x();
@@ -706,11 +711,11 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pSize: {
       const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(QPoint(r.left, r.top) + origin);
+      geometry->move(outer(r.left, origin.x()), outer(r.top, origin.y()));
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
       if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width < -0x7FFFFFFF || height < -0x7FFFFFFF)
         throw Refusal("範囲チェックエラー");
-      geometry->resize(static_cast<int>(width) + frame.width(), static_cast<int>(height) + frame.height());
+      geometry->resize(outer(width, frame.width()), outer(height, frame.height()));
       if (!form) {
         if (base.centering) AdjustInParent(w);
         base.cursorX = r.left;
@@ -721,7 +726,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pPosition: {
       const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(QPoint(p.x, p.y) + origin);
+      geometry->move(outer(p.x, origin.x()), outer(p.y, origin.y()));
       return;
     }
     case pVisible:
