@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/drawing_settings.h"
@@ -366,7 +367,9 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     } else {
       w->setParent(main_);
       const int left = base.centering ? (main_->width() - w->width()) / 2 : x;
-      w->move(QPoint(left, y) + ClientOrigin(main_));
+      // Below the menu bar, if any.
+      const long long top = static_cast<long long>(y) + ClientOrigin(main_).y();
+      w->move(left, static_cast<int>(std::min<long long>(top, INT_MAX)));
       w->show();
       nextY = y + w->height() + PartSpacing();
     }
