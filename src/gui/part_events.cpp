@@ -119,6 +119,9 @@ class TPartBridge : public QObject {
         }
         QPoint at = m->position().toPoint();
         if (control && widget != control) at = widget->mapTo(control, at);
+        // A form counts from its client area (the main window's starts below
+        // its menu bar).
+        if (control && kind_ == kPartForm) at -= control->contentsRect().topLeft();
         Qt::MouseButtons buttons = m->buttons();
         if (event->type() != QEvent::MouseMove) buttons |= m->button();
         layer_->SetMouseState(at.x(), at.y(), ShiftStateText(m->modifiers(), buttons,

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/drawing_settings.h"
@@ -366,7 +368,9 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     } else {
       w->setParent(main_);
       const int left = base.centering ? (main_->width() - w->width()) / 2 : x;
-      w->move(left, y);
+      // Below the menu bar, if any.
+      const long long top = static_cast<long long>(y) + ClientOrigin(main_).y();
+      w->move(left, static_cast<int>(std::min<long long>(top, INT_MAX)));
       w->show();
       nextY = y + w->height() + PartSpacing();
     }
@@ -462,6 +466,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
   if (QObject* o = control->object) {
     if (auto* action = qobject_cast<QAction*>(o)) action->setVisible(false);
     o->deleteLater();
+    if (menuBar_) LayoutMenuBar();
   }
   Retire(record);
 }
@@ -559,9 +564,9 @@ bool TPartLayer::Reparent(TObjNode& part, TObjNode& container) {
   for (QWidget* p = host; p; p = p->parentWidget())
     if (p == w) return false;  // onto itself or into its own child
   QWidget* oldParent = w->parentWidget();
-  const QPoint pos = w->isWindow() ? QPoint(0, 0) : w->pos();
+  const QPoint pos = w->isWindow() ? QPoint(0, 0) : w->pos() - ClientOrigin(oldParent);
   w->setParent(host, Qt::Widget);
-  w->move(pos);
+  w->move(pos + ClientOrigin(host));
   w->show();
   if (auto* area = qobject_cast<QScrollArea*>(host->parentWidget() ? host->parentWidget()->parentWidget() : nullptr)) {
     // A scroll box's content grows to hold its parts.
@@ -611,7 +616,7 @@ void TPartLayer::Centre(TObjNode& part) {
   if (!owner || WidgetOf(owner) != parent) return;
   if (owner->kind != kPartPanel && owner->kind != kPartForm) return;
   const QRect area = owner->kind == kPartPanel ? QRect(QPoint(0, 0), parent->size()) : parent->contentsRect();
-  w->move((area.width() - w->width()) / 2, (area.height() - w->height()) / 2);
+  w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
 }
 
 bool TPartLayer::Focus(TObjNode& part) {
@@ -727,6 +732,7 @@ QWidget* TPartLayer::FormWidget(TObjNode& record) const {
 bool TPartLayer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     auto* w = static_cast<QWidget*>(watched);
+    if (w == main_ && menuBar_) LayoutMenuBar();
     if (TImageView* img = FormImageOf(w)) {
       ResizeFormImage(w, img);
       ApplyAlignment(w);
@@ -832,6 +838,7 @@ void TPartLayer::TrayClicked(ITrayIcon::Click click) {
     if (partEvent) partEvent(0, 1);
     return;
   }
+  if (ShowPopupMenu(main_, QCursor::pos())) return;
   // Without a pop-up menu of its own the main window asks whether to end.
   TfrmPino& frm = Frm();
   if (frm.base.services && frm.base.services->MsgYesNo("終了しますか？")) main_->close();

@@ -125,6 +125,25 @@ class TPartLayer : public QObject {
   void SetTray(std::unique_ptr<ITrayIcon> tray);
   ITrayIcon* Tray() const { return tray_.get(); }
 
+  // ---- menus (menus.cpp) ---------------------------------------------------
+  // Makes one menu part: `parent` is "__MainMenu__" (the menu bar), a menu
+  // or pop-up part's name, or "__LastMenuItem__" / empty (the last item made
+  // on the bar). Every check runs before anything is made.
+  void CreateMenuItem(const std::string& parent, const std::string& name);
+  // The menu bar of the main window, null until its first item.
+  QWidget* MenuBar() const { return menuBar_; }
+  // Where (0, 0) of a part's coordinates lies in the parent widget: below
+  // the menu bar on the main window, the widget's own origin elsewhere.
+  QPoint ClientOrigin(const QWidget* parent) const;
+  // Fits the menu bar to the main window's width; the client area below it
+  // (drawing surface and parts) moves with the bar's height.
+  void LayoutMenuBar();
+  // The pop-up part a control shows on a right click (ポップアップ).
+  void SetPopupMenu(QWidget* w, int popupId);
+  // Shows the pop-up part set for the control at a screen point; false when
+  // it has none.
+  bool ShowPopupMenu(QWidget* w, const QPoint& globalPos);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -151,6 +170,9 @@ class TPartLayer : public QObject {
   std::vector<int> dialogForms_;
   std::unique_ptr<ITrayIcon> tray_;
   bool cursorHidden_ = false;
+  QPointer<QWidget> menuBar_;
+  int menuBarHeight_ = 0;
+  int lastTopMenuId_ = -1;  // the last item made on the bar
 };
 
 }  // namespace pino

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 
@@ -31,6 +33,7 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
+#include "gui/menus.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
@@ -192,6 +195,12 @@ int SlotOfProperty(int id) {
   }
 }
 
+// The action of a menu part, or null.
+QAction* MenuActionOf(const TObjNode& record) {
+  if (record.kind != kPartMenu || !record.control) return nullptr;
+  return qobject_cast<QAction*>(static_cast<TPartControl*>(record.control)->object.data());
+}
+
 // The slot that binding イベント fills as well.
 int NaturalSlot(int kind) {
   if (In(kind, {0, 4, 5, 9, 10, 12, 13, 14, 15, 17, 20})) return 1;
@@ -241,7 +250,11 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pX: case pY: case pWidth: case pW: case pHeight: case pH: case pPosition: case pSize: case pRight:
     case pBelow: {
       if (menu || !geometry) return refuse();
-      const QRect r = form && form->isWindow() ? QRect(form->geometry().topLeft(), form->size()) : geometry->geometry();
+      // A form's size is its client area's; a part's place counts from its
+      // parent's client area.
+      QRect r = form && form->isWindow() ? QRect(form->geometry().topLeft(), form->contentsRect().size())
+                                         : geometry->geometry();
+      if (!form) r.translate(-ClientOrigin(geometry->parentWidget()));
       const int left = form ? form->x() : r.x(), top = form ? form->y() : r.y();
       const int width = r.width(), height = r.height();
       switch (id) {
@@ -257,8 +270,12 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         default: tag = "s"; return "(" + Num(left) + "," + Num(top + height + PartSpacing()) + ")";
       }
     }
-    case pVisible: return geometry && !geometry->isHidden() ? "1" : "0";
-    case pEnabled: return geometry && geometry->isEnabled() ? "1" : "0";
+    case pVisible:
+      if (QAction* a = MenuActionOf(record)) return a->isVisible() ? "1" : "0";
+      return geometry && !geometry->isHidden() ? "1" : "0";
+    case pEnabled:
+      if (QAction* a = MenuActionOf(record)) return a->isEnabled() ? "1" : "0";
+      return geometry && geometry->isEnabled() ? "1" : "0";
     case pName: tag = "s"; return record.name;
     case pKind: tag = "s"; return std::string(PartKindWord(kind));
     case pPocket: tag = "s"; return record.pocket;
@@ -314,6 +331,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
           return b ? platform::FromQString(b->text()) : std::string();
         }
         case kPartGrid: return GridAsCsv(static_cast<QTableWidget*>(w), true);
+        case kPartMenu: return MenuActionOf(record) ? MenuCaption(MenuActionOf(record)) : std::string();
         case kPartTabs: {
           auto* t = static_cast<QTabWidget*>(w);
           std::string out;
@@ -367,6 +385,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         case kPartCheck: return static_cast<QCheckBox*>(w)->isChecked() ? "1" : "0";
         case kPartTabs: return Num(static_cast<QTabWidget*>(w)->currentIndex());
         case kPartAnime: return Num(static_cast<TAnimeBox*>(w)->Interval());
+        case kPartMenu: return MenuActionOf(record) && MenuActionOf(record)->isChecked() ? "1" : "0";
         default: return "0";
       }
     case pMax: return kind == kPartBar ? Num(static_cast<QScrollBar*>(w)->maximum()) : "0";
@@ -420,7 +439,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pSound:
       tag = "s";
       return kind == kPartAnime ? static_cast<TAnimeBox*>(w)->waveFile : std::string();
-    case pShortcut: case pUrl: tag = "s"; return std::string();
+    case pShortcut:
+      tag = "s";
+      return MenuActionOf(record) ? TextOfShortcut(MenuActionOf(record)->shortcut()) : std::string();
+    case pUrl: tag = "s"; return std::string();
     case pIme: {
       const int mode = w && In(kind, {1, 4, 6, 16, 21}) ? w->property("pinoIme").toInt() : 0;
       return Num(mode >= 1 && mode <= 4 ? mode : 0);
@@ -596,6 +618,15 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   QWidget* form = kind == kPartForm ? FormWidget(record) : nullptr;
   QWidget* geometry = form ? form : w;
   const bool menu = kind == kPartMenu || kind == kPartPopup;
+  QAction* item = MenuActionOf(record);
+  // A part's place counts from its parent's client area; a form's size is
+  // its client area's.
+  const QPoint origin = w && !form && !w->isWindow() ? ClientOrigin(w->parentWidget()) : QPoint();
+  const QSize frame = form ? form->size() - form->contentsRect().size() : QSize(0, 0);
+  // A client extent and what lies around it, kept inside an int.
+  auto outer = [](long long client, int extra) {
+    return static_cast<int>(std::clamp<long long>(client + extra, INT_MIN, INT_MAX));
+  };
   auto text = [&] { return frm.EvalArgText(valueText); };
   // "(x,y)" as written is read as coordinates; anything else (a text, a
   // variable) is evaluated first.
@@ -621,35 +652,37 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     return;
   }
   // Window settings make no sense on menus.
-  if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut})) throw Refusal();
+  if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut}) &&
+      !(item && In(id, {pVisible, pEnabled})))
+    throw Refusal();
   switch (id) {
     case pX: case pY: {
       const int n = number(text());
       if (!geometry) throw Refusal();
-      geometry->move(id == pX ? n : geometry->x(), id == pY ? n : geometry->y());
+      geometry->move(id == pX ? outer(n, origin.x()) : geometry->x(), id == pY ? outer(n, origin.y()) : geometry->y());
       return;
     }
     case pWidth: case pW: case pHeight: case pH: {
       const int n = number(text());
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
-      if (horizontal) geometry->resize(n, geometry->height());
-      else geometry->resize(geometry->width(), n);
+      if (horizontal) geometry->resize(outer(n, frame.width()), geometry->height());
+      else geometry->resize(geometry->width(), outer(n, frame.height()));
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
-        base.cursorX = w->x();
-        base.cursorY = w->y() + w->height() + PartSpacing();
+        base.cursorX = w->x() - origin.x();
+        base.cursorY = w->y() - origin.y() + w->height() + PartSpacing();
       }
       return;
     }
     case pSize: {
       const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(r.left, r.top);
+      geometry->move(outer(r.left, origin.x()), outer(r.top, origin.y()));
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
       if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width < -0x7FFFFFFF || height < -0x7FFFFFFF)
         throw Refusal("範囲チェックエラー");
-      geometry->resize(static_cast<int>(width), static_cast<int>(height));
+      geometry->resize(outer(width, frame.width()), outer(height, frame.height()));
       if (!form) {
         if (base.centering) AdjustInParent(w);
         base.cursorX = r.left;
@@ -660,15 +693,19 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pPosition: {
       const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(p.x, p.y);
+      geometry->move(outer(p.x, origin.x()), outer(p.y, origin.y()));
       return;
     }
     case pVisible:
-      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) anime->SetShown(IntOr(text(), 0) != 0);
+      if (item) {
+        item->setVisible(IntOr(text(), 0) != 0);
+        if (menuBar_) LayoutMenuBar();
+      } else if (auto* anime = dynamic_cast<TAnimeBox*>(w)) anime->SetShown(IntOr(text(), 0) != 0);
       else if (geometry) geometry->setVisible(IntOr(text(), 0) != 0);
       return;
     case pEnabled:
-      if (geometry) geometry->setEnabled(IntOr(text(), 0) != 0);
+      if (item) item->setEnabled(IntOr(text(), 0) != 0);
+      else if (geometry) geometry->setEnabled(IntOr(text(), 0) != 0);
       return;
     case pName: case pHandle: case pRight: case pBelow: case pKind: throw Refusal();
     case pPocket: record.pocket = text(); return;
@@ -694,7 +731,19 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       if (w) w->setAcceptDrops(v != "0");
       return;
     }
-    case pPopup: return;  // pop-up menus come with the menus
+    case pPopup: {
+      // The name as written first, then its value.
+      std::string popupName = valueText;
+      TObjNode* popup = base.parts.FindByName(popupName);
+      if (!popup) {
+        popupName = text();
+        popup = popupName.empty() ? nullptr : base.parts.FindByName(popupName);
+      }
+      if (!Alive(popup) || popup->kind != kPartPopup)
+        throw Refusal("\"" + popupName + "は、ポップアップメニューではありません。");
+      if (In(kind, {0, 1, 2, 4, 5, 6, 7, 8, 9, 15, 16, 19, 20})) SetPopupMenu(geometry, popup->id);
+      return;
+    }
     case pMulti:
       if (kind == kPartList)
         static_cast<QListWidget*>(w)->setSelectionMode(std::string(TrimBlanks(text())) == "1"
@@ -763,6 +812,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           while (t->count() > lines.size()) RemoveTabPage(t, static_cast<int>(lines.size()));
           return;
         }
+        case kPartMenu:
+          if (item) {
+            SetMenuCaption(item, v);
+            if (menuBar_) LayoutMenuBar();
+          }
+          return;
         case kPartEditor: case kPartBrowser: return;  // the word keeps it until those parts land
         default: throw Refusal();
       }
@@ -860,10 +915,24 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         case kPartCheck: static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0); return;
         case kPartTabs: static_cast<QTabWidget*>(w)->setCurrentIndex(IntOr(v, 0)); return;
         case kPartAnime: static_cast<TAnimeBox*>(w)->SetInterval(number(v)); return;
+        case kPartMenu: {
+          const bool on = IntOr(v, 0) != 0;
+          if (!item) throw Refusal();
+          item->setProperty("pinoChecked", on);
+          item->setCheckable(on);
+          item->setChecked(on);
+          return;
+        }
         default: throw Refusal();
       }
     }
     case pImage: {
+      if (item) {
+        const std::string v = frm.ReadStringLiteral(valueText);
+        word->SetValue(v);
+        item->setIcon(v.empty() ? QIcon() : QIcon(QPixmap::fromImage(LoadPictureFile(frm, v))));
+        return;
+      }
       need({kPartButton, kPartImage, kPartForm, kPartAnime});
       const std::string v = frm.ReadStringLiteral(valueText);
       word->SetValue(v);
@@ -1034,7 +1103,9 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     case pShortcut: {
       const std::string v = text();
       word->SetValue(v);
-      throw Refusal();  // menu items come with the menus
+      if (!item) throw Refusal();
+      item->setShortcut(ShortcutOfText(v));
+      return;
     }
     case pIme: {
       const std::string v = text();
@@ -1262,6 +1333,12 @@ void TPartLayer::AssignValue(const std::string& part, const std::string& value) 
       return;
     }
     case kPartEditor: word->SetValue(value); return;
+    case kPartMenu:
+      if (QAction* item = MenuActionOf(*record)) {
+        SetMenuCaption(item, value);
+        if (menuBar_) LayoutMenuBar();
+      }
+      return;
     default: return;
   }
 }

@@ -338,8 +338,10 @@ TImageView* FormImageOf(QWidget* form) {
 }
 
 void ResizeFormImage(QWidget* form, TImageView* img) {
-  const QSize size = form->size();
-  img->setGeometry(0, 0, size.width(), size.height());
+  // The client area: the main window's lies below its menu bar.
+  const QRect area = form->contentsRect();
+  const QSize size = area.size();
+  img->setGeometry(area);
   const QImage old = img->Picture();
   if (old.size() == size) return;
   QImage fresh(size, QImage::Format_RGB32);

@@ -90,6 +90,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterEffectCommands);
   AddHandlerRegistration(RegisterMediaCommands);
   AddHandlerRegistration(RegisterTabTreeGridCommands);
+  AddHandlerRegistration(RegisterMenuCommands);
 }
 
 class QtModule final : public IQtModule, public IFdWatcher {

@@ -19,5 +19,7 @@ void RegisterEffectCommands(HandlerTable& table);
 void RegisterMediaCommands(HandlerTable& table);
 // Tab pages, tree nodes by path, a grid's whole-row selection.
 void RegisterTabTreeGridCommands(HandlerTable& table);
+// Menu items on the menu bar, under items and pop-up parts.
+void RegisterMenuCommands(HandlerTable& table);
 
 }  // namespace pino

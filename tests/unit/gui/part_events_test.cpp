@@ -377,8 +377,8 @@ TEST_F(PartEventsTest, DroppedFilesGoToTheMemoOrToTheDropEvent) {
 
 // Every property word on every kind that can be made: taken (S), refused
 // with the setting-failure message (-), or let pass without effect (.), in
-// kind order 0..23. Menu items (13) come with the menus and are skipped; the
-// pop-up menu (23) refuses the window settings.
+// kind order 0..23. Menu items (13) take visibility and the enabled state
+// but, like the pop-up menu (23), refuse the other window settings.
 TEST_F(PartEventsTest, AcceptanceMatrix) {
   struct Row {
     const char* property;
@@ -386,13 +386,14 @@ TEST_F(PartEventsTest, AcceptanceMatrix) {
     const char* kinds;
   };
   const char* const everyKind = "SSSSSSSSSSSSSSSSSSSSSSS-";
+  const char* const windows = "SSSSSSSSSSSSS-SSSSSSSSS-";
   const char* const evenMenus = "SSSSSSSSSSSSSSSSSSSSSSSS";
   const char* const noKind = "------------------------";
   const Row rows[] = {
-      {"X", "1", everyKind}, {"Y", "1", everyKind}, {"幅", "90", everyKind}, {"高さ", "40", everyKind},
-      {"W", "90", everyKind}, {"H", "40", everyKind}, {"サイズ", "(0,0,90,40)", everyKind},
-      {"位置", "(1,1)", everyKind}, {"可視", "1", everyKind}, {"有効", "1", everyKind},
-      {"レイアウト", "\"なし\"", everyKind}, {"ヒント", "\"\"", everyKind}, {"ファイルドロップ", "\"0\"", everyKind},
+      {"X", "1", windows}, {"Y", "1", windows}, {"幅", "90", windows}, {"高さ", "40", windows},
+      {"W", "90", windows}, {"H", "40", windows}, {"サイズ", "(0,0,90,40)", windows},
+      {"位置", "(1,1)", windows}, {"可視", "1", everyKind}, {"有効", "1", everyKind},
+      {"レイアウト", "\"なし\"", windows}, {"ヒント", "\"\"", windows}, {"ファイルドロップ", "\"0\"", windows},
       {"ポケット", "\"袋\"", evenMenus},
       {"イベント", "何か", evenMenus}, {"クリックした時", "何か", evenMenus}, {"ダブルクリックした時", "何か", evenMenus},
       {"マウス押した時", "何か", evenMenus}, {"マウス離した時", "何か", evenMenus}, {"キー押した時", "何か", evenMenus},
@@ -439,10 +440,10 @@ TEST_F(PartEventsTest, AcceptanceMatrix) {
   Label("何か", "結果=1;");
   window.CreatePart("右ポップアップ", "ポップアップ", TPartPosition{false, 0, 0});
   for (int k = 0; k < kPartKindCount; ++k) {
-    if (k == kPartMenu) continue;
     const std::string kind(PartKindWord(k));
     const std::string name = "表" + kind;
-    window.CreatePart(name, kind, TPartPosition{false, 0, 0});
+    if (k == kPartMenu) window.Parts().CreateMenuItem("__MainMenu__", name);
+    else window.CreatePart(name, kind, TPartPosition{false, 0, 0});
     for (const Row& row : rows) {
       ASSERT_EQ(std::string(row.kinds).size(), 24u) << row.property;
       const char want = row.kinds[k];
