@@ -58,7 +58,7 @@ void CmdPlayRepeat(TfrmPino& frm) {
   const std::string saved = word.GetValue();
   const std::string savedTag = word.typeTag;
   word.SetValue("1");
-  word.typeTag = "e";
+  word.typeTag.assign(1, 'e');  // not = "e": GCC 12 warns falsely (-Wrestrict) on that form here
   auto restore = [&] {
     THashNode& again = RepeatWord(frm);
     again.SetValue(saved);
