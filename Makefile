@@ -9,6 +9,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 SCRIPT     ?= examples/hello.pnt
+ARGS       ?=
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS    ?= $(JOBS)
 
@@ -32,7 +33,7 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/pinotaru $(SCRIPT)
+	$(BUILD)/pinotaru $(SCRIPT) $(ARGS)
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
