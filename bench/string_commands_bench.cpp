@@ -18,7 +18,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "platform/text.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 #include "textdata/sjis_string.h"
 
 namespace {

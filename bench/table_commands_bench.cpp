@@ -23,7 +23,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/source_conv.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 #include "textdata/csv_db.h"
 
 namespace {

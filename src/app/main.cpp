@@ -29,7 +29,7 @@
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 
 namespace {
 

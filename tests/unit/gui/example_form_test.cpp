@@ -20,7 +20,7 @@
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 
 using namespace pino;
 

@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/pino.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 #include "textdata/regex.h"
 
 namespace pino {

@@ -1,7 +1,7 @@
 // Commands on simple XML/HTML documents. Each parses the document text it is
 // given, works on the tree and returns text; no document outlives a command.
 #include "core/pino.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 #include "textdata/sjis_string.h"
 #include "textdata/xml_doc.h"
 

@@ -1,6 +1,6 @@
 // Character codes and code pages: codes of characters, EUC, JIS, Shift_JIS
 // and UTF-8, Base64, mail headers, mailbox messages and URLs.
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/jcode.h"
 #include "textdata/sjis_string.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/csv_db.h"
 #include "textdata/sjis_string.h"
 #include "textdata/wildcard.h"

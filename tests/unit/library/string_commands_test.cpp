@@ -13,7 +13,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/source_conv.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 
 using namespace std::string_literals;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/digest.h"
 #include "textdata/sjis_string.h"
 

@@ -1,12 +1,12 @@
 // The string commands of the script, in groups by file
 // (string_<group>_commands.cpp), and the helpers they share.
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 
 #include <cmath>
 #include <stdexcept>
 
 #include "core/errors.h"
-#include "textdata/commands/commands.h"
+#include "library/commands.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 

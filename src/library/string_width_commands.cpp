@@ -1,5 +1,5 @@
 // Width, kana and case.
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {

@@ -15,8 +15,8 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
-#include "textdata/commands/commands.h"
-#include "textdata/commands/value_args.h"
+#include "library/commands.h"
+#include "library/value_args.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 

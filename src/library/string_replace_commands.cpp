@@ -1,6 +1,6 @@
 // Replacing: every or the n-th occurrence, okurigana and tags.
 #include "core/word_table.h"
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {

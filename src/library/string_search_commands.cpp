@@ -1,5 +1,5 @@
 // Searching, counting, comparing and the character tests.
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/csv_db.h"
 #include "textdata/sjis_string.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/pino.h"
-#include "textdata/commands/commands.h"
-#include "textdata/commands/value_args.h"
+#include "library/commands.h"
+#include "library/value_args.h"
 #include "textdata/csv_db.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/errors.h"
-#include "textdata/commands/string_commands.h"
+#include "library/string_commands.h"
 #include "textdata/sjis_string.h"
 #include "textdata/value_format.h"
 
