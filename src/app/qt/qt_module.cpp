@@ -89,6 +89,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterImageCommands);
   AddHandlerRegistration(RegisterEffectCommands);
   AddHandlerRegistration(RegisterMediaCommands);
+  AddHandlerRegistration(RegisterEditCommands);
 }
 
 class QtModule final : public IQtModule, public IFdWatcher {

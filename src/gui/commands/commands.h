@@ -17,5 +17,8 @@ void RegisterImageCommands(HandlerTable& table);
 void RegisterEffectCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
+// The rich edit's selection format and saving; undo, cut, copy, paste and
+// select-all on the text parts.
+void RegisterEditCommands(HandlerTable& table);
 
 }  // namespace pino
