@@ -24,6 +24,7 @@
 #include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
+#include "gui/rtf_writer.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/paths.h"
@@ -355,6 +356,22 @@ TEST_F(EditCommandsTest, SaveThatCannotBeWrittenLeavesNoFile) {
   const std::string log = Run("「R」をリッチエディタとして作成。\r\nRは「あ」\r\nRを「" + file + "」へリッチエディタ保存。\r\n");
   EXPECT_NE(log.find("ファイル\"" + file + "\"の、読み込みか書き込みに、失敗しました。"), std::string::npos) << log;
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A face is written with the Japanese character set when its name is
+// Japanese, it is a Japanese system face, or Japanese text is set in it.
+TEST(RtfWriter, JapaneseCharacterSetWhereJapaneseIsWritten) {
+  TRtfDefaults defaults;
+  defaults.face = "Arial";
+  std::vector<TRtfParagraph> paragraphs(1);
+  paragraphs[0].runs = {TRtfRun{"abc", "Arial"}, TRtfRun{"abc", "MS Gothic"}, TRtfRun{"ｱ", "Courier"},
+                        TRtfRun{"abc", "ＭＳ 明朝"}};
+  const std::string rtf = WriteRtf(paragraphs, defaults);
+  EXPECT_NE(rtf.find("{\\f0\\fnil\\fcharset0 Arial;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset128 MS Gothic;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f2\\fnil\\fcharset128 Courier;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f3\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f2\\fs24\\cf1 \\'b1}"), std::string::npos) << rtf;
 }
 
 }  // namespace
