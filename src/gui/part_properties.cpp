@@ -1181,7 +1181,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       if (auto* c = qobject_cast<QComboBox*>(w)) e = c->lineEdit();
       if (e) {
         if (id == pSelText) {
-          e->insert(q);
+          // Replaced as a whole new text, which leaves nothing to undo.
+          const QString all = e->text();
+          const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+          const int end = start + static_cast<int>(e->selectedText().size());
+          e->setText(all.left(start) + q + all.mid(end));
+          e->setCursorPosition(start + static_cast<int>(q.size()));
         } else {
           const QString all = e->text();
           const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
@@ -1200,6 +1205,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       const QString all = m ? m->toPlainText() : r->toPlainText();
       if (id == pSelText) {
         cur.insertText(q);
+        // A replacement from the script leaves nothing to undo.
+        (m ? m->document() : r->document())->clearUndoRedoStacks();
       } else if (id == pSelStart) {
         cur.setPosition(QtPosOfBytes(all, number(v)));
       } else {
@@ -1209,6 +1216,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
                         QTextCursor::KeepAnchor);
       }
       m ? m->setTextCursor(cur) : r->setTextCursor(cur);
+      if (id == pSelLength) m ? m->ensureCursorVisible() : r->ensureCursorVisible();
       return;
     }
     case pStyle: {

@@ -91,6 +91,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterMediaCommands);
   AddHandlerRegistration(RegisterTabTreeGridCommands);
   AddHandlerRegistration(RegisterMenuCommands);
+  AddHandlerRegistration(RegisterEditCommands);
 }
 
 class QtModule final : public IQtModule, public IFdWatcher {

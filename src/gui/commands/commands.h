@@ -21,5 +21,8 @@ void RegisterMediaCommands(HandlerTable& table);
 void RegisterTabTreeGridCommands(HandlerTable& table);
 // Menu items on the menu bar, under items and pop-up parts.
 void RegisterMenuCommands(HandlerTable& table);
+// The rich edit's selection format and saving; undo, cut, copy, paste and
+// select-all on the text parts.
+void RegisterEditCommands(HandlerTable& table);
 
 }  // namespace pino
