@@ -15,5 +15,7 @@ void RegisterDrawingCommands(HandlerTable& table);
 void RegisterImageCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
+// Printing: pictures, text and drawing on the printer's page.
+void RegisterPrintCommands(HandlerTable& table);
 
 }  // namespace pino
