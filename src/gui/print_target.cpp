@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -14,6 +13,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
@@ -44,6 +44,68 @@ bool SaveBytes(const QString& path, const QByteArray& bytes) {
     return false;
   }
   return file.commit();
+}
+
+// A page as a PNG file's bytes: 8-bit RGB rows without filtering, packed
+// with zlib's run-length strategy, which is quick on a page that is mostly
+// paper. Empty when zlib fails.
+QByteArray PagePng(const QImage& page) {
+  const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width(), height = rgb.height();
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 9, Z_RLE) != Z_OK) return {};
+  QByteArray packed;
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3 + 1);
+  std::vector<unsigned char> out(1 << 16);
+  bool ok = true;
+  for (int y = 0; y < height && ok; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    row[0] = 0;  // no filter
+    for (int x = 0; x < width; ++x) {
+      row[1 + 3 * x] = static_cast<unsigned char>(qRed(line[x]));
+      row[2 + 3 * x] = static_cast<unsigned char>(qGreen(line[x]));
+      row[3 + 3 * x] = static_cast<unsigned char>(qBlue(line[x]));
+    }
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    for (;;) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      const int r = deflate(&z, flush);
+      if (r == Z_STREAM_ERROR) {
+        ok = false;
+        break;
+      }
+      packed.append(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size() - z.avail_out));
+      if (flush == Z_FINISH ? r == Z_STREAM_END : z.avail_out != 0) break;
+    }
+  }
+  deflateEnd(&z);
+  if (!ok) return {};
+
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  const auto put32 = [](QByteArray& to, uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    to.append(b, 4);
+  };
+  const auto chunk = [&](const char* type, const QByteArray& data) {
+    put32(png, static_cast<uint32_t>(data.size()));
+    QByteArray body(type, 4);
+    body.append(data);
+    png.append(body);
+    put32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                                           static_cast<uInt>(body.size()))));
+  };
+  QByteArray header;
+  put32(header, static_cast<uint32_t>(width));
+  put32(header, static_cast<uint32_t>(height));
+  header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+  chunk("IHDR", header);
+  chunk("IDAT", packed);
+  chunk("IEND", QByteArray());
+  return png;
 }
 
 QPageLayout A4Layout() {
@@ -290,12 +352,7 @@ void TImagePrintTarget::StartPage() {
 
 void TImagePrintTarget::KeepPage() {
   painter_.reset();
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  writer.write(page_);
-  finished_.push_back(std::move(png));
+  finished_.push_back(PagePng(page_));
 }
 
 void TImagePrintTarget::NewPage() {

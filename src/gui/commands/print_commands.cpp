@@ -171,6 +171,8 @@ void CheckPicture(const QImage& picture) {
 void PrintBitmapStretched(IPrintTarget& printer, const QImage& picture, int left, int top, int width, int height) {
   CheckPicture(picture);
   if (width == 0 || height == 0) return;
+  // Opaque pixels (a device-independent bitmap has no alpha), so drawing
+  // over the page copies them.
   QImage source = picture.convertToFormat(QImage::Format_RGB32);
   if (width < 0 || height < 0) source = source.mirrored(width < 0, height < 0);
   const long long x = width < 0 ? static_cast<long long>(left) + width : left;
@@ -178,7 +180,6 @@ void PrintBitmapStretched(IPrintTarget& printer, const QImage& picture, int left
   QPainter& painter = printer.Painter();
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QRect(Near(x), Near(y), Near(std::llabs(width)), Near(std::llabs(height))), source, source.rect());
   painter.restore();
 }
