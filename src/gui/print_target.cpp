@@ -380,8 +380,8 @@ void TImagePrintTarget::EndDoc() {
 
 // ---- choosing the target ------------------------------------------------------
 
-std::unique_ptr<IPrintTarget> CreatePrintTarget(const char* spec) {
-  const QString text = spec ? QString::fromUtf8(spec) : QString();
+std::unique_ptr<IPrintTarget> CreatePrintTarget(const char* choice) {
+  const QString text = choice ? QString::fromUtf8(choice) : QString();
   if (text.isEmpty()) return std::make_unique<TQtPrintTarget>(TQtPrintTarget::Start::SystemDefault, QString());
   if (text.startsWith(QStringLiteral("pdf:")))
     return std::make_unique<TQtPrintTarget>(TQtPrintTarget::Start::PdfFile, text.mid(4));

@@ -87,7 +87,7 @@ class IPrintTarget {
 
 // The target PINOTARU_PRINTER names (its text in the environment's form,
 // UTF-8); see above.
-std::unique_ptr<IPrintTarget> CreatePrintTarget(const char* spec);
+std::unique_ptr<IPrintTarget> CreatePrintTarget(const char* choice);
 
 // The test target: pages of 4800 x 6600 white pixels at 600 dots per inch.
 // Each finished page is kept (compressed) until the document ends; then the
