@@ -90,6 +90,8 @@ void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
 //   OpenFile,      ("色の設定", "フォント", "ファイルを開く", "名前を付けて保存",
 //   SaveFile,      "フォルダの参照"); the line is the answer (a colour
 //   Folder         number or text, a font description, a path).
+//   PrintSetup     "プリンタ: " and the current printer; the line is the
+//                  printer's name (an empty line keeps the current one).
 DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
   std::string line;
   if (atEnd_ && r.kind != DialogKind::Message && r.kind != DialogKind::Error) ++questionsAfterEnd_;
@@ -163,6 +165,10 @@ DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
       if (!ReadLine(line)) return DialogAnswer{};
       return Answered(line);
     }
+    case DialogKind::PrintSetup:
+      WriteText("プリンタ: " + r.initialText);
+      if (!ReadLine(line)) return DialogAnswer{};
+      return Answered(line.empty() ? r.initialText : line);
   }
   return DialogAnswer{};
 }

@@ -25,6 +25,8 @@
 //   Folder          directory (empty: the desktop folder)
 //                                                -> text = the chosen folder as given
 //                                                   (the caller appends the separator)
+//   PrintSetup      items (the printer names and "PDF"), initialText (the current one)
+//                                                -> text = the chosen name, or cancelled
 // `caption` is the application title; an empty caption keeps the window's own.
 #pragma once
 
@@ -52,6 +54,7 @@ enum class DialogKind {
   SaveFile,       // 書込ファイル選択
   Folder,         // フォルダ選択 / フォルダ拡張選択
   Error,          // the error window: message is the error log
+  PrintSetup,     // the printer setup of the printing commands
 };
 
 // IME state of a dialog's input field.

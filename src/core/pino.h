@@ -36,6 +36,7 @@ class IClipboard;
 class IDebugWindows;
 class IDialogHost;
 class IEventLoop;
+class IPrintTarget;
 class IWindowSystem;
 class IWindowList;
 class TMediaSession;
@@ -141,6 +142,9 @@ class TfrmPino {
   IDebugWindows* debugWindows = nullptr;
   // Sound and media (the window layer's; null where a test does without).
   TMediaSession* media = nullptr;
+  // The printer of the printing commands (the window layer's; null where a
+  // test does without).
+  IPrintTarget* printer = nullptr;
   // Asked when a command's handler slot is empty, before that is reported:
   // the runtime loads the handler areas it keeps in a module and refills the
   // table. True when the table may have changed.

@@ -61,15 +61,20 @@ std::vector<int> DashPattern(int style) {
   }
 }
 
-QPen MakePen(const TCanvas& c) {
-  if (c.penStyle == kPenClear) return QPen(Qt::NoPen);
-  const int width = std::clamp(c.penWidth, 1, static_cast<int>(kFar));
-  QPen pen(QColor::fromRgb(RgbOfColorNumber(c.penColor)));
+QPen MakePen(const TCanvas& c) { return CanvasPen(c.penColor, c.penWidth, c.penStyle); }
+QBrush MakeBrush(const TCanvas& c) { return CanvasBrush(c.brushColor, c.brushStyle); }
+
+}  // namespace
+
+QPen CanvasPen(int color, int penWidth, int style) {
+  if (style == kPenClear) return QPen(Qt::NoPen);
+  const int width = std::clamp(penWidth, 1, static_cast<int>(kFar));
+  QPen pen(QColor::fromRgb(RgbOfColorNumber(color)));
   pen.setWidth(width);
   if (width == 1) {
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    const std::vector<int> dashes = DashPattern(c.penStyle);
+    const std::vector<int> dashes = DashPattern(style);
     if (!dashes.empty()) {
       QList<qreal> pattern;
       for (int d : dashes) pattern.append(d);
@@ -83,9 +88,9 @@ QPen MakePen(const TCanvas& c) {
   return pen;
 }
 
-QBrush MakeBrush(const TCanvas& c) {
-  const QColor colour = QColor::fromRgb(RgbOfColorNumber(c.brushColor));
-  switch (c.brushStyle) {
+QBrush CanvasBrush(int color, int style) {
+  const QColor colour = QColor::fromRgb(RgbOfColorNumber(color));
+  switch (style) {
     case kBrushClear: return QBrush(Qt::NoBrush);
     case kBrushHorizontal: return QBrush(colour, Qt::HorPattern);
     case kBrushVertical: return QBrush(colour, Qt::VerPattern);
@@ -97,6 +102,7 @@ QBrush MakeBrush(const TCanvas& c) {
   }
 }
 
+namespace {
 
 // The box of a shape from two corners, right and bottom edge left out.
 QRect ShapeBox(int x1, int y1, int x2, int y2) {

@@ -10,9 +10,11 @@
 // picture of their own and are drawn on an overlay shown above them.
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPen>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -86,6 +88,12 @@ class TCanvas : public QObject {
   QWidget* widget_;
   QPointer<QWidget> overlay_;
 };
+
+// The pen and brush the canvas draws with (also the printer's): colour
+// numbers and the style indices above; a one-pixel pen draws the dashes of
+// its style, a wider one draws solid.
+QPen CanvasPen(int color, int width, int style);
+QBrush CanvasBrush(int color, int style);
 
 // The canvas of the main window's drawing surface.
 TCanvas& MainCanvas(TfrmPino& frm);

@@ -6,6 +6,8 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -90,6 +92,7 @@ DialogAnswer QtDialogHost::Show(const DialogRequest& r) {
     case DialogKind::OpenFile:
     case DialogKind::SaveFile: return ShowFile(r);
     case DialogKind::Folder: return ShowFolder(r);
+    case DialogKind::PrintSetup: return ShowPrintSetup(r);
   }
   return DialogAnswer{};
 }
@@ -286,6 +289,26 @@ DialogAnswer QtDialogHost::ShowFolder(const DialogRequest& r) {
   const QStringList dirs = d.selectedFiles();
   if (dirs.isEmpty()) return DialogAnswer{};
   return Answered(PathFromQt(dirs.front()));
+}
+
+// The printer setup: the chosen printer's name, or "PDF" when the dialog's
+// PDF output was chosen.
+DialogAnswer QtDialogHost::ShowPrintSetup(const DialogRequest& r) {
+  if (printSetupOpen_) return DialogAnswer{};
+  QPrinter printer;
+  if (r.initialText == "PDF")
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  else
+    printer.setPrinterName(ToQString(r.initialText));
+  QPrintDialog d(&printer, mainWindow_);
+  d.setObjectName("dlgPrint");
+  if (!r.caption.empty()) d.setWindowTitle(ToQString(r.caption));
+  printSetupOpen_ = true;
+  const int result = d.exec();
+  printSetupOpen_ = false;
+  if (result != QDialog::Accepted) return DialogAnswer{};
+  if (printer.outputFormat() == QPrinter::PdfFormat) return Answered("PDF");
+  return Answered(FromQString(printer.printerName()));
 }
 
 }  // namespace pino

@@ -1,7 +1,7 @@
 // The dialog host of the running program: the runtime's own dialog forms
 // (made once and reused), Qt's message boxes for 二択 and 三択, and Qt's own
 // (not the desktop's) colour, font, file and folder dialogs, so that all of
-// them also work offscreen.
+// them also work offscreen. The printer setup is Qt's print dialog.
 #pragma once
 
 #include <QPointer>
@@ -62,6 +62,7 @@ class QtDialogHost : public IDialogHost {
   DialogAnswer ShowFont(const DialogRequest& r);
   DialogAnswer ShowFile(const DialogRequest& r);
   DialogAnswer ShowFolder(const DialogRequest& r);
+  DialogAnswer ShowPrintSetup(const DialogRequest& r);
   int MainWidth() const;
 
   QPointer<QWidget> mainWindow_;
@@ -74,6 +75,7 @@ class QtDialogHost : public IDialogHost {
   std::unique_ptr<TfrmProg> prog_;
   std::unique_ptr<QColorDialog> colorDialog_;
   std::unique_ptr<QFontDialog> fontDialog_;
+  bool printSetupOpen_ = false;
 };
 
 }  // namespace pino

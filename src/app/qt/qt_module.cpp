@@ -2,8 +2,8 @@
 // (app/host/qt_module.h). Opening it makes what the runtime made at start
 // before the window layer became a module: the application object (offscreen
 // when headless), the Qt event loop, the dialogs, the media session, the
-// clipboard, the window list and the main window, and adds the handler areas
-// that need Qt.
+// printer, the clipboard, the window list and the main window, and adds the
+// handler areas that need Qt.
 #include <sys/utsname.h>
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/media.h"
+#include "gui/print_target.h"
 #include "gui/qt_dialog_host.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_loop.h"
@@ -92,6 +93,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterTabTreeGridCommands);
   AddHandlerRegistration(RegisterMenuCommands);
   AddHandlerRegistration(RegisterEditCommands);
+  AddHandlerRegistration(RegisterPrintCommands);
 }
 
 class QtModule final : public IQtModule, public IFdWatcher {
@@ -129,6 +131,9 @@ class QtModule final : public IQtModule, public IFdWatcher {
     // Sound: silent headless (unless PINOTARU_MEDIA asks otherwise).
     media_ = CreateMediaSession(host.loop, host.headless);
     pino.media = media_.get();
+    // The printer: PINOTARU_PRINTER chooses the target.
+    printer_ = CreatePrintTarget(std::getenv("PINOTARU_PRINTER"));
+    pino.printer = printer_.get();
     // Offscreen too the clipboard works within the process.
     clipboard_ = std::make_unique<QtClipboard>();
     // The runtime's own windows; on an X11 display every window of the
@@ -201,6 +206,8 @@ class QtModule final : public IQtModule, public IFdWatcher {
     clipboard_.reset();
     pino.media = nullptr;
     media_.reset();
+    pino.printer = nullptr;
+    printer_.reset();
     if (windowHost_) {
       host_.services->SetDialogHost(nullptr);
       pino.dialogs = nullptr;
@@ -220,6 +227,7 @@ class QtModule final : public IQtModule, public IFdWatcher {
   std::unique_ptr<QtEventLoop> loop_;
   std::unique_ptr<QtDialogHost> windowHost_;
   std::unique_ptr<TMediaSession> media_;
+  std::unique_ptr<IPrintTarget> printer_;
   std::unique_ptr<QtClipboard> clipboard_;
   std::unique_ptr<QtWindowList> qtWindowList_;
 #ifdef PINO_WITH_X11

@@ -24,5 +24,7 @@ void RegisterMenuCommands(HandlerTable& table);
 // The rich edit's selection format and saving; undo, cut, copy, paste and
 // select-all on the text parts.
 void RegisterEditCommands(HandlerTable& table);
+// Printing: pictures, text and drawing on the printer's page.
+void RegisterPrintCommands(HandlerTable& table);
 
 }  // namespace pino
