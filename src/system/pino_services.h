@@ -37,6 +37,17 @@ class IEventLoop;
 class IWindowList;
 class TPinoBase;
 
+// The user's folders in the platform values, from the environment, the same
+// with a display and without: the temporary folder ($TMPDIR when absolute,
+// else /tmp); the desktop, documents, music and pictures folders from the
+// XDG user folders ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/...),
+// else ~/Desktop, ~/Documents, ~/Music and ~/Pictures; the start menu and
+// fonts under $XDG_DATA_HOME (else ~/.local/share), autostart under
+// $XDG_CONFIG_HOME (else ~/.config); the folders Linux has no place for in
+// the configuration folder (ConfigFolder). Home is $HOME, else the
+// password entry's.
+void FillEnvironmentFolders(FixedPlatformValues& values);
+
 class TPinoServices : public IPinoServices {
  public:
   // exePath: the running executable (CP932). platform and dialogs may be
