@@ -12,8 +12,9 @@
 //
 // Folders come from the platform values the registry also uses, so a script
 // sees the same folders through constants and commands; a folder the system
-// does not know is "/". The Windows and system folders are those of the
-// platform values (by default /usr/ and /usr/lib/).
+// does not know is "/". The runtime fills them from the environment
+// (FillEnvironmentFolders); the Windows and system folders are then folders
+// of the configuration folder.
 //
 // ConfirmFileOperation is the file-access check of system/security.h over the
 // state given to SetState (its level, base folder and program path); without
