@@ -112,12 +112,13 @@ int RunMain(int argc, char** argv) {
   std::vector<std::string> parameters{exePath};
   for (int i = 1; i < argc; ++i) parameters.push_back(platform::Utf8ToCp932(argv[i]));
 
-  // Values the registry takes at start: fixed ones headless (the same on
-  // every machine), the real screen and folders with a display (the window
-  // layer fills them).
+  // Values the registry takes at start: the user's folders from the
+  // environment in either mode; a fixed screen headless, the real one with a
+  // display (the window layer fills it in).
   FixedPlatformValues values;
   values.commandLine = parameters;
   values.runtimeFolder = FolderOf(exePath);
+  FillEnvironmentFolders(values);
 
   // The services outlive the interpreter state: their private temporary
   // folder goes last, after the state has deleted the files it extracted.

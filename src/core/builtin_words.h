@@ -206,7 +206,8 @@ class IPlatformValues {
   virtual std::string SpecialFolderPath(SpecialFolder folder) const = 0;
 };
 
-// Fixed, machine-independent values for tests and headless runs:
+// Fixed, machine-independent values for tests (the runtime puts the user's
+// real folders in, from the environment, in either mode):
 //   system colours: the classic Windows standard scheme (e.g. highlight
 //     RGB(10,36,106), window RGB(255,255,255), menu RGB(212,208,200));
 //   screen: 1024 x 768;  OS text: "Linux";

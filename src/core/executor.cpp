@@ -1123,10 +1123,20 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
     node = THashNode::CreateVariable(name, false, base.runControl.Count(), "");
     base.words.Add(node);
   }
-  if (firstOk && first >= 0 && !secondOk && !hasSecond) {
-    node->SetTableRow(static_cast<int>(first), value);
-  } else if (firstOk && secondOk && first >= 0 && second >= 0) {
-    node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
+  // An index beyond what memory can hold is the statement's error line (one
+  // past the int range would otherwise wrap round to another row).
+  for (long long index : {firstOk ? first : 0, secondOk ? second : 0}) {
+    if (index > 0x7FFFFFFF)
+      throw EPino(FormatErrorMsg(base, "インデックスが大きすぎて、メモリに収まりません (%s)", std::to_string(index)));
+  }
+  try {
+    if (firstOk && first >= 0 && !secondOk && !hasSecond) {
+      node->SetTableRow(static_cast<int>(first), value);
+    } else if (firstOk && secondOk && first >= 0 && second >= 0) {
+      node->SetTableCell(static_cast<int>(first), static_cast<int>(second), value);
+    }
+  } catch (const ETextError& e) {
+    throw EPino(FormatErrorMsg(base, std::string_view(e.what())));
   }
 }
 

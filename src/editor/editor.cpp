@@ -82,6 +82,10 @@ void TEditor::ShareScreenStrings(TEditor* source) {
   CleanSelection();
   selState_ = sstNone;
   store_->RemoveEditor(this);
+  // The text left may be reporting a change right now (this is called from
+  // a change handler) and this editor may be all that holds it: it is kept
+  // until the editor moves again or goes.
+  retiredStore_ = std::move(store_);
   store_ = source->store_;
   store_->AddEditor(this);
   lines_->SetStore(store_.get());
@@ -144,10 +148,23 @@ void TEditor::DoChange() {
 void TEditor::EditFinished() { FinishChange(); }
 
 void TEditor::FinishChange() {
-  if (!changePending_) return;
+  if (!changePending_ || reporting_) return;
   changePending_ = false;
   Modified = true;
-  if (OnChange) OnChange(*this);
+  if (!OnChange) return;
+  // A change the handler makes itself is not reported back into it: a
+  // handler that edits the text would otherwise be called again from
+  // inside itself, without end.
+  reporting_ = true;
+  try {
+    OnChange(*this);
+  } catch (...) {
+    reporting_ = false;
+    changePending_ = false;
+    throw;
+  }
+  reporting_ = false;
+  changePending_ = false;
 }
 
 void TEditor::ViewChanged(TPersistent* sender) {

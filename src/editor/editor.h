@@ -492,6 +492,9 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   int fountainFreeHandle_ = 0;
   bool loading_ = false;
   bool changePending_ = false;
+  bool reporting_ = false;  // OnChange is running
+  // The text ShareScreenStrings left last (see there).
+  std::shared_ptr<TEditorScreenStrings> retiredStore_;
   int lastTabSpaceCount_ = 8;
 
   // Layout.

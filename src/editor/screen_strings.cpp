@@ -80,9 +80,10 @@ IEditorStoreClient* TEditorScreenStrings::ActiveEditor() const {
 }
 
 void TEditorScreenStrings::NotifyEditors() {
-  // A copy: an editor may leave while it is told.
+  // A copy: an editor may leave while it is told (and is then told no more).
   const std::vector<IEditorStoreClient*> editors = editors_;
-  for (IEditorStoreClient* e : editors) e->DoChange();
+  for (IEditorStoreClient* e : editors)
+    if (std::find(editors_.begin(), editors_.end(), e) != editors_.end()) e->DoChange();
 }
 
 void TEditorScreenStrings::SetUpdateState(bool updating) {
@@ -596,6 +597,12 @@ void TEditorScreenStrings::Clear() {
   const std::vector<IEditorStoreClient*> editors = editors_;
   for (IEditorStoreClient* e : editors) e->ClearSelection();
   undoObj_->ClearUndo();
+  if (Count() == 0) {
+    // Nothing to take away, so no change to report: a change handler that
+    // clears the text is not told of its own clearing again and again.
+    for (IEditorStoreClient* e : editors) e->SetCaret(0, 0);
+    return;
+  }
   BeginUpdate();
   RecordChange(0, Count(), 0, 0);
   TEditorStringList::Clear();

@@ -90,6 +90,7 @@ void CmdInsertLine(TfrmPino& frm) {
   const int line = CutToInt32(StrToNumber(frm.GetArgStr()));
   std::vector<std::string> items = SplitLines(frm.GetArgStr());
   if (line < 0) return;
+  CheckIndexFits(line, static_cast<uint64_t>(line) + 1, sizeof(std::string) + 2);
   if (static_cast<size_t>(line) < items.size()) {
     items.insert(items.begin() + line, value);
   } else {

@@ -1,6 +1,7 @@
 #include "system/pino_services.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -57,6 +60,80 @@ TPinoServices::~TPinoServices() {
   if (runDir_.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(OsPath(runDir_), ec);
+}
+
+namespace {
+
+// An environment variable that holds an absolute path (UTF-8), else empty.
+std::string AbsoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string HomeFolderUtf8() {
+  std::string home = AbsoluteEnv("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+  }
+  if (home.empty()) home = "/";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
+}
+
+// The folders of the XDG user-dirs file: lines NAME="$HOME/sub" or
+// NAME="/absolute"; anything else is ignored.
+std::map<std::string, std::string> ReadUserDirs(const std::string& file, const std::string& home) {
+  std::map<std::string, std::string> dirs;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    std::string value = line.substr(eq + 1);
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+    value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+      value = home + value.substr(5);
+    } else if (value.empty() || value[0] != '/') {
+      continue;
+    }
+    dirs[name] = value;
+  }
+  return dirs;
+}
+
+}  // namespace
+
+void FillEnvironmentFolders(FixedPlatformValues& values) {
+  const std::string home = HomeFolderUtf8();
+  const std::string homeSlash = home == "/" ? home : home + "/";
+  std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
+  if (config.empty()) config = homeSlash + ".config";
+  std::string data = AbsoluteEnv("XDG_DATA_HOME");
+  if (data.empty()) data = homeSlash + ".local/share";
+  const std::map<std::string, std::string> dirs = ReadUserDirs(config + "/user-dirs.dirs", home);
+  auto user = [&](const char* key, const char* fallback) {
+    const auto it = dirs.find(key);
+    return it != dirs.end() ? it->second : homeSlash + fallback;
+  };
+  auto at = [&](SpecialFolder f) -> std::string& { return values.folders[static_cast<size_t>(f)]; };
+  auto set = [&](SpecialFolder f, const std::string& utf8) { at(f) = WithTrailingSlash(platform::Utf8ToCp932(utf8)); };
+  set(SpecialFolder::Desktop, user("XDG_DESKTOP_DIR", "Desktop"));
+  set(SpecialFolder::Personal, user("XDG_DOCUMENTS_DIR", "Documents"));
+  set(SpecialFolder::MyMusic, user("XDG_MUSIC_DIR", "Music"));
+  set(SpecialFolder::MyPictures, user("XDG_PICTURES_DIR", "Pictures"));
+  set(SpecialFolder::StartMenu, data + "/applications");
+  set(SpecialFolder::Fonts, data + "/fonts");
+  set(SpecialFolder::Startup, config + "/autostart");
+  at(SpecialFolder::Temp) = TPinoServices::SystemTempDir();
+  const std::string own = TPinoServices::ConfigFolder();
+  at(SpecialFolder::SendTo) = own + "SendTo/";
+  at(SpecialFolder::Recent) = own + "Recent/";
+  at(SpecialFolder::Favorites) = own + "Favorites/";
+  at(SpecialFolder::Windows) = own + "Windows/";
+  at(SpecialFolder::System) = own + "System/";
 }
 
 std::string TPinoServices::SystemTempDir() {

@@ -12,8 +12,9 @@
 //
 // Folders come from the platform values the registry also uses, so a script
 // sees the same folders through constants and commands; a folder the system
-// does not know is "/". The Windows and system folders are those of the
-// platform values (by default /usr/ and /usr/lib/).
+// does not know is "/". The runtime fills them from the environment
+// (FillEnvironmentFolders); the Windows and system folders are then folders
+// of the configuration folder.
 //
 // ConfirmFileOperation is the file-access check of system/security.h over the
 // state given to SetState (its level, base folder and program path); without
@@ -36,6 +37,17 @@ class IDialogHost;
 class IEventLoop;
 class IWindowList;
 class TPinoBase;
+
+// The user's folders in the platform values, from the environment, the same
+// with a display and without: the temporary folder ($TMPDIR when absolute,
+// else /tmp); the desktop, documents, music and pictures folders from the
+// XDG user folders ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/...),
+// else ~/Desktop, ~/Documents, ~/Music and ~/Pictures; the start menu and
+// fonts under $XDG_DATA_HOME (else ~/.local/share), autostart under
+// $XDG_CONFIG_HOME (else ~/.config); the folders Linux has no place for in
+// the configuration folder (ConfigFolder). Home is $HOME, else the
+// password entry's.
+void FillEnvironmentFolders(FixedPlatformValues& values);
 
 class TPinoServices : public IPinoServices {
  public:

@@ -7,6 +7,7 @@
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +19,9 @@ namespace pino {
 namespace {
 
 const std::string kEmpty;
+
+// A cell in memory and the comma that follows it in the table's text.
+constexpr size_t kCellBytes = sizeof(std::string) + 1;
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -299,6 +303,34 @@ TCsvCells ReadLineCells(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+// Bytes the process can have at most: physical memory, or its address-space
+// or data limit where that is lower.
+uint64_t MemoryLimit() {
+  static const uint64_t limit = [] {
+    uint64_t bytes = UINT64_MAX;
+#if __has_include(<sys/mman.h>)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+      struct rlimit lim {};
+      if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) bytes = std::min<uint64_t>(bytes, lim.rlim_cur);
+    }
+#endif
+    return bytes;
+  }();
+  return limit;
+}
+
+}  // namespace
+
+void CheckIndexFits(int64_t index, uint64_t entries, size_t entryBytes) {
+  if (entryBytes == 0 || entries <= MemoryLimit() / entryBytes) return;
+  throw ETextError("インデックスが大きすぎて、メモリに収まりません (" + std::to_string(index) + ")");
+}
+
 // --- TCsvCells ---------------------------------------------------------------
 
 const std::string& TCsvCells::GetCellText(int index) const {
@@ -308,12 +340,16 @@ const std::string& TCsvCells::GetCellText(int index) const {
 
 void TCsvCells::SetCellText(int index, std::string_view text) {
   if (index < 0) return;
-  if (index >= Count()) cells_.resize(static_cast<size_t>(index) + 1);
+  if (index >= Count()) {
+    CheckIndexFits(index, static_cast<uint64_t>(index) + 1, kCellBytes);
+    cells_.resize(static_cast<size_t>(index) + 1);
+  }
   cells_[index].assign(text);
 }
 
 void TCsvCells::InsertCell(int index, std::string_view text) {
   if (index < 0) return;
+  CheckIndexFits(index, static_cast<uint64_t>(index) + 1, kCellBytes);
   if (index > Count()) cells_.resize(index);
   cells_.insert(cells_.begin() + index, std::string(text));
 }
@@ -480,9 +516,14 @@ TCsvCells* TCsvDbBase::GetRow(int index) {
   return &OwnRow(index);
 }
 
+void TCsvDbBase::GrowRows(int index) {
+  CheckIndexFits(index, static_cast<uint64_t>(index) + 1, sizeof(RowSlot) + 2);
+  rows_.resize(static_cast<size_t>(index) + 1);
+}
+
 void TCsvDbBase::SetRow(int index, TCsvCells row) {
   if (index < 0) return;
-  if (index >= RowCount()) rows_.resize(static_cast<size_t>(index) + 1);
+  if (index >= RowCount()) GrowRows(index);
   rows_[index] = RowSlot(std::move(row));
 }
 
@@ -507,7 +548,7 @@ std::string_view TCsvDbBase::CellView(int column, int row, std::string& scratch)
 
 void TCsvDbBase::SetCell(int column, int row, std::string_view text) {
   if (row < 0) return;
-  if (row >= RowCount()) rows_.resize(static_cast<size_t>(row) + 1);
+  if (row >= RowCount()) GrowRows(row);
   if (column >= 0 && rows_[row].kind == RowSlot::kView && column < static_cast<int>(rows_[row].count)) {
     // Writing what the cell holds already keeps the row in the buffer.
     std::string scratch;
@@ -540,7 +581,7 @@ void TCsvDbBase::SetRowText(int index, std::string_view line) { SetRow(index, Re
 
 void TCsvDbBase::SetRowWhole(int index, int64_t whole) {
   if (index < 0) return;
-  if (index >= RowCount()) rows_.resize(static_cast<size_t>(index) + 1);
+  if (index >= RowCount()) GrowRows(index);
   RowSlot& row = rows_[index];
   if (row.kind == RowSlot::kOwned) delete row.own;
   row.whole = whole;
@@ -649,6 +690,9 @@ void TCsvDbBase::DeleteColumn(int column) {
 
 void TCsvDbBase::InsertColumn(int column, const TCsvCells* values) {
   if (column < 0) return;
+  uint64_t present = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) present += Present(i) ? 1 : 0;
+  CheckIndexFits(column, (static_cast<uint64_t>(column) + 1) * present, kCellBytes);
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (!Present(i)) continue;
     OwnRow(i).InsertCell(column, values ? values->GetCellText(static_cast<int>(i)) : kEmpty);

@@ -25,6 +25,12 @@
 
 namespace pino {
 
+// Raises ETextError naming the index when `entries` entries of `entryBytes`
+// bytes each are more than the machine's memory can hold (its physical
+// memory, or less where the process is limited): an index far past the end of
+// a table, a row or a list fails at once instead of trying to allocate.
+void CheckIndexFits(int64_t index, uint64_t entries, size_t entryBytes);
+
 // One row: cells in column order.
 class TCsvCells {
  public:
@@ -138,6 +144,8 @@ class TCsvDbBase {
   };
 
   int FirstDataRow() const { return HasFieldNames ? 1 : 0; }
+  // Adds missing rows up to the index (CheckIndexFits first).
+  void GrowRows(int index);
   bool Present(size_t index) const { return rows_[index].kind != RowSlot::kMissing; }
   // Calls fn(cell) for each cell of a present row, in order.
   template <class Fn>

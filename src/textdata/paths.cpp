@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "textdata/wildcard.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -132,30 +133,30 @@ size_t ExtStart(std::string_view path) {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool MaskMatchAt(std::string_view name, size_t n, std::string_view mask, size_t m) {
-  while (m < mask.size()) {
-    if (mask[m] == '*') {
-      while (m < mask.size() && mask[m] == '*') ++m;
-      if (m == mask.size()) return true;
-      for (size_t k = n; k <= name.size(); k += k < name.size() ? CharLen(name, k) : 1) {
-        if (MaskMatchAt(name, k, mask, m)) return true;
-      }
-      return false;
+// The mask matches the whole name: "*" any run, "?" one character, ASCII
+// letters without case, through the scan the wildcard patterns use.
+bool MaskMatch(std::string_view name, std::string_view mask) {
+  struct Scan {
+    std::string_view name, mask;
+    std::vector<size_t> at;  // byte offset of each mask character
+    size_t Elements() const { return at.size(); }
+    bool IsStar(size_t j, size_t) const { return mask[at[j]] == '*'; }
+    size_t Step(size_t j, size_t n) const {
+      if (n >= name.size()) return std::string_view::npos;
+      const size_t nl = CharLen(name, n);
+      const size_t m = at[j];
+      if (mask[m] == '?') return n + nl;
+      const size_t ml = CharLen(mask, m);
+      if (nl != ml) return std::string_view::npos;
+      const bool same = ml == 1 ? AsciiUpper(name[n]) == AsciiUpper(mask[m]) : name.compare(n, 2, mask.substr(m, 2)) == 0;
+      return same ? n + nl : std::string_view::npos;
     }
-    if (n >= name.size()) return false;
-    const size_t nl = CharLen(name, n);
-    if (mask[m] == '?') {
-      n += nl;
-      ++m;
-      continue;
-    }
-    const size_t ml = CharLen(mask, m);
-    if (nl != ml) return false;
-    if (ml == 1 ? AsciiUpper(name[n]) != AsciiUpper(mask[m]) : name.compare(n, 2, mask.substr(m, 2)) != 0) return false;
-    n += nl;
-    m += ml;
-  }
-  return n == name.size();
+    size_t Advance(size_t n) const { return n + CharLen(name, n); }
+    void Mark() {}
+    void Rewind() {}
+  } scan{name, mask, {}};
+  for (size_t m = 0; m < mask.size(); m += CharLen(mask, m)) scan.at.push_back(m);
+  return GreedyWildScan(scan, name.size(), true) != std::string_view::npos;
 }
 
 }  // namespace
@@ -187,13 +188,13 @@ bool NameLessNoCase(std::string_view a, std::string_view b) {
 }
 
 bool MatchFileMask(std::string_view name, std::string_view mask) {
-  if (MaskMatchAt(name, 0, mask, 0)) return true;
+  if (MaskMatch(name, mask)) return true;
   const bool nameHasDot = name.find('.') != std::string_view::npos;
   if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && !nameHasDot) {
-    return MaskMatchAt(name, 0, mask.substr(0, mask.size() - 2), 0);
+    return MaskMatch(name, mask.substr(0, mask.size() - 2));
   }
   if (!mask.empty() && mask.back() == '.' && !nameHasDot) {
-    return MaskMatchAt(name, 0, mask.substr(0, mask.size() - 1), 0);
+    return MaskMatch(name, mask.substr(0, mask.size() - 1));
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "textdata/regex.h"
 
 #include <algorithm>
+#include <array>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -315,51 +316,154 @@ bool IsCharCode(unsigned code) {
   return IsLeadByte(static_cast<unsigned char>(lead)) && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
-// A tr list as character codes, ranges written out over the codes that are
-// characters (so ぁ-ん and ァ-ン line up although ァ-ン spans the gap at
-// 0x837F).
-std::vector<unsigned> ReadTrList(std::string_view list) {
-  struct Item {
-    unsigned code;
-    bool escaped;
-  };
-  std::vector<Item> items;
-  for (size_t i = 0; i < list.size();) {
-    size_t len = CharLen(list, i);
-    if (len == 1 && list[i] == '\\' && i + 1 < list.size()) {
-      const char n = list[i + 1];
-      const size_t nl = CharLen(list, i + 1);
-      unsigned code = CodeAt(list, i + 1, nl);
-      if (nl == 1 && n == 'n') code = '\n';
-      else if (nl == 1 && n == 't') code = '\t';
-      else if (nl == 1 && n == 'r') code = '\r';
-      items.push_back({code, true});
-      i += 1 + nl;
-      continue;
+// Characters below a code: the single-byte ones (lead bytes are none) and
+// the double-byte ones (a lead byte, a trail byte 0x40-0xFC other than 0x7F).
+uint64_t CharCodesBelow(unsigned code) {
+  // below[b]: characters below b (b <= 0x100) or below b * 256 (b > 0x100 / 256).
+  static const std::array<uint64_t, 257> below = [] {
+    std::array<uint64_t, 257> t{};
+    uint64_t n = 0;
+    for (unsigned b = 0; b < 0x100; ++b) {
+      t[b] = n;
+      n += IsLeadByte(static_cast<unsigned char>(b)) ? 0 : 1;
     }
-    items.push_back({CodeAt(list, i, len), false});
-    i += len;
-  }
-  std::vector<unsigned> codes;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i + 2 < items.size() && items[i + 1].code == '-' && !items[i + 1].escaped) {
-      const unsigned lo = items[i].code, hi = items[i + 2].code;
-      if (lo > hi) throw EBRegExpError("tr の範囲指定が逆順です。");
-      for (unsigned c = lo; c <= hi; ++c)
-        if (IsCharCode(c) || c == lo || c == hi) codes.push_back(c);
-      i += 2;
-      continue;
+    t[0x100] = n;
+    return t;
+  }();
+  static const std::array<uint64_t, 257> belowLead = [] {
+    std::array<uint64_t, 257> t{};
+    uint64_t n = 196;  // every single-byte character
+    for (unsigned l = 0; l < 0x100; ++l) {
+      t[l] = n;
+      n += IsLeadByte(static_cast<unsigned char>(l)) ? 188 : 0;
     }
-    codes.push_back(items[i].code);
+    t[0x100] = n;
+    return t;
+  }();
+  if (code <= 0x100) return below[code];
+  const unsigned lead = code >> 8, trail = code & 0xFF;
+  uint64_t n = belowLead[lead];
+  if (IsLeadByte(static_cast<unsigned char>(lead)) && trail > 0x40) {
+    const unsigned top = std::min(trail, 0xFDu);
+    n += top - 0x40 - (top > 0x7F ? 1 : 0);
   }
-  return codes;
+  return n;
 }
 
+// A tr list: its items in order, a range kept as its two ends. A range
+// stands for the codes between its ends that are characters, and its ends
+// themselves (so ぁ-ん and ァ-ン line up although ァ-ン spans the gap at
+// 0x837F); nothing is written out code by code, so a list of many wide
+// ranges costs no more than its text.
+class TrList {
+ public:
+  explicit TrList(std::string_view list) {
+    struct Item {
+      unsigned code;
+      bool escaped;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < list.size();) {
+      size_t len = CharLen(list, i);
+      if (len == 1 && list[i] == '\\' && i + 1 < list.size()) {
+        const char n = list[i + 1];
+        const size_t nl = CharLen(list, i + 1);
+        unsigned code = CodeAt(list, i + 1, nl);
+        if (nl == 1 && n == 'n') code = '\n';
+        else if (nl == 1 && n == 't') code = '\t';
+        else if (nl == 1 && n == 'r') code = '\r';
+        items.push_back({code, true});
+        i += 1 + nl;
+        continue;
+      }
+      items.push_back({CodeAt(list, i, len), false});
+      i += len;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+      unsigned lo = items[i].code, hi = lo;
+      if (i + 2 < items.size() && items[i + 1].code == '-' && !items[i + 1].escaped) {
+        hi = items[i + 2].code;
+        if (lo > hi) throw EBRegExpError("tr の範囲指定が逆順です。");
+        i += 2;
+      }
+      Segment seg{lo, hi, size_};
+      size_ += Rank(seg, hi) + 1;
+      segments_.push_back(seg);
+    }
+  }
+
+  uint64_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+
+  // The code at an index (< Size()).
+  unsigned At(uint64_t index) const {
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), index,
+                               [](uint64_t k, const Segment& s) { return k < s.start; });
+    const Segment& seg = *(it - 1);
+    const uint64_t want = index - seg.start;
+    // The last code of the range with `want` codes of the range below it.
+    unsigned lo = seg.lo, hi = seg.hi;
+    while (lo < hi) {
+      const unsigned mid = lo + (hi - lo + 1) / 2;
+      if (Rank(seg, mid) <= want) lo = mid;
+      else hi = mid - 1;
+    }
+    return lo;
+  }
+
+  // For each code the first index it has in the list (-1: none). Every code
+  // is given its index once, by the first range that holds it: a range
+  // steps only over the characters no earlier range took (its two ends, which
+  // need not be characters, are looked at by themselves).
+  std::vector<int64_t> FirstIndexes() const {
+    constexpr unsigned kCodes = 0x10000;
+    std::vector<int64_t> first(kCodes, -1);
+    // skip[c]: c when c is a character no range took yet, else a code
+    // nearer to the next such one (path halving shortens the chains).
+    std::vector<unsigned> skip(kCodes + 1);
+    for (unsigned c = 0; c < kCodes; ++c) skip[c] = IsCharCode(c) ? c : c + 1;
+    skip[kCodes] = kCodes;
+    auto next = [&](unsigned c) {
+      while (skip[c] != c) {
+        skip[c] = skip[skip[c]];
+        c = skip[c];
+      }
+      return c;
+    };
+    for (const Segment& seg : segments_) {
+      auto give = [&](unsigned c) {
+        if (first[c] < 0) first[c] = static_cast<int64_t>(seg.start + Rank(seg, c));
+        skip[c] = c + 1;
+      };
+      give(seg.lo);
+      if (seg.hi != seg.lo) give(seg.hi);
+      for (unsigned c = next(seg.lo); c < seg.hi; c = next(c)) give(c);
+    }
+    return first;
+  }
+
+ private:
+  struct Segment {
+    unsigned lo, hi;
+    uint64_t start;  // index of its first code in the list
+  };
+
+  static bool InRange(const Segment& s, unsigned c) { return c == s.lo || c == s.hi || IsCharCode(c); }
+
+  // Codes of the range below c (lo <= c <= hi).
+  static uint64_t Rank(const Segment& s, unsigned c) {
+    if (c == s.lo) return 0;
+    return CharCodesBelow(c) - CharCodesBelow(s.lo + 1) + 1;
+  }
+
+  std::vector<Segment> segments_;
+  uint64_t size_ = 0;
+};
+
 size_t Translate(const TParsed& p, std::string& target) {
-  const std::vector<unsigned> search = ReadTrList(p.regex);
-  const std::vector<unsigned> repl = ReadTrList(p.replacement);
-  std::unordered_map<unsigned, size_t> index;
-  for (size_t i = 0; i < search.size(); ++i) index.emplace(search[i], i);
+  const TrList search(p.regex);
+  const TrList repl(p.replacement);
+  const std::vector<int64_t> index = search.FirstIndexes();
   std::string out;
   out.reserve(target.size());
   size_t found = 0;
@@ -369,8 +473,8 @@ size_t Translate(const TParsed& p, std::string& target) {
     const size_t len = CharLen(target, pos);
     const unsigned code = CodeAt(target, pos, len);
     pos += len;
-    const auto it = index.find(code);
-    const bool inList = it != index.end();
+    const int64_t at = index[code];
+    const bool inList = at >= 0;
     if (inList == p.complement) {
       AppendCode(out, code);
       lastTranslated = false;
@@ -378,12 +482,12 @@ size_t Translate(const TParsed& p, std::string& target) {
     }
     ++found;
     unsigned to = code;
-    if (!p.complement && it->second < repl.size()) {
-      to = repl[it->second];
+    if (!p.complement && static_cast<uint64_t>(at) < repl.Size()) {
+      to = repl.At(static_cast<uint64_t>(at));
     } else if (p.deleteFound) {
       continue;
-    } else if (!repl.empty()) {
-      to = repl.back();
+    } else if (!repl.Empty()) {
+      to = repl.At(repl.Size() - 1);
     }
     if (p.squeeze && lastTranslated && lastOut == to) continue;
     AppendCode(out, to);

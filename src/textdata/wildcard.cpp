@@ -359,6 +359,116 @@ class Matcher {
   bool open_ = false;
 };
 
+// The shared greedy scan over compiled elements, for every pattern without a
+// word list ("[=...]" gives a choice of ends that a later start does not
+// keep in order, so those patterns take the search above). It gives what the
+// search gives: the shortest run for each "*", the first way that works.
+class GreedyMatcher {
+ public:
+  GreedyMatcher(const std::vector<TWSeq>& nodes, std::string_view text, bool head)
+      : nodes_(nodes), text_(text), head_(head) {}
+
+  bool Run(size_t& end) {
+    end = GreedyWildScan(*this, text_.size(), !head_);
+    return end != std::string_view::npos;
+  }
+
+  std::vector<std::string> Pickups() const {
+    std::vector<std::string> out;
+    for (auto [from, to] : picks_) {
+      from = std::min(from, text_.size());
+      to = std::min(to, text_.size());
+      out.emplace_back(from < to ? text_.substr(from, to - from) : std::string_view());
+    }
+    return out;
+  }
+
+  size_t Elements() const { return nodes_.size(); }
+
+  // A "*" that is last, or has only ")" after it, takes the rest of the text
+  // in one step; one past the end of the text (in head mode, after a "?")
+  // has nothing to take.
+  bool IsStar(size_t j, size_t i) const { return nodes_[j].kind == TWSeq::kAsterisk && !FinalStar(j) && i <= text_.size(); }
+
+  size_t Advance(size_t i) const { return i + CharLen(text_, i); }
+
+  void Mark() {
+    markPicks_ = picks_.size();
+    markOpenStart_ = openStart_;
+    markOpen_ = open_;
+  }
+
+  void Rewind() {
+    picks_.resize(markPicks_);
+    openStart_ = markOpenStart_;
+    open_ = markOpen_;
+  }
+
+  size_t Step(size_t j, size_t ti) {
+    constexpr size_t kNo = std::string_view::npos;
+    const TWSeq& node = nodes_[j];
+    const size_t size = text_.size();
+    switch (node.kind) {
+      case TWSeq::kChar: {
+        if (ti >= size) return kNo;
+        const size_t len = CharLen(text_, ti);
+        return text_.compare(ti, len, node.text) == 0 ? ti + len : kNo;
+      }
+      case TWSeq::kQuestion:
+        if (ti >= size) return head_ ? ti + 1 : kNo;
+        return ti + CharLen(text_, ti);
+      case TWSeq::kNumber:
+        if (ti >= size || text_[ti] < '0' || text_[ti] > '9') return kNo;
+        return ti + 1;
+      case TWSeq::kPickupFrom:
+        openStart_ = ti;
+        open_ = true;
+        return ti;
+      case TWSeq::kPickupTo:
+        if (open_ && head_) picks_.emplace_back(openStart_, ti);
+        return ti;
+      case TWSeq::kAsterisk:
+        return FinalStar(j) ? size : kNo;
+      case TWSeq::kKakko:
+        break;
+    }
+    if (node.mode == 0) {
+      if (ti >= size) return kNo;
+      const size_t len = CharLen(text_, ti);
+      return node.InClass(CharCode(text_, ti, len)) == node.negate ? kNo : ti + len;
+    }
+    // "[*...]" and "[+...]": class characters up to the stop character.
+    size_t count = 0;
+    while (ti < size) {
+      const size_t len = CharLen(text_, ti);
+      if (!node.text.empty() && text_.compare(ti, len, node.text) == 0) break;
+      if (node.InClass(CharCode(text_, ti, len)) == node.negate) break;
+      ti += len;
+      ++count;
+    }
+    return node.mode == 2 && count == 0 ? kNo : ti;
+  }
+
+ private:
+  bool FinalStar(size_t j) const {
+    return j + 1 == nodes_.size() || (j + 2 == nodes_.size() && nodes_[j + 1].kind == TWSeq::kPickupTo);
+  }
+
+  const std::vector<TWSeq>& nodes_;
+  std::string_view text_;
+  bool head_;
+  std::vector<std::pair<size_t, size_t>> picks_;
+  size_t openStart_ = 0;
+  bool open_ = false;
+  size_t markPicks_ = 0;
+  size_t markOpenStart_ = 0;
+  bool markOpen_ = false;
+};
+
+bool HasWordList(const std::vector<TWSeq>& nodes) {
+  return std::any_of(nodes.begin(), nodes.end(), [](const TWSeq& n) { return n.kind == TWSeq::kKakko && n.mode == 3; });
+}
+
 }  // namespace
 
 bool TWSeq::InClass(unsigned code) const {
@@ -423,14 +533,22 @@ void TWString::Compile(std::string_view src) {
 }
 
 bool TWString::Match(std::string_view text) const {
-  Matcher m(nodes_, text, false);
   size_t end = 0;
+  if (!HasWordList(nodes_)) return GreedyMatcher(nodes_, text, false).Run(end);
+  Matcher m(nodes_, text, false);
   return m.Run(end);
 }
 
 bool TWString::MatchHead(std::string_view text, size_t& headLength, std::vector<std::string>* pickups) const {
-  Matcher m(nodes_, text, true);
   size_t end = 0;
+  if (!HasWordList(nodes_)) {
+    GreedyMatcher m(nodes_, text, true);
+    if (!m.Run(end)) return false;
+    headLength = std::min(end, text.size());
+    if (pickups) *pickups = m.Pickups();
+    return true;
+  }
+  Matcher m(nodes_, text, true);
   if (!m.Run(end)) return false;
   headLength = std::min(end, text.size());
   if (pickups) *pickups = m.Pickups();
@@ -475,29 +593,20 @@ std::vector<char32_t> MaskUnits(std::string_view text) {
 }  // namespace
 
 bool MatchesMask(std::string_view text, std::string_view mask) {
-  const std::vector<char32_t> t = MaskUnits(text);
-  const std::vector<char32_t> m = MaskUnits(mask);
-  // Greedy scan that goes back to the last "*" on a mismatch: the same
-  // answer as trying every run length, in linear time for one "*".
-  size_t i = 0, j = 0;
-  size_t star = std::string_view::npos, mark = 0;
-  while (i < t.size()) {
-    if (j < m.size() && m[j] == '*') {
-      star = j++;
-      mark = i;
-    } else if (j < m.size() && (m[j] == '?' || m[j] == t[i])) {
-      ++i;
-      ++j;
-    } else if (star != std::string_view::npos) {
-      j = star + 1;
-      i = ++mark;
-    } else {
-      return false;
+  // Units compared one by one; "?" also matches the end of the text.
+  struct Units {
+    const std::vector<char32_t> t, m;
+    size_t Elements() const { return m.size(); }
+    bool IsStar(size_t j, size_t) const { return m[j] == '*'; }
+    size_t Step(size_t j, size_t i) const {
+      if (m[j] == '?') return i + 1;
+      return i < t.size() && m[j] == t[i] ? i + 1 : std::string_view::npos;
     }
-  }
-  // The text is used up: "*" matches nothing, "?" matches the end.
-  while (j < m.size() && (m[j] == '*' || m[j] == '?')) ++j;
-  return j == m.size();
+    size_t Advance(size_t i) const { return i + 1; }
+    void Mark() {}
+    void Rewind() {}
+  } units{MaskUnits(text), MaskUnits(mask)};
+  return GreedyWildScan(units, units.t.size(), true) != std::string_view::npos;
 }
 
 bool HasWildcardChars(std::string_view text) {

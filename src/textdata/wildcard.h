@@ -58,6 +58,55 @@ class TWString {
   std::vector<TWSeq> nodes_;
 };
 
+// The scan every wildcard matcher here shares (patterns, table-condition
+// masks, file masks): elements are taken in order; a "*" keeps the one point
+// to go back to (the last "*" met and the text position it has reached), and
+// a mismatch sends the scan back there with that "*" taking one character
+// more. An earlier "*" is never taken up again: every other element moves on
+// from a later start to a later (or the same) end, so a later start for the
+// last "*" can only narrow what follows it. A text is scanned about once per
+// "*" rather than once per way of spreading the runs.
+//
+// `m` provides:
+//   size_t Elements()            the pattern's element count
+//   bool IsStar(j, i)            element j is a "*" that may stand at i
+//   size_t Step(j, i)            element j applied at i: the next position,
+//                                or npos when it does not match there
+//   size_t Advance(i)            one character on from i (i < textSize)
+//   void Mark() / void Rewind()  state to keep at a "*" and to restore on
+//                                going back to it
+// Returns the text position where the pattern ended, or npos. With
+// `wholeText` the pattern must end at or past textSize.
+template <class M>
+size_t GreedyWildScan(M& m, size_t textSize, bool wholeText) {
+  constexpr size_t npos = std::string_view::npos;
+  const size_t n = m.Elements();
+  size_t i = 0, j = 0;
+  size_t star = npos, mark = 0;
+  for (;;) {
+    if (j == n) {
+      if (!wholeText || i >= textSize) return i;
+    } else if (m.IsStar(j, i)) {
+      star = j++;
+      mark = i;
+      m.Mark();
+      continue;
+    } else {
+      const size_t next = m.Step(j, i);
+      if (next != npos) {
+        i = next;
+        ++j;
+        continue;
+      }
+    }
+    if (star == npos || mark >= textSize) return npos;
+    mark = m.Advance(mark);
+    i = mark;
+    j = star + 1;
+    m.Rewind();
+  }
+}
+
 // True when the pattern matches the whole text.
 bool WildMatch(std::string_view text, std::string_view pattern);
 

@@ -348,6 +348,83 @@ class ArchiveTarget:
 TARGETS = {t.name: t for t in (ScriptTarget(), PackedTarget(), TableTarget(), ArchiveTarget())}
 
 # ---------------------------------------------------------------------------
+# Patterns: tr lists and wildcards. The input is a pattern, a zero byte and
+# the text it works on.
+
+
+def _pattern_and_text(folder, data):
+    pattern, _, text = data.partition(b"\0")
+    (folder / "pattern.txt").write_bytes(pattern)
+    (folder / "text.txt").write_bytes(text)
+
+
+TR_DRIVER = _sj(
+    "Pに「pattern.txt」を読む。\r\n"
+    "Tに「text.txt」を読む。\r\n"
+    "TをPで正規表現入換。\r\n"
+    "「{それ}」と言う。\r\n"
+)
+
+
+class TrTarget:
+    """A tr/…/…/ pattern (its lists and ranges) over a text."""
+
+    name = "tr"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "tr").glob("*"))]
+
+    def prepare(self, folder, data):
+        _pattern_and_text(folder, data)
+        (folder / "driver.pnt").write_bytes(TR_DRIVER)
+        return ["driver.pnt"]
+
+
+# Every matcher that takes a wildcard: マッチ (pickups), 表曖昧検索, the
+# table condition's mask and the file mask of ファイル列挙 (over a few files
+# the run folder holds). A pattern error ends one step, not the run.
+WILDCARD_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "Pに「pattern.txt」を読む。\r\n"
+    "Tに「text.txt」を読む。\r\n"
+    "S=T\r\n"
+    "SをPでマッチ。\r\n"
+    "「{それ}|{S}」と言う。\r\n"
+    "表=「名前{改行}」&T\r\n"
+    "表の0列目からPを表曖昧検索。\r\n"
+    "「{それ}」と言う。\r\n"
+    'C=「名前=」&『"』&P&『"』\r\n'
+    "表をCで表条件抽出。\r\n"
+    "「{それ}」と言う。\r\n"
+    "Pのファイル列挙。\r\n"
+    "「{それ}」と言う。\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+class WildcardTarget:
+    """A wildcard pattern through every matcher, over lines of text and the
+    names of a few files."""
+
+    name = "wildcard"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "wildcard").glob("*"))]
+
+    def prepare(self, folder, data):
+        _pattern_and_text(folder, data)
+        for name in ("a.txt.txt", "表ソ.TXT", "abc", ".dot", "x[1].csv"):
+            (folder / name).write_bytes(b"")
+        (folder / "driver.pnt").write_bytes(WILDCARD_DRIVER)
+        return ["driver.pnt"]
+
+
+TARGETS.update({t.name: t for t in (TrTarget(), WildcardTarget())})
+
+# ---------------------------------------------------------------------------
 # Running
 
 

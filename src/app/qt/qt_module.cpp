@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,33 +48,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
   }
 }
 
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-void FillRealFolders(FixedPlatformValues& values) {
-  auto folder = [](QStandardPaths::StandardLocation location) {
-    const QString path = QStandardPaths::writableLocation(location);
-    return path.isEmpty() ? std::string() : WithSlash(platform::Utf8ToCp932(path.toStdString()));
-  };
-  const std::string home = folder(QStandardPaths::HomeLocation);
-  auto at = [&](SpecialFolder f) -> std::string& { return values.folders[static_cast<size_t>(f)]; };
-  at(SpecialFolder::Desktop) = folder(QStandardPaths::DesktopLocation);
-  at(SpecialFolder::Personal) = folder(QStandardPaths::DocumentsLocation);
-  at(SpecialFolder::StartMenu) = folder(QStandardPaths::ApplicationsLocation);
-  at(SpecialFolder::Startup) = home.empty() ? std::string() : home + ".config/autostart/";
-  at(SpecialFolder::Temp) = folder(QStandardPaths::TempLocation);
-  at(SpecialFolder::Fonts) = folder(QStandardPaths::FontsLocation);
-  at(SpecialFolder::MyMusic) = folder(QStandardPaths::MusicLocation);
-  at(SpecialFolder::MyPictures) = folder(QStandardPaths::PicturesLocation);
-  // Folders with no Linux meaning are the runtime's own (made on first use).
-  const std::string config = TPinoServices::ConfigFolder();
-  at(SpecialFolder::SendTo) = config + "SendTo/";
-  at(SpecialFolder::Recent) = config + "Recent/";
-  at(SpecialFolder::Favorites) = config + "Favorites/";
-  at(SpecialFolder::Windows) = config + "Windows/";
-  at(SpecialFolder::System) = config + "System/";
+// The system's own values with a display (the folders come from the
+// environment in either mode, before the window layer is loaded).
+void FillRealValues(FixedPlatformValues& values) {
   struct utsname system {};
   if (uname(&system) == 0) values.osText = std::string("Linux ") + system.release;
 }
@@ -112,13 +87,13 @@ class QtModule final : public IQtModule, public IFdWatcher {
     if (!host.headless) ownedApp_.reset(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The real screen and folders with a display (fixed values headless).
+    // The real screen with a display (fixed values headless).
     if (!host.headless) {
       if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         host.values->screenWidth = screen->geometry().width();
         host.values->screenHeight = screen->geometry().height();
       }
-      FillRealFolders(*host.values);
+      FillRealValues(*host.values);
     }
 
     loop_ = std::make_unique<QtEventLoop>();

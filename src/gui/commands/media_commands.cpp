@@ -101,11 +101,17 @@ void CmdSendMci(TfrmPino& frm) {
 // BEEP
 void CmdBeep(TfrmPino& frm) { MediaOf(frm).Media().Beep(); }
 
-// MML演奏: the MML as a MIDI file in the temporary folder, played.
+// MML演奏: the MML as a MIDI file in the temporary folder that TEMPのパス
+// names (where a script and the MML documentation look for it), played. The
+// file is written under a name of its own there and renamed over the old one.
 void CmdPlayMml(TfrmPino& frm) {
   const std::string mml = frm.GetArgStr();
-  if (!frm.base.services) throw std::runtime_error("一時フォルダがありません。");
-  const std::string midi = frm.base.services->GetTempDir() + kMmlFileName;
+  std::string folder = frm.platform ? frm.platform->SpecialFolderPath(SpecialFolder::Temp) : std::string();
+  if (folder.empty()) {
+    if (!frm.base.services) throw std::runtime_error("一時フォルダがありません。");
+    folder = frm.base.services->GetTempDir();
+  }
+  const std::string midi = WithTrailingSlash(folder) + kMmlFileName;
   std::string error;
   if (!WriteMmlMidiFile(mml, midi, error)) throw EPino(FormatErrorMsg(frm.base, "dMoyura.dllのエラー。%s", error));
   PlayMediaFile(frm, midi);

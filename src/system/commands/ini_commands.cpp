@@ -16,6 +16,7 @@
 #include "system/ini_file_ex.h"
 #include "system/security.h"
 #include "textdata/paths.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -76,6 +77,11 @@ void CmdIniWrite(TfrmPino& frm) {
   const std::string value = frm.GetArgStr();
   if (SecurityLevel(frm) == 2) return;
   TIniFileEx& ini = RequireIni(frm);
+  // A line break would end the line early: what follows it would be read
+  // back as keys or sections of its own, and the value never whole.
+  auto hasBreak = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  if (hasBreak(value)) throw ETextError("INIファイルの値に改行は書き込めません。");
+  if (hasBreak(key) || hasBreak(section)) throw ETextError("INIファイルのキー名やセクション名に改行は使えません。");
   const std::string question =
       FormatText("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。", {ini.FileName(), section, key});
   if (Refused(frm, ini.FileName(), question)) return;

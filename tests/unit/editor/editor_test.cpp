@@ -582,6 +582,44 @@ TEST(EditorChangeTest, HandlerThatClearsTheText) {
   }
 }
 
+// A handler that clears the text whatever it holds: clearing an empty text
+// changes nothing and is not reported, and a change the handler makes
+// itself is not reported back into it while it runs.
+TEST(EditorChangeTest, HandlerThatAlwaysClearsRunsOnce) {
+  Fixture f("ab\r\ncd");
+  TEditor& e = f.editor;
+  int calls = 0;
+  e.OnChange = [&calls](TEditor& ed) {
+    if (++calls > 50) return;  // a loop shows as more than one call
+    ed.Lines().Clear();
+  };
+  e.Lines().Add("x");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(e.RowCount(), 0);
+  e.Lines().Clear();
+  EXPECT_EQ(calls, 1);
+  e.Lines().Add("y");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(e.RowCount(), 0);
+}
+
+// A handler that moves its editor onto another editor's text while its own
+// text (held by nothing else) is still reporting the change.
+TEST(EditorChangeTest, HandlerThatSharesAnotherText) {
+  Fixture a("one"), b("two\r\nthree");
+  int calls = 0;
+  a.editor.OnChange = [&](TEditor& ed) {
+    ++calls;
+    ed.ShareScreenStrings(&b.editor);
+  };
+  a.editor.Lines().Add("more");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Rows(a.editor), Rows(b.editor));
+  b.editor.Lines().Add("four");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(a.editor.RowCount(), 3);
+}
+
 TEST(EditorChangeTest, TabWidthChangeRewraps) {
   const std::string text = "a\tb\tc\td\te\tf\tg\th\r\n\tx\ty\tz\tw";
   auto wrapped = [&text](int tab, TEditor& e) {

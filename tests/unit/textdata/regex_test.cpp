@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace pino {
 namespace {
 
@@ -260,4 +263,100 @@ TEST(Regex, Translate) {
 }
 
 }  // namespace
+// Wide ranges are kept as ranges: a thousand of them that span every code
+// take no more time or memory than their text.
+TEST(Regex, TranslateManyWideRanges) {
+  std::string wide;
+  for (int i = 0; i < 1000; ++i) wide += "\x01-\xFC\xFC";
+  TBRegExp re;
+  std::string text = "a表ソ\x81\x7F\xFC\xFC";
+  EXPECT_TRUE(re.Trans("tr/" + wide + "/x/", text));
+  EXPECT_EQ(text, "xxx\x81\x7Fx");  // 0x817F is no character
+  // Every code of the range onto itself, lead byte by lead byte.
+  std::string all;
+  for (unsigned c = 1; c < 0x100; ++c) {
+    if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) continue;
+    all += static_cast<char>(c);
+  }
+  for (unsigned lead : {0x81u, 0x83u, 0x9Fu, 0xE0u, 0xFCu}) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      all += static_cast<char>(lead);
+      all += static_cast<char>(trail);
+    }
+  }
+  text = all;
+  EXPECT_TRUE(re.Trans("tr/" + wide + "/\x01-\xFC\xFC/", text));
+  EXPECT_EQ(text, all);
+}
+
+// The lists as the codes they stand for, written out: what translation gave
+// before ranges were kept whole.
+std::vector<unsigned> WrittenOut(const std::string& list) {
+  auto code = [&](size_t i, size_t& len) {
+    const auto b = static_cast<unsigned char>(list[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    len = lead && i + 1 < list.size() ? 2 : 1;
+    return len == 2 ? b * 256u + static_cast<unsigned char>(list[i + 1]) : b;
+  };
+  auto isChar = [](unsigned c) {
+    if (c <= 0xFF) return !((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+    const unsigned l = c >> 8, t = c & 0xFF;
+    return ((l >= 0x81 && l <= 0x9F) || (l >= 0xE0 && l <= 0xFC)) && t >= 0x40 && t <= 0xFC && t != 0x7F;
+  };
+  std::vector<unsigned> items;
+  for (size_t i = 0; i < list.size();) {
+    size_t len;
+    items.push_back(code(i, len));
+    i += len;
+  }
+  std::vector<unsigned> out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + 2 < items.size() && items[i + 1] == '-') {
+      for (unsigned c = items[i]; c <= items[i + 2]; ++c)
+        if (isChar(c) || c == items[i] || c == items[i + 2]) out.push_back(c);
+      i += 2;
+    } else {
+      out.push_back(items[i]);
+    }
+  }
+  return out;
+}
+
+TEST(Regex, TranslateRangesAsWrittenOut) {
+  const std::vector<std::string> pieces = {"a-c", "b", "ぁ-ん", "ァ-ン", "\x81\x7E-\x81\x80", "\x81\x20",
+                                           "ソ-表", "\x80-\x82\x40", "z", "0-9", "\x9F\xFC-\xE0\x41"};
+  const std::vector<std::string> texts = {"abcz09", "ぁあんァアン", "\x81\x7E\x81\x7F\x81\x80\x81\x20",
+                                          "ソ表\x80\x81\x40", "\x9F\xFC\xE0\x40\xE0\x41xyz"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string from, to;
+    for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) from += pieces[rng() % pieces.size()];
+    for (int k = static_cast<int>(rng() % 3); k > 0; --k) to += pieces[rng() % pieces.size()];
+    const std::vector<unsigned> f = WrittenOut(from), t = WrittenOut(to);
+    for (const std::string& original : texts) {
+      std::string expected;
+      for (size_t i = 0; i < original.size();) {
+        size_t len = 1;
+        const auto b = static_cast<unsigned char>(original[i]);
+        if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < original.size()) len = 2;
+        const unsigned c = len == 2 ? b * 256u + static_cast<unsigned char>(original[i + 1]) : b;
+        i += len;
+        const auto at = std::find(f.begin(), f.end(), c);
+        unsigned out = c;
+        if (at != f.end()) {
+          const size_t k = static_cast<size_t>(at - f.begin());
+          out = k < t.size() ? t[k] : t.empty() ? c : t.back();
+        }
+        if (out > 0xFF) expected += static_cast<char>(out >> 8);
+        expected += static_cast<char>(out & 0xFF);
+      }
+      std::string text = original;
+      TBRegExp re;
+      re.Trans("tr/" + from + "/" + to + "/", text);
+      EXPECT_EQ(text, expected) << "tr/" << from << "/" << to << "/ on " << original;
+    }
+  }
+}
+
 }  // namespace pino

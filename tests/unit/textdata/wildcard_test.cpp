@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
+#include "textdata/paths.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -65,6 +69,53 @@ TEST(WildMatch, ManyStarsStayFast) {
   std::string text(3000, 'a');
   EXPECT_FALSE(WildMatch(text, "*a*a*a*a*a*a*a*a*b"));
   EXPECT_TRUE(WildMatch(text + "b", "*a*a*a*a*a*a*a*a*b"));
+}
+
+// "?*" many times before a character the text lacks: each "*" may not start
+// the text over again.
+TEST(WildMatch, StarAfterQuestionStaysLinear) {
+  const std::string text(8000, 'a');
+  std::string pattern;
+  for (int i = 0; i < 4000; ++i) pattern += "?*";
+  EXPECT_FALSE(WildMatch(text, pattern + "b"));
+  EXPECT_TRUE(WildMatch(text + "b", pattern + "b"));
+  std::string rest = text;
+  EXPECT_EQ(WildMatchCut(pattern + "b", rest, nullptr), "");
+  EXPECT_FALSE(MatchesMask(text, pattern + "b"));
+  EXPECT_TRUE(MatchesMask(text + "b", pattern + "B"));
+  EXPECT_FALSE(MatchFileMask(text, pattern + "b"));
+  EXPECT_TRUE(MatchFileMask(text + "b", pattern + "b"));
+}
+
+// Whole-text matching against a plain search over every way of spreading
+// the runs, on small texts of characters whose trail bytes are "\" and "`".
+TEST(WildMatch, SameAsTryingEverySpread) {
+  const std::function<bool(std::string_view, std::string_view)> every = [&](std::string_view t,
+                                                                            std::string_view p) -> bool {
+    if (p.empty()) return t.empty();
+    const size_t pl = CharLen(p, 0);
+    if (p[0] == '*') {
+      for (size_t k = 0;; k += CharLen(t, k)) {
+        if (every(t.substr(k), p.substr(1))) return true;
+        if (k >= t.size()) return false;
+      }
+    }
+    if (t.empty()) return false;
+    const size_t tl = CharLen(t, 0);
+    const bool one = p[0] == '?' || (p[0] == '#' && t[0] >= '0' && t[0] <= '9') || p.substr(0, pl) == t.substr(0, tl);
+    return one && every(t.substr(tl), p.substr(pl));
+  };
+  const std::vector<std::string> textPieces = {"a", "b", "1", "表", "ソ"};
+  const std::vector<std::string> patternPieces = {"a", "b", "表", "ソ", "?", "*", "#"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text, pattern;
+    for (int k = static_cast<int>(rng() % 7); k > 0; --k) text += textPieces[rng() % textPieces.size()];
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k) pattern += patternPieces[rng() % patternPieces.size()];
+    EXPECT_EQ(WildMatch(text, pattern), every(text, pattern)) << "'" << text << "' ~ '" << pattern << "'";
+    std::string wrapped = "(" + pattern + ")";
+    EXPECT_EQ(WildMatch(text, wrapped), every(text, pattern)) << "'" << text << "' ~ '" << wrapped << "'";
+  }
 }
 
 TEST(WildMatch, PatternErrors) {
