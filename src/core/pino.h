@@ -472,6 +472,10 @@ class TfrmPino {
   // Reads an argument text as a reference to a known word (AのB, a variable
   // naming another word); true with the value when it is one.
   bool ResolvePossessive(std::string_view text, std::string& value);
+  // A word ResolvePossessive did not read, as a statement's argument reads
+  // it when it is evaluated: AのB whose A is a word is read as a term (the
+  // name=value lines a variable holds), anything else is its own text.
+  std::string PossessiveOrText(const std::string& word);
   // Cuts the text of a block argument at pc into the record (start, end,
   // text, file name).
   void ReadArgumentText(TRunControl& record, ProgPos& pc);
@@ -712,6 +716,12 @@ class TfrmPino {
   // A value written back into an argument text: a number as it is, any
   // other value as a raw literal, so a value is never read as program text.
   static std::string ValueAsArgText(const std::string& value, std::string_view tag);
+  // A call term's result written back into an argument text: the value it
+  // is, whatever tag the call left. A plain number is a number unless the
+  // call said it is text; anything else is a raw literal, so a result such
+  // as 0A, 1,234,567, text with line breaks or leading blanks is never read
+  // again as program text.
+  static std::string CallValueAsArgText(const std::string& value, std::string_view tag);
 
 };
 
