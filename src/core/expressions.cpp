@@ -2508,7 +2508,16 @@ void TfrmPino::ReadConcatArgument(std::string_view text, size_t& pos, std::strin
         GuardedReadParenthesized(base, text, pos);
         argText.append(text.substr(start, pos - start));
       }
+      const size_t wordAt = argText.size();
       argText += ReadScriptWord(text, pos);
+      // A call term F(…) is kept whole with the word after it: the
+      // argument's evaluation makes the call, once.
+      if (argText.size() > wordAt && CharAt(text, pos) == '(') {
+        const size_t start = pos;
+        GuardedReadParenthesized(base, text, pos);
+        argText.append(text.substr(start, pos - start));
+        argText += ReadScriptWord(text, pos);
+      }
       while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     }
   }

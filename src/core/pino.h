@@ -469,6 +469,12 @@ class TfrmPino {
   std::string ReadStringLiteral(std::string_view text);
   // A backquote, the text with every backquote doubled, a backquote.
   static std::string QuoteRawLiteral(std::string_view text);
+  // A call term's result written back into an argument text: the value it
+  // is, whatever tag the call left. A plain number is a number unless the
+  // call said it is text; anything else is a raw literal, so a result such
+  // as 0A, 1,234,567, text with line breaks or leading blanks is never read
+  // again as program text.
+  static std::string CallValueAsArgText(const std::string& value, std::string_view tag);
   // Reads an argument text as a reference to a known word (AのB, a variable
   // naming another word); true with the value when it is one.
   bool ResolvePossessive(std::string_view text, std::string& value);
@@ -716,12 +722,6 @@ class TfrmPino {
   // A value written back into an argument text: a number as it is, any
   // other value as a raw literal, so a value is never read as program text.
   static std::string ValueAsArgText(const std::string& value, std::string_view tag);
-  // A call term's result written back into an argument text: the value it
-  // is, whatever tag the call left. A plain number is a number unless the
-  // call said it is text; anything else is a raw literal, so a result such
-  // as 0A, 1,234,567, text with line breaks or leading blanks is never read
-  // again as program text.
-  static std::string CallValueAsArgText(const std::string& value, std::string_view tag);
 
 };
 
