@@ -281,10 +281,15 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
   try {
     throw;
   } catch (const std::exception& e) {
-    const std::string message = e.what();
-    if (message.find("[エラー]") != std::string::npos)
-      throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node.name));
-    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node.name, message));
+    // The reason stays on the line whatever raised it: an error label sees
+    // only this line in エラーメッセージ. A reason that is already an error
+    // line gives its message without its own file and line.
+    std::string_view reason = e.what();
+    if (reason.starts_with("[エラー] ")) {
+      const size_t at = reason.find("行目): ");
+      if (at != std::string_view::npos) reason.remove_prefix(at + std::string_view("行目): ").size());
+    }
+    throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node.name, reason));
   } catch (...) {
     throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node.name));
   }
@@ -553,7 +558,7 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
         joinable = true;
         continue;
       }
-      push(ValueAsArgText(value, lastTag), true);
+      push(CallValueAsArgText(value, lastTag), true);
       afterValue();
       continue;
     }
@@ -595,7 +600,7 @@ int TfrmPino::ParseCallArguments(std::string_view text) {
     if (c == '&' && CharAt(t, pos + 1) != '&') {
       std::string value;
       if (!word.empty()) {
-        if (!ResolvePossessive(head, value)) value = head;
+        if (!ResolvePossessive(head, value)) value = PossessiveOrText(head);
       } else {
         value = head.empty() ? std::string() : EvalArgText(head);
       }

@@ -491,7 +491,7 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
         item = QuoteRawLiteral(inner);
       } else {
         std::string value = EvalArgTextAt(inner, pc.text, innerAt);
-        item = lastTag == "e" ? value : QuoteRawLiteral(value);
+        item = ValueAsArgText(value, lastTag);
       }
     } else {
       item = "(" + inner + ")";
@@ -628,7 +628,12 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
         Sore().typeTag = lastTag;
         return;
       }
-      item = (lastTag == "s" ? QuoteRawLiteral(value) : value) + ReadScriptWord(text, pos);
+      item = CallValueAsArgText(value, lastTag);
+      // F(…)&「…」を: the value is joined as a literal would be.
+      if (n == '&' && CharAt(text, pos + 1) != '&')
+        ReadConcatArgument(text, pos, item);
+      else
+        item += ReadScriptWord(text, pos);
       plainWord = nullptr;  // the item is a value now, not the word read
     }
   }

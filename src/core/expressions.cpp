@@ -572,6 +572,11 @@ std::string TfrmPino::ValueAsArgText(const std::string& value, std::string_view 
   return TfrmPino::QuoteRawLiteral(value);
 }
 
+std::string TfrmPino::CallValueAsArgText(const std::string& value, std::string_view tag) {
+  if (tag != "s" && IsPlainNumberText(value)) return value;
+  return TfrmPino::QuoteRawLiteral(value);
+}
+
 std::string TfrmPino::EvalArgText(std::string_view text) {
   if (text.empty()) return {};
   // Short program texts are read once per word-table generation; a value
@@ -2390,6 +2395,15 @@ bool TfrmPino::ResolvePossessive(std::string_view text, std::string& value) {
   return false;
 }
 
+std::string TfrmPino::PossessiveOrText(const std::string& word) {
+  size_t pos = 0;
+  SkipBlanks(word, pos);
+  const std::string first = ReadScriptWord(word, pos);
+  if (!EndsWithChar(first, "の") || !FindTermWord(std::string_view(first).substr(0, first.size() - 2))) return word;
+  pos = 0;
+  return EvalTerm(word, pos);
+}
+
 void TfrmPino::ReadArgumentText(TRunControl& record, ProgPos& pc) {
   record.fileNumber = base.runControl.FileNumber(base.fileName);
   if (runCache.enabled) {
@@ -2494,7 +2508,16 @@ void TfrmPino::ReadConcatArgument(std::string_view text, size_t& pos, std::strin
         GuardedReadParenthesized(base, text, pos);
         argText.append(text.substr(start, pos - start));
       }
+      const size_t wordAt = argText.size();
       argText += ReadScriptWord(text, pos);
+      // A call term F(…) is kept whole with the word after it: the
+      // argument's evaluation makes the call, once.
+      if (argText.size() > wordAt && CharAt(text, pos) == '(') {
+        const size_t start = pos;
+        GuardedReadParenthesized(base, text, pos);
+        argText.append(text.substr(start, pos - start));
+        argText += ReadScriptWord(text, pos);
+      }
       while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     }
   }

@@ -473,9 +473,19 @@ class TfrmPino {
   std::string ReadStringLiteral(std::string_view text);
   // A backquote, the text with every backquote doubled, a backquote.
   static std::string QuoteRawLiteral(std::string_view text);
+  // A call term's result written back into an argument text: the value it
+  // is, whatever tag the call left. A plain number is a number unless the
+  // call said it is text; anything else is a raw literal, so a result such
+  // as 0A, 1,234,567, text with line breaks or leading blanks is never read
+  // again as program text.
+  static std::string CallValueAsArgText(const std::string& value, std::string_view tag);
   // Reads an argument text as a reference to a known word (AのB, a variable
   // naming another word); true with the value when it is one.
   bool ResolvePossessive(std::string_view text, std::string& value);
+  // A word ResolvePossessive did not read, as a statement's argument reads
+  // it when it is evaluated: AのB whose A is a word is read as a term (the
+  // name=value lines a variable holds), anything else is its own text.
+  std::string PossessiveOrText(const std::string& word);
   // Cuts the text of a block argument at pc into the record (start, end,
   // text, file name).
   void ReadArgumentText(TRunControl& record, ProgPos& pc);

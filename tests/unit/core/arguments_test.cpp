@@ -136,7 +136,11 @@ TEST_F(Args, StackLimit) {
 
 TEST_F(Args, HandlerFailuresBecomeOneErrorLine) {
   PHashNode a = AddCommand("言う", 20, "", &FailWithErrorLine);
-  EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.CallBuiltinCommand(a); }), "): 『言』命令の実行中にエラー。"));
+  // A reason that is already an error line keeps its message, not its own
+  // file and line: an error label sees this one line alone.
+  const std::string wrapped = ErrorOf([&] { frm.CallBuiltinCommand(a); });
+  EXPECT_TRUE(EndsWith(wrapped, "): 『言』命令の実行中にエラー。理由は、中の失敗")) << wrapped;
+  EXPECT_EQ(wrapped.find("[エラー]", 1), std::string::npos) << wrapped;
   PHashNode b = AddCommand("壊す", 21, "", &FailPlainly);
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.CallBuiltinCommand(b); }), "『壊』命令の実行中にエラー。理由は、M"));
   PHashNode c = AddCommand("未完成", 22, "", nullptr);

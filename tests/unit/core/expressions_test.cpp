@@ -184,6 +184,31 @@ TEST_F(Expr, LiteralsExpandEscapesAndEmbeddedExpressions) {
   EXPECT_EQ(frm.ReadStringLiteral(TfrmPino::QuoteRawLiteral("x``{y}\"")), "x``{y}\"");
 }
 
+// A call term's result written back as an argument: read again, it gives
+// the value itself, whatever tag the call left; a plain number unless the
+// call called it text stays a number.
+TEST_F(Expr, CallResultsAreWrittenBackAsTheirValues) {
+  struct Case {
+    const char* value;
+    const char* tag;
+    bool number;
+  };
+  const Case cases[] = {
+      {"0A", "e", false},         {"12", "e", true},        {"-1.5E-7", "e", true},
+      {"1,234,567", "e", false},  {"1,234,567", "", false}, {"12", "", true},
+      {"12", "n", true},          {"0A", "n", false},       {"12", "s", false},
+      {"  表", "e", false},       {"a\r\nb", "e", false},  {"1+2", "", false},
+      {"ソ`表", "n", false},      {"", "e", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + "/" + c.tag);
+    const std::string text = TfrmPino::CallValueAsArgText(c.value, c.tag);
+    EXPECT_EQ(text == c.value, c.number);
+    EXPECT_EQ(frm.EvalArgText(text), c.value);
+    EXPECT_EQ(frm.lastTag, c.number ? "e" : "s");
+  }
+}
+
 // Every double-byte character CP932 defines, with each literal reader: the
 // character comes back whole, also where its second byte is a quote, a
 // backquote, a backslash or a brace (チ 形 義 ～ Ａ end in 0x60, 表 ソ in
