@@ -281,7 +281,7 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
   try {
     throw;
   } catch (const std::exception& e) {
-    const std::string message = e.what();
+    const std::string message = ExceptionText(e);
     if (message.find("[エラー]") != std::string::npos)
       throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。", node.name));
     throw EPino(FormatErrorMsg(base, "『%s』命令の実行中にエラー。理由は、%s", node.name, message));

@@ -161,6 +161,11 @@ void TfrmPino::HandleStepFailure(const ProgPos& start) {
     // the loader's message as its error line.
     const EPino error(FormatErrorMsg(base, std::string_view(e.what())));
     HandleRunError(error.what(), true, start);
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had is a clear failure of the statement, not an
+    // unknown one.
+    const EPino error(FormatErrorMsg(base, std::string_view(kOutOfMemoryReason)));
+    HandleRunError(error.what(), true, start);
   } catch (const std::exception& e) {
     HandleRunError(e.what(), false, start);
   }

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "gui/bitmap.h"
+#include "gui/geometry_limits.h"
 #include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
@@ -148,7 +149,8 @@ QImage& TCanvas::Surface() {
   if (auto* view = dynamic_cast<TImageView*>(widget_)) {
     QImage& picture = view->Picture();
     if (picture.isNull()) {
-      picture = BlankBitmap(std::max(1, widget_->width()), std::max(1, widget_->height()), 0xFFFFFF);
+      const QSize size = CanvasSizeFor(widget_->size());
+      picture = BlankBitmap(size.width(), size.height(), 0xFFFFFF);
       SetBitmapBits(picture, 24);
     }
     return picture;
@@ -158,9 +160,9 @@ QImage& TCanvas::Surface() {
     overlay = new TCanvasOverlay(widget_);
     overlay_ = overlay;
   }
-  const QSize size(std::max(1, widget_->width()), std::max(1, widget_->height()));
+  const QSize size = CanvasSizeFor(widget_->size());
   if (overlay->image.size() != size) {
-    QImage grown(size, QImage::Format_ARGB32_Premultiplied);
+    QImage grown = NewPicture(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
     grown.fill(Qt::transparent);
     if (!overlay->image.isNull()) {
       QPainter painter(&grown);

@@ -29,6 +29,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/services.h"
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
@@ -178,8 +179,8 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   MainRecord();
   if (base.words.Find(name, false))
     throw EPino(FormatErrorMsg(base, "部品\"%s\"は、既に存在するので、作成できません。", name));
-  const int x = at.atCursor ? base.cursorX : at.x;
-  const int y = at.atCursor ? base.cursorY : at.y;
+  const int x = ClampCoordinate(int64_t{at.atCursor ? base.cursorX : at.x});
+  const int y = ClampCoordinate(int64_t{at.atCursor ? base.cursorY : at.y});
   const FontSettings font = ReadFontSettings(base);
   const int kind = PartKindOfWord(kindText);
   if (kind < 0 || kind == kPartMenu)
@@ -367,7 +368,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       const int left = base.centering ? (main_->width() - w->width()) / 2 : x;
       w->move(left, y);
       w->show();
-      nextY = y + w->height() + PartSpacing();
+      nextY = ClampCoordinate(int64_t{y} + w->height() + PartSpacing());
     }
     if (kind == kPartButton) {
       // A caption as long as its bytes of wide letters fits.

@@ -31,6 +31,7 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
@@ -285,9 +286,9 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         case pPosition: tag = "s"; return "(" + Num(left) + "," + Num(top) + ")";
         case pSize:
           tag = "s";
-          return "(" + Num(left) + "," + Num(top) + "," + Num(left + width) + "," + Num(top + height) + ")";
-        case pRight: tag = "s"; return "(" + Num(left + width + PartSpacing()) + "," + Num(top) + ")";
-        default: tag = "s"; return "(" + Num(left) + "," + Num(top + height + PartSpacing()) + ")";
+          return "(" + Num(left) + "," + Num(top) + "," + Num(0LL + left + width) + "," + Num(0LL + top + height) + ")";
+        case pRight: tag = "s"; return "(" + Num(0LL + left + width + PartSpacing()) + "," + Num(top) + ")";
+        default: tag = "s"; return "(" + Num(left) + "," + Num(0LL + top + height + PartSpacing()) + ")";
       }
     }
     case pVisible: return geometry && !geometry->isHidden() ? "1" : "0";
@@ -656,14 +657,16 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   // Window settings make no sense on menus.
   if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut})) throw Refusal();
   switch (id) {
+    // Places and sizes are brought into the window system's bounds before
+    // anything adds to them.
     case pX: case pY: {
-      const int n = number(text());
+      const int n = ClampCoordinate(int64_t{number(text())});
       if (!geometry) throw Refusal();
-      geometry->move(id == pX ? n : geometry->x(), id == pY ? n : geometry->y());
+      MoveGeometry(geometry, id == pX ? n : geometry->x(), id == pY ? n : geometry->y());
       return;
     }
     case pWidth: case pW: case pHeight: case pH: {
-      const int n = number(text());
+      const int n = ClampExtent(int64_t{number(text())});
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
       if (horizontal) geometry->resize(n, geometry->height());
@@ -671,29 +674,30 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
         base.cursorX = w->x();
-        base.cursorY = w->y() + w->height() + PartSpacing();
+        base.cursorY = ClampCoordinate(int64_t{w->y()} + w->height() + PartSpacing());
       }
       return;
     }
     case pSize: {
       const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(r.left, r.top);
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
       if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width < -0x7FFFFFFF || height < -0x7FFFFFFF)
         throw Refusal("範囲チェックエラー");
-      geometry->resize(static_cast<int>(width), static_cast<int>(height));
+      const QRect bounds = ClampedRect(r.left, r.top, width, height);
+      MoveGeometry(geometry, bounds.x(), bounds.y());
+      geometry->resize(bounds.size());
       if (!form) {
         if (base.centering) AdjustInParent(w);
-        base.cursorX = r.left;
-        base.cursorY = r.bottom + PartSpacing();
+        base.cursorX = bounds.x();
+        base.cursorY = ClampCoordinate(int64_t{r.bottom} + PartSpacing());
       }
       return;
     }
     case pPosition: {
       const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(p.x, p.y);
+      MoveGeometry(geometry, ClampCoordinate(int64_t{p.x}), ClampCoordinate(int64_t{p.y}));
       return;
     }
     case pVisible:

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
@@ -427,8 +428,13 @@ void ResizeFormImage(QWidget* form, TImageView* img) {
   const QSize size = form->size();
   img->setGeometry(0, 0, size.width(), size.height());
   const QImage old = img->Picture();
-  if (old.size() == size) return;
-  QImage fresh(size, QImage::Format_RGB32);
+  // The picture follows the window, but never past what a canvas may hold.
+  const QSize canvas = CanvasSizeFor(size);
+  if (old.size() == canvas) return;
+  QImage fresh(canvas, QImage::Format_RGB32);
+  // Called from resize events: a picture that cannot be made keeps the old
+  // one rather than raising.
+  if (fresh.isNull()) return;
   fresh.fill(form->palette().color(QPalette::Window));
   if (!old.isNull()) {
     QPainter painter(&fresh);
