@@ -306,21 +306,20 @@ int TCanvas::GetPixel(int x, int y) {
 
 QFont TCanvas::MakeFont() const {
   QFont f(font.face);
-  // Points map to pixels at 96 to the inch whatever the screen. Glyphs are
-  // drawn as bitmaps, so an absurd size is held to what a screen can show.
+  // Points map to pixels at 96 to the inch whatever the screen. An absurd
+  // size is held to what a screen can show. Text is drawn as the platform
+  // draws it, smoothed.
   const double pixels = std::abs(static_cast<double>(font.size)) * 96.0 / 72.0;
   f.setPixelSize(static_cast<int>(std::clamp(std::round(pixels), 1.0, 4096.0)));
   f.setBold(font.bold);
   f.setItalic(font.italic);
   f.setUnderline(font.underline);
-  f.setStyleStrategy(QFont::NoAntialias);
   return f;
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
   QPainter painter(&Surface());
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
   const QFont f = MakeFont();
   painter.setFont(f);
   painter.setPen(QColor::fromRgb(RgbOfColorNumber(font.color)));

@@ -15,7 +15,7 @@ namespace pino {
 
 TMainWindow::TMainWindow(std::function<bool()> closeQuery, QWidget* parent)
     : QWidget(parent), closeQuery_(std::move(closeQuery)) {
-  resize(640, 400);
+  resize(628, 445);
   // Centred in the work area, as it was designed.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

@@ -285,7 +285,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       break;
     }
     case kPartRadio: {
-      auto* r = new QGroupBox;
+      auto* r = new TRadioGroup;
       auto* group = new QButtonGroup(r);
       group->setObjectName("radio");
       r->resize(185, 105);

@@ -29,6 +29,7 @@
 #include "core/errors.h"
 #include "core/part_properties.h"
 #include "core/pino.h"
+#include "core/services.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
 #include "gui/geometry_limits.h"
@@ -426,7 +427,9 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       if (auto* track = dynamic_cast<TTrackBox*>(w)) return Num(ColourNumber(track->TrackColor()));
       if (auto* anime = dynamic_cast<TAnimeBox*>(w)) return Num(ColourNumber(anime->Color()));
       if (!In(kind, {1, 4, 5, 6, 7, 8, 9, 10, 15, 16, 18, 21}) || !geometry) return "0";
-      return Num(ColourNumber(geometry->palette().color(kind == kPartEdit || kind == kPartMemo || kind == kPartRich ||
+      // The part's own colour, also while it is disabled (the palette's
+      // current group then holds the greyed one).
+      return Num(ColourNumber(geometry->palette().color(QPalette::Active, kind == kPartEdit || kind == kPartMemo || kind == kPartRich ||
                                                                 kind == kPartList || kind == kPartCombo || kind == kPartGrid
                                                             ? QPalette::Base
                                                             : QPalette::Window)));
@@ -446,7 +449,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       }
       if (!fonted) return "0";
       if (id == pFontSize) return Num(w->font().pointSize());
-      return Num(ColourNumber(w->palette().color(QPalette::WindowText)));
+      return Num(ColourNumber(w->palette().color(QPalette::Active, QPalette::WindowText)));
     }
     case pResize:
       if (kind != kPartForm) return "0";
@@ -787,7 +790,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         }
         case kPartForm:
           form->setWindowTitle(q);
-          if (record.id == 0) QApplication::setApplicationDisplayName(QString());
+          if (record.id == 0) {
+            // The main window's title is the application title: the caption
+            // of every dialog and question from now on.
+            QApplication::setApplicationDisplayName(QString());
+            frm.appTitle = v;
+            if (base.services) base.services->SetAppTitle(v);
+          }
           return;
         case kPartGrid: SetGridFromCsv(static_cast<QTableWidget*>(w), v); return;
         case kPartTabs: {
@@ -840,16 +849,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
             g->removeButton(b);
             b->deleteLater();
           }
-          int y = 16;
           int index = 0;
           for (const QString& line : SplitLines(v)) {
             auto* b = new QRadioButton(line, w);
             g->addButton(b, index++);
-            b->move(8, y);
-            b->resize(w->width() - 16, b->sizeHint().height());
             b->show();
-            y += b->sizeHint().height() + 2;
           }
+          if (auto* radio = dynamic_cast<TRadioGroup*>(w)) radio->ArrangeButtons();
           return;
         }
         case kPartGrid: SetGridFromCsv(static_cast<QTableWidget*>(w), v); return;
@@ -921,11 +927,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         static_cast<QAbstractButton*>(w)->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
       } else if (kind == kPartImage || kind == kPartForm) {
         TImageView* view = kind == kPartForm ? FormImageOf(form) : static_cast<TImageView*>(w);
+        // A stretching image keeps its size: the picture is drawn to fit it.
+        const bool keepSize = view && view->property("pinoStretch").toBool();
         if (view) {
           view->SetPicture(picture);
-          if (!picture.isNull()) view->resize(picture.size());
+          if (!picture.isNull() && !keepSize) view->resize(picture.size());
         }
-        if (kind == kPartImage && !picture.isNull()) w->resize(picture.size());
+        if (kind == kPartImage && !picture.isNull() && !keepSize) w->resize(picture.size());
       }
       return;
     }
@@ -936,6 +944,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       else need({kPartImage, kPartLabel, kPartForm, kPartAnime});
       const bool on = id == pStretch ? IntOr(v, 0) > 0 : TfrmPino::TextToNumber(v) > 0;
       w->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
+      // A form draws through its own image.
+      if (kind == kPartForm)
+        if (TImageView* img = FormImageOf(form)) {
+          img->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
+          img->update();
+        }
       if (auto* anime = dynamic_cast<TAnimeBox*>(w)) (id == pStretch ? anime->stretch : anime->transparent) = on;
       if (kind == kPartLabel) w->setAutoFillBackground(!on);
       w->update();
@@ -1011,7 +1025,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       target->setAutoFillBackground(true);
       if (form) {
         if (TImageView* img = FormImageOf(form)) {
-          QImage filled(form->size(), QImage::Format_RGB32);
+          const QSize size = CanvasSizeFor(form->size());
+          QImage filled = NewPicture(size.width(), size.height(), QImage::Format_RGB32);
           filled.fill(qc);
           img->SetPicture(filled);
           img->resize(form->size());
