@@ -23,6 +23,7 @@
 #include "archive/commands/commands.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/registry.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "textdata/sjis_string.h"

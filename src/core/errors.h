@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,22 +81,6 @@ class EReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Memory that cannot be had: a picture or buffer too large for the machine.
-// A std::bad_alloc whose text is the runtime's own reason, so that every
-// place that shows an exception's text shows that reason and not
-// "std::bad_alloc".
-class EOutOfMemory : public std::bad_alloc {
- public:
-  const char* what() const noexcept override;
-};
-// The reason shown for memory that cannot be had.
-extern const char* const kOutOfMemoryReason;
-// The text of a failure: the out-of-memory reason for any std::bad_alloc,
-// else its own text.
-std::string ExceptionText(const std::exception& e);
-// Makes a failed `new` raise EOutOfMemory (set once at start).
-void InstallOutOfMemoryHandler();
 
 // The line number of the program position: the line mark after the next line
 // break. Stored as the current line of the state. With no program position,

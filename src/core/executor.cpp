@@ -9,6 +9,7 @@
 #include "core/debug_windows.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"

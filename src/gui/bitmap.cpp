@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 
 namespace pino {
 

@@ -17,6 +17,7 @@
 #include "core/commands/dialog_commands.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/source_conv.h"
@@ -210,13 +211,21 @@ TEST_F(WindowPartsTest, ARadioGroupSpreadsItsItemsOverItsHeight) {
 }
 
 TEST_F(WindowPartsTest, ADisabledPartReadsItsOwnColours) {
+  // The colours it was given, and the ones it has by default: the same as
+  // an enabled part's, not the greyed ones it is drawn with.
   ASSERT_TRUE(Run("「(10,10)」に「名エディタ」を、エディタとして作成。\r\n"
                   "名エディタの背景色は1193046\r\n"
                   "名エディタのフォント色は3355443\r\n"
                   "名エディタの有効は0\r\n"
-                  "「{名エディタの背景色},{名エディタのフォント色},{名エディタの有効}」と言う。\r\n"));
-  ASSERT_EQ(dialogs.Log().size(), 1u);
+                  "「{名エディタの背景色},{名エディタのフォント色},{名エディタの有効}」と言う。\r\n"
+                  "「(10,40)」に「元エディタ」を、エディタとして作成。\r\n"
+                  "「(10,70)」に「止エディタ」を、エディタとして作成。\r\n"
+                  "止エディタの有効は0\r\n"
+                  "「{元エディタの背景色},{元エディタのフォント色}」と言う。\r\n"
+                  "「{止エディタの背景色},{止エディタのフォント色}」と言う。\r\n"));
+  ASSERT_EQ(dialogs.Log().size(), 3u);
   EXPECT_EQ(dialogs.Log()[0].message, "1193046,3355443,0");
+  EXPECT_EQ(dialogs.Log()[2].message, dialogs.Log()[1].message);
 }
 
 TEST_F(WindowPartsTest, DisplayDrawsSmoothedText) {
