@@ -7,7 +7,9 @@
 // it.
 #pragma once
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
@@ -48,6 +50,28 @@ inline QSize CanvasSizeFor(QSize window) {
   if (static_cast<int64_t>(width) * height > kMaxCanvasPixels)
     height = static_cast<int>(std::max<int64_t>(1, kMaxCanvasPixels / width));
   return QSize(width, height);
+}
+
+// The largest client size of a top-level window: the desktop's, all screens
+// together, as a window system keeps a captioned window within what its
+// screens can show (the window's backing store is as large as the window).
+// Parts inside a window keep kMaxExtent.
+inline QSize WindowSizeBound(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return QSize(kMaxExtent, kMaxExtent);
+  const QSize desktop = screen->virtualGeometry().size();
+  return QSize(std::clamp(desktop.width(), 1, kMaxExtent), std::clamp(desktop.height(), 1, kMaxExtent));
+}
+
+// Resizes a part, or a window within WindowSizeBound.
+inline void ResizeGeometry(QWidget* w, int64_t width, int64_t height) {
+  int cw = ClampExtent(width), ch = ClampExtent(height);
+  if (w->isWindow()) {
+    const QSize bound = WindowSizeBound(w);
+    cw = std::min(cw, bound.width());
+    ch = std::min(ch, bound.height());
+  }
+  w->resize(cw, ch);
 }
 
 // Moves a part, or a window by its frame's top-left corner. A window whose

@@ -80,8 +80,8 @@ void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
   if (current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) setWindowState(Qt::WindowNoState);
   const QMargins frame = FrameMargins(*this);
   MoveGeometry(this, bounds.x(), bounds.y());
-  resize(std::max(1, bounds.width() - frame.left() - frame.right()),
-         std::max(1, bounds.height() - frame.top() - frame.bottom()));
+  ResizeGeometry(this, std::max(1, bounds.width() - frame.left() - frame.right()),
+                 std::max(1, bounds.height() - frame.top() - frame.bottom()));
   if (target != windowState()) setWindowState(target);
 }
 

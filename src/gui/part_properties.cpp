@@ -672,8 +672,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       const int n = ClampExtent(int64_t{number(text())});
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
-      if (horizontal) geometry->resize(n, geometry->height());
-      else geometry->resize(geometry->width(), n);
+      if (horizontal) ResizeGeometry(geometry, n, geometry->height());
+      else ResizeGeometry(geometry, geometry->width(), n);
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
         base.cursorX = w->x();
@@ -689,7 +689,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         throw Refusal("範囲チェックエラー");
       const QRect bounds = ClampedRect(r.left, r.top, width, height);
       MoveGeometry(geometry, bounds.x(), bounds.y());
-      geometry->resize(bounds.size());
+      ResizeGeometry(geometry, bounds.width(), bounds.height());
       if (!form) {
         if (base.centering) AdjustInParent(w);
         base.cursorX = bounds.x();
