@@ -22,6 +22,8 @@
 #include "app/host/window_layer.h"
 #include "archive/commands/commands.h"
 #include "core/dialog_host.h"
+#include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/registry.h"
@@ -98,6 +100,8 @@ int RunMain(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+  // Memory that cannot be had fails the statement with the runtime's reason.
+  InstallOutOfMemoryHandler();
   AddHandlerAreas();
   // The user's locale, as the application object sets it; a run that never
   // loads the window layer gets the same one.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "textdata/sjis_string.h"
@@ -284,7 +285,8 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
     // The reason stays on the line whatever raised it: an error label sees
     // only this line in エラーメッセージ. A reason that is already an error
     // line gives its message without its own file and line.
-    std::string_view reason = e.what();
+    const std::string message = ExceptionText(e);
+    std::string_view reason = message;
     if (reason.starts_with("[エラー] ")) {
       const size_t at = reason.find("行目): ");
       if (at != std::string_view::npos) reason.remove_prefix(at + std::string_view("行目): ").size());

@@ -1,5 +1,7 @@
 #include "core/errors.h"
 
+#include "core/out_of_memory.h"
+
 #include "core/pino_base.h"
 #include "textdata/sjis_string.h"
 
@@ -72,6 +74,19 @@ TErrorLog& ErrorLog() {
 }
 
 EPino::EPino(const std::string& message) : std::runtime_error(message) { ErrorLog().AppendLine(message); }
+
+const char* const kOutOfMemoryReason = "メモリが不足しています。";
+
+const char* EOutOfMemory::what() const noexcept { return kOutOfMemoryReason; }
+
+std::string ExceptionText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemoryReason;
+  return e.what();
+}
+
+void InstallOutOfMemoryHandler() {
+  std::set_new_handler([] { throw EOutOfMemory(); });
+}
 
 std::string ExtractFileNamePart(std::string_view path) {
   size_t start = 0;

@@ -9,6 +9,7 @@
 #include "core/debug_windows.h"
 #include "core/dialog_host.h"
 #include "core/errors.h"
+#include "core/out_of_memory.h"
 #include "core/machine_stack.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
@@ -160,6 +161,11 @@ void TfrmPino::HandleStepFailure(const ProgPos& start) {
     // A library loaded on first use is missing: the statement fails with
     // the loader's message as its error line.
     const EPino error(FormatErrorMsg(base, std::string_view(e.what())));
+    HandleRunError(error.what(), true, start);
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had is a clear failure of the statement, not an
+    // unknown one.
+    const EPino error(FormatErrorMsg(base, std::string_view(kOutOfMemoryReason)));
     HandleRunError(error.what(), true, start);
   } catch (const std::exception& e) {
     HandleRunError(e.what(), false, start);

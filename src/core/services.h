@@ -68,6 +68,9 @@ class IPinoServices {
   // The file-access check before writing, deleting or launching: true means
   // refused (the caller then does nothing).
   virtual bool ConfirmFileOperation(std::string_view path, std::string_view caption) = 0;
+  // The application title (the caption of the questions asked here), set
+  // with the main window's title.
+  virtual void SetAppTitle(std::string_view title) { (void)title; }
 };
 
 }  // namespace pino

@@ -4,6 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/out_of_memory.h"
+
 namespace pino {
 
 namespace {
@@ -109,8 +112,18 @@ void ReduceColors(QImage& image, int bits) {
 }
 
 QImage BlankBitmap(int width, int height, int color) {
-  QImage image(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+  QImage image = NewPicture(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
   image.fill(RgbOfColorNumber(color));
+  return image;
+}
+
+void RequirePicture(const QImage& image) {
+  if (image.isNull()) throw EOutOfMemory();
+}
+
+QImage NewPicture(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  if (width > 0 && height > 0) RequirePicture(image);
   return image;
 }
 

@@ -34,8 +34,16 @@ void DeclareBitmapBits(QImage& image, int bits);
 // the first of equals). Other formats are left as they are.
 void ReduceColors(QImage& image, int bits);
 
-// A new bitmap of the given size in one colour (a colour number).
+// A new bitmap of the given size in one colour (a colour number); raises
+// EOutOfMemory when it cannot be made.
 QImage BlankBitmap(int width, int height, int color);
+
+// Qt answers a picture it cannot allocate with a null image: raises
+// EOutOfMemory for one that should have pixels, so a size a script gave never
+// leads to writing into a picture that does not exist.
+void RequirePicture(const QImage& image);
+// A new picture of that size and format, or EOutOfMemory.
+QImage NewPicture(int width, int height, QImage::Format format);
 
 // Loads a picture (a packed entry, a file on the search path, the
 // clipboard's picture for "クリップボード", or the picture of an image or form

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "gui/bitmap.h"
+#include "gui/geometry_limits.h"
 #include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
@@ -154,7 +155,8 @@ QImage& TCanvas::Surface() {
   if (auto* view = dynamic_cast<TImageView*>(widget_)) {
     QImage& picture = view->Picture();
     if (picture.isNull()) {
-      picture = BlankBitmap(std::max(1, widget_->width()), std::max(1, widget_->height()), 0xFFFFFF);
+      const QSize size = CanvasSizeFor(widget_->size());
+      picture = BlankBitmap(size.width(), size.height(), 0xFFFFFF);
       SetBitmapBits(picture, 24);
     }
     return picture;
@@ -164,9 +166,9 @@ QImage& TCanvas::Surface() {
     overlay = new TCanvasOverlay(widget_);
     overlay_ = overlay;
   }
-  const QSize size(std::max(1, widget_->width()), std::max(1, widget_->height()));
+  const QSize size = CanvasSizeFor(widget_->size());
   if (overlay->image.size() != size) {
-    QImage grown(size, QImage::Format_ARGB32_Premultiplied);
+    QImage grown = NewPicture(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
     grown.fill(Qt::transparent);
     if (!overlay->image.isNull()) {
       QPainter painter(&grown);
@@ -310,21 +312,20 @@ int TCanvas::GetPixel(int x, int y) {
 
 QFont TCanvas::MakeFont() const {
   QFont f(font.face);
-  // Points map to pixels at 96 to the inch whatever the screen. Glyphs are
-  // drawn as bitmaps, so an absurd size is held to what a screen can show.
+  // Points map to pixels at 96 to the inch whatever the screen. An absurd
+  // size is held to what a screen can show. Text is drawn as the platform
+  // draws it, smoothed.
   const double pixels = std::abs(static_cast<double>(font.size)) * 96.0 / 72.0;
   f.setPixelSize(static_cast<int>(std::clamp(std::round(pixels), 1.0, 4096.0)));
   f.setBold(font.bold);
   f.setItalic(font.italic);
   f.setUnderline(font.underline);
-  f.setStyleStrategy(QFont::NoAntialias);
   return f;
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
   QPainter painter(&Surface());
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
   const QFont f = MakeFont();
   painter.setFont(f);
   painter.setPen(QColor::fromRgb(RgbOfColorNumber(font.color)));

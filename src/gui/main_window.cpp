@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/pino.h"
+#include "gui/geometry_limits.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
 
@@ -14,7 +15,7 @@ namespace pino {
 
 TMainWindow::TMainWindow(std::function<bool()> closeQuery, QWidget* parent)
     : QWidget(parent), closeQuery_(std::move(closeQuery)) {
-  resize(640, 400);
+  resize(628, 445);
   // Centred in the work area, as it was designed.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -42,11 +43,14 @@ void TMainWindow::CloseMainWindow() { close(); }
 namespace {
 
 // The frame around the client area: left and top widths, extra width and
-// height.
+// height. Both rectangles are within the window system's bounds, so the
+// differences cannot overflow; a frame the window system reports oddly
+// (negative, or larger than a window can be) counts as none.
 QMargins FrameMargins(const QWidget& w) {
   const QRect frame = w.frameGeometry(), client = w.geometry();
-  return QMargins(client.x() - frame.x(), client.y() - frame.y(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
+  auto side = [](int64_t v) { return v < 0 || v > kMaxExtent ? 0 : static_cast<int>(v); };
+  return QMargins(side(int64_t{client.x()} - frame.x()), side(int64_t{client.y()} - frame.y()),
+                  side(int64_t{frame.right()} - client.right()), side(int64_t{frame.bottom()} - client.bottom()));
 }
 
 }  // namespace
@@ -55,16 +59,18 @@ bool TMainWindow::GetPlacement(TWindowPlacement& placement) const {
   QRect normal = normalGeometry();
   if (!normal.isValid()) normal = geometry();
   const QMargins frame = FrameMargins(*this);
-  placement.left = normal.x() - frame.left();
-  placement.top = normal.y() - frame.top();
-  placement.width = normal.width() + frame.left() + frame.right();
-  placement.height = normal.height() + frame.top() + frame.bottom();
+  placement.left = ClampCoordinate(int64_t{normal.x()} - frame.left());
+  placement.top = ClampCoordinate(int64_t{normal.y()} - frame.top());
+  placement.width = ClampExtent(int64_t{normal.width()} + frame.left() + frame.right());
+  placement.height = ClampExtent(int64_t{normal.height()} + frame.top() + frame.bottom());
   const Qt::WindowStates state = windowState();
   placement.state = (state & Qt::WindowMinimized) ? 1 : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2 : 0;
   return true;
 }
 
 void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
+  // The numbers come from a file: into the window system's bounds first.
+  const QRect bounds = ClampedRect(placement.left, placement.top, placement.width, placement.height);
   const Qt::WindowStates current = windowState();
   Qt::WindowStates target = current;
   if (placement.state == 0) target = Qt::WindowNoState;
@@ -73,9 +79,9 @@ void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
   // The bounds are the normal ones: set them in the normal state.
   if (current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) setWindowState(Qt::WindowNoState);
   const QMargins frame = FrameMargins(*this);
-  move(placement.left, placement.top);
-  resize(std::max(1, placement.width - frame.left() - frame.right()),
-         std::max(1, placement.height - frame.top() - frame.bottom()));
+  MoveGeometry(this, bounds.x(), bounds.y());
+  ResizeGeometry(this, std::max(1, bounds.width() - frame.left() - frame.right()),
+                 std::max(1, bounds.height() - frame.top() - frame.bottom()));
   if (target != windowState()) setWindowState(target);
 }
 

@@ -1,4 +1,4 @@
-// The main window (母艦): a top-level widget of 640 x 400 client pixels
+// The main window (母艦): a top-level widget of 628 x 445 client pixels
 // titled with the application title, white, with its drawing surface "img"
 // filling the client area. Closing it, by the user or by the program, asks
 // the interpreter's close query first. It carries the part layer, through

@@ -32,6 +32,7 @@
 #include "core/event_loop.h"
 #include "core/pino.h"
 #include "core/services.h"
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "gui/part_tree.h"
 #include "gui/sort_grid.h"
@@ -183,8 +184,8 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   MainRecord();
   if (base.words.Find(name, false))
     throw EPino(FormatErrorMsg(base, "部品\"%s\"は、既に存在するので、作成できません。", name));
-  const int x = at.atCursor ? base.cursorX : at.x;
-  const int y = at.atCursor ? base.cursorY : at.y;
+  const int x = ClampCoordinate(int64_t{at.atCursor ? base.cursorX : at.x});
+  const int y = ClampCoordinate(int64_t{at.atCursor ? base.cursorY : at.y});
   const FontSettings font = ReadFontSettings(base);
   const int kind = PartKindOfWord(kindText);
   if (kind < 0 || kind == kPartMenu)
@@ -287,7 +288,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       break;
     }
     case kPartRadio: {
-      auto* r = new QGroupBox;
+      auto* r = new TRadioGroup;
       auto* group = new QButtonGroup(r);
       group->setObjectName("radio");
       r->resize(185, 105);
@@ -372,7 +373,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       const long long top = static_cast<long long>(y) + ClientOrigin(main_).y();
       w->move(left, static_cast<int>(std::min<long long>(top, INT_MAX)));
       w->show();
-      nextY = y + w->height() + PartSpacing();
+      nextY = ClampCoordinate(int64_t{y} + w->height() + PartSpacing());
     }
     if (kind == kPartButton) {
       // A caption as long as its bytes of wide letters fits.

@@ -31,9 +31,11 @@
 #include "core/errors.h"
 #include "core/part_properties.h"
 #include "core/pino.h"
+#include "core/services.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
 #include "gui/menus.h"
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
@@ -265,9 +267,9 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         case pPosition: tag = "s"; return "(" + Num(left) + "," + Num(top) + ")";
         case pSize:
           tag = "s";
-          return "(" + Num(left) + "," + Num(top) + "," + Num(left + width) + "," + Num(top + height) + ")";
-        case pRight: tag = "s"; return "(" + Num(left + width + PartSpacing()) + "," + Num(top) + ")";
-        default: tag = "s"; return "(" + Num(left) + "," + Num(top + height + PartSpacing()) + ")";
+          return "(" + Num(left) + "," + Num(top) + "," + Num(0LL + left + width) + "," + Num(0LL + top + height) + ")";
+        case pRight: tag = "s"; return "(" + Num(0LL + left + width + PartSpacing()) + "," + Num(top) + ")";
+        default: tag = "s"; return "(" + Num(left) + "," + Num(0LL + top + height + PartSpacing()) + ")";
       }
     }
     case pVisible:
@@ -411,7 +413,9 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       if (auto* track = dynamic_cast<TTrackBox*>(w)) return Num(ColourNumber(track->TrackColor()));
       if (auto* anime = dynamic_cast<TAnimeBox*>(w)) return Num(ColourNumber(anime->Color()));
       if (!In(kind, {1, 4, 5, 6, 7, 8, 9, 10, 15, 16, 18, 21}) || !geometry) return "0";
-      return Num(ColourNumber(geometry->palette().color(kind == kPartEdit || kind == kPartMemo || kind == kPartRich ||
+      // The part's own colour, also while it is disabled (the palette's
+      // current group then holds the greyed one).
+      return Num(ColourNumber(geometry->palette().color(QPalette::Active, kind == kPartEdit || kind == kPartMemo || kind == kPartRich ||
                                                                 kind == kPartList || kind == kPartCombo || kind == kPartGrid
                                                             ? QPalette::Base
                                                             : QPalette::Window)));
@@ -431,7 +435,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       }
       if (!fonted) return "0";
       if (id == pFontSize) return Num(w->font().pointSize());
-      return Num(ColourNumber(w->palette().color(QPalette::WindowText)));
+      return Num(ColourNumber(w->palette().color(QPalette::Active, QPalette::WindowText)));
     }
     case pResize:
       if (kind != kPartForm) return "0";
@@ -623,10 +627,6 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   // its client area's.
   const QPoint origin = w && !form && !w->isWindow() ? ClientOrigin(w->parentWidget()) : QPoint();
   const QSize frame = form ? form->size() - form->contentsRect().size() : QSize(0, 0);
-  // A client extent and what lies around it, kept inside an int.
-  auto outer = [](long long client, int extra) {
-    return static_cast<int>(std::clamp<long long>(client + extra, INT_MIN, INT_MAX));
-  };
   auto text = [&] { return frm.EvalArgText(valueText); };
   // "(x,y)" as written is read as coordinates; anything else (a text, a
   // variable) is evaluated first.
@@ -656,44 +656,48 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       !(item && In(id, {pVisible, pEnabled})))
     throw Refusal();
   switch (id) {
+    // Places and sizes are brought into the window system's bounds before
+    // anything adds to them.
     case pX: case pY: {
-      const int n = number(text());
+      const int n = ClampCoordinate(int64_t{number(text())});
       if (!geometry) throw Refusal();
-      geometry->move(id == pX ? outer(n, origin.x()) : geometry->x(), id == pY ? outer(n, origin.y()) : geometry->y());
+      MoveGeometry(geometry, id == pX ? ClampCoordinate(int64_t{n} + origin.x()) : geometry->x(),
+                   id == pY ? ClampCoordinate(int64_t{n} + origin.y()) : geometry->y());
       return;
     }
     case pWidth: case pW: case pHeight: case pH: {
-      const int n = number(text());
+      const int n = ClampExtent(int64_t{number(text())});
       const bool horizontal = id == pWidth || id == pW;
       if (!geometry) throw Refusal();
-      if (horizontal) geometry->resize(outer(n, frame.width()), geometry->height());
-      else geometry->resize(geometry->width(), outer(n, frame.height()));
+      if (horizontal) ResizeGeometry(geometry, int64_t{n} + frame.width(), geometry->height());
+      else ResizeGeometry(geometry, geometry->width(), int64_t{n} + frame.height());
       if (horizontal && base.centering) AdjustInParent(geometry);
       if (!horizontal && !form) {
         base.cursorX = w->x() - origin.x();
-        base.cursorY = w->y() - origin.y() + w->height() + PartSpacing();
+        base.cursorY = ClampCoordinate(int64_t{w->y()} - origin.y() + w->height() + PartSpacing());
       }
       return;
     }
     case pSize: {
       const TPinoRect r = frm.ParseRect(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(outer(r.left, origin.x()), outer(r.top, origin.y()));
       const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
       if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || width < -0x7FFFFFFF || height < -0x7FFFFFFF)
         throw Refusal("範囲チェックエラー");
-      geometry->resize(outer(width, frame.width()), outer(height, frame.height()));
+      const QRect bounds = ClampedRect(r.left, r.top, width, height);
+      MoveGeometry(geometry, ClampCoordinate(int64_t{bounds.x()} + origin.x()), ClampCoordinate(int64_t{bounds.y()} + origin.y()));
+      ResizeGeometry(geometry, int64_t{bounds.width()} + frame.width(), int64_t{bounds.height()} + frame.height());
       if (!form) {
         if (base.centering) AdjustInParent(w);
-        base.cursorX = r.left;
-        base.cursorY = r.bottom + PartSpacing();
+        base.cursorX = bounds.x();
+        base.cursorY = ClampCoordinate(int64_t{r.bottom} + PartSpacing());
       }
       return;
     }
     case pPosition: {
       const TPinoPoint p = frm.ParsePoint(coordinates());
       if (!geometry) throw Refusal();
-      geometry->move(outer(p.x, origin.x()), outer(p.y, origin.y()));
+      MoveGeometry(geometry, ClampCoordinate(int64_t{p.x} + origin.x()), ClampCoordinate(int64_t{p.y} + origin.y()));
       return;
     }
     case pVisible:
@@ -799,7 +803,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         }
         case kPartForm:
           form->setWindowTitle(q);
-          if (record.id == 0) QApplication::setApplicationDisplayName(QString());
+          if (record.id == 0) {
+            // The main window's title is the application title: the caption
+            // of every dialog and question from now on.
+            QApplication::setApplicationDisplayName(QString());
+            frm.appTitle = v;
+            if (base.services) base.services->SetAppTitle(v);
+          }
           return;
         case kPartGrid: SetGridFromCsv(static_cast<QTableWidget*>(w), v); return;
         case kPartTabs: {
@@ -848,16 +858,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
             g->removeButton(b);
             b->deleteLater();
           }
-          int y = 16;
           int index = 0;
           for (const QString& line : SplitLines(v)) {
             auto* b = new QRadioButton(line, w);
             g->addButton(b, index++);
-            b->move(8, y);
-            b->resize(w->width() - 16, b->sizeHint().height());
             b->show();
-            y += b->sizeHint().height() + 2;
           }
+          if (auto* radio = dynamic_cast<TRadioGroup*>(w)) radio->ArrangeButtons();
           return;
         }
         case kPartGrid: SetGridFromCsv(static_cast<QTableWidget*>(w), v); return;
@@ -948,11 +955,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         static_cast<QAbstractButton*>(w)->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
       } else if (kind == kPartImage || kind == kPartForm) {
         TImageView* view = kind == kPartForm ? FormImageOf(form) : static_cast<TImageView*>(w);
+        // A stretching image keeps its size: the picture is drawn to fit it.
+        const bool keepSize = view && view->property("pinoStretch").toBool();
         if (view) {
           view->SetPicture(picture);
-          if (!picture.isNull()) view->resize(picture.size());
+          if (!picture.isNull() && !keepSize) view->resize(picture.size());
         }
-        if (kind == kPartImage && !picture.isNull()) w->resize(picture.size());
+        if (kind == kPartImage && !picture.isNull() && !keepSize) w->resize(picture.size());
       }
       return;
     }
@@ -963,6 +972,12 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       else need({kPartImage, kPartLabel, kPartForm, kPartAnime});
       const bool on = id == pStretch ? IntOr(v, 0) > 0 : TfrmPino::TextToNumber(v) > 0;
       w->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
+      // A form draws through its own image.
+      if (kind == kPartForm)
+        if (TImageView* img = FormImageOf(form)) {
+          img->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
+          img->update();
+        }
       if (auto* anime = dynamic_cast<TAnimeBox*>(w)) (id == pStretch ? anime->stretch : anime->transparent) = on;
       if (kind == kPartLabel) w->setAutoFillBackground(!on);
       w->update();
@@ -1038,7 +1053,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       target->setAutoFillBackground(true);
       if (form) {
         if (TImageView* img = FormImageOf(form)) {
-          QImage filled(form->size(), QImage::Format_RGB32);
+          const QSize size = CanvasSizeFor(form->size());
+          QImage filled = NewPicture(size.width(), size.height(), QImage::Format_RGB32);
           filled.fill(qc);
           img->SetPicture(filled);
           img->resize(form->size());

@@ -1,11 +1,14 @@
 #include "gui/part_widgets.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
@@ -26,13 +29,61 @@ void TImageView::SetPicture(QImage picture) {
 void TImageView::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
+  const bool stretched = property("pinoStretch").toBool();
+  const QImage& shown = property("pinoTransparent").toBool() ? Keyed() : picture_;
+  if (stretched) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), shown);
+  } else {
+    painter.drawImage(0, 0, shown);
+  }
+}
+
+const QImage& TImageView::Keyed() {
+  // Made again only when the picture changed since (drawing on it changes
+  // its cache key too).
+  if (keyedFrom_ == picture_.cacheKey() && !keyed_.isNull()) return keyed_;
+  keyed_ = picture_.convertToFormat(QImage::Format_ARGB32);
+  if (keyed_.isNull()) return picture_;
+  // The bottom-left pixel names the colour that lets what is below show.
+  const QRgb key = keyed_.pixel(0, keyed_.height() - 1) | 0xFF000000u;
+  for (int y = 0; y < keyed_.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(keyed_.scanLine(y));
+    for (int x = 0; x < keyed_.width(); ++x)
+      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+  }
+  keyedFrom_ = picture_.cacheKey();
+  return keyed_;
 }
 
 void TImageView::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void TImageView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void TImageView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 void TImageView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+void TRadioGroup::ArrangeButtons() {
+  auto* group = findChild<QButtonGroup*>("radio");
+  if (!group) return;
+  const QList<QAbstractButton*> buttons = group->buttons();
+  if (buttons.isEmpty()) return;
+  const int count = static_cast<int>(buttons.size());
+  // The room below the caption, in equal rows; what does not divide evenly
+  // is shared above and below.
+  const int caption = fontMetrics().height();
+  const int room = std::max(0, height() - caption - 5);
+  const int row = room / count;
+  const int top = caption + 1 + (room % count) / 2;
+  const int width = std::max(0, this->width() - 10 - 8);
+  for (int i = 0; i < count; ++i) {
+    QAbstractButton* b = group->button(i) ? group->button(i) : buttons[i];
+    b->setGeometry(8, top + i * row, width, std::max(row, 1));
+  }
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeButtons();
+}
 
 TFormPart::TFormPart(QWidget* owner) : QWidget(owner, Qt::Window) {
   img_ = new TImageView(this);
@@ -343,8 +394,13 @@ void ResizeFormImage(QWidget* form, TImageView* img) {
   const QSize size = area.size();
   img->setGeometry(area);
   const QImage old = img->Picture();
-  if (old.size() == size) return;
-  QImage fresh(size, QImage::Format_RGB32);
+  // The picture follows the window, but never past what a canvas may hold.
+  const QSize canvas = CanvasSizeFor(size);
+  if (old.size() == canvas) return;
+  QImage fresh(canvas, QImage::Format_RGB32);
+  // Called from resize events: a picture that cannot be made keeps the old
+  // one rather than raising.
+  if (fresh.isNull()) return;
   fresh.fill(form->palette().color(QPalette::Window));
   if (!old.isNull()) {
     QPainter painter(&fresh);

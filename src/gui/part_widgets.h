@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QGroupBox>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -49,7 +50,24 @@ class TImageView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  // The picture with its transparent colour (the bottom-left pixel's) left
+  // out, for 透過処理.
+  const QImage& Keyed();
   QImage picture_;
+  QImage keyed_;
+  qint64 keyedFrom_ = 0;
+};
+
+// A radio group (ラジオ): its items, in one column, share the height below
+// the caption evenly, so that every item shows whatever the group's size;
+// they are spread again whenever the group is resized.
+class TRadioGroup : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  void ArrangeButtons();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 // A form part: a top-level window owned by the main window, with its own

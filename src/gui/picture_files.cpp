@@ -264,7 +264,7 @@ TConstPixelView PixelsOf(const QImage& rgb32) {
 
 QImage ImageOf(const TPixelBuffer& pixels) {
   if (pixels.Empty()) return QImage();
-  QImage image(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
+  QImage image = NewPicture(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
   for (int y = 0; y < pixels.Height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < pixels.Width(); ++x) {

@@ -60,6 +60,7 @@ class TPinoServices : public IPinoServices {
 
   // The caption of the message boxes.
   std::string appTitle = "ぴのたる";
+  void SetAppTitle(std::string_view title) override { appTitle = std::string(title); }
   // The host of the questions and the folder dialog (may be null).
   void SetDialogHost(IDialogHost* dialogs) { dialogs_ = dialogs; }
   // The interpreter state whose security level and base folder the

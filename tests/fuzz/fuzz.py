@@ -424,6 +424,31 @@ class WildcardTarget:
 
 TARGETS.update({t.name: t for t in (TrTarget(), WildcardTarget())})
 
+
+INI_PLACEMENT_DRIVER = _sj(
+    "「place.ini」からフォームの位置復元。\r\n"
+    "「{母艦のX},{母艦のY},{母艦の幅},{母艦の高さ}」と言う。\r\n"
+)
+
+
+class IniPlacementTarget:
+    """An INI file whose main-window placement is restored (any numbers,
+    sections and lines): the window must come out within the window
+    system's bounds, quickly, with no overflow."""
+
+    name = "ini_placement"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "ini_placement").glob("*"))]
+
+    def prepare(self, folder, data):
+        (folder / "place.ini").write_bytes(data)
+        (folder / "driver.pnt").write_bytes(INI_PLACEMENT_DRIVER)
+        return ["driver.pnt"]
+
+
+TARGETS[IniPlacementTarget.name] = IniPlacementTarget()
+
 # ---------------------------------------------------------------------------
 # Running
 

@@ -329,7 +329,7 @@ void CmdShowImageStretched(TfrmPino& frm) {
     TPixelBuffer stretched = SmoothStretched(
         TConstPixelView(source.constBits(), source.width(), source.height(), source.bytesPerLine()), size.x, size.y);
     const TPixelView v = stretched.View();
-    QImage result(v.width, v.height, QImage::Format_RGB32);
+    QImage result = NewPicture(v.width, v.height, QImage::Format_RGB32);
     for (int row = 0; row < v.height; ++row)
       std::memcpy(result.scanLine(row), v.Row(row), static_cast<size_t>(v.width) * kPixelBytes);
     canvas.Draw(x, frm.base.cursorY, result);

@@ -33,7 +33,10 @@ class DrawingTest : public ::testing::Test {
     frm.RegisterBuiltinWords();
     frm.windows = &window;
     window.AttachInterpreter(&frm);
+    // The scene is drawn on a 640 x 400 surface: the window is shown so
+    // that its drawing surface follows the size.
     window.resize(640, 400);
+    window.show();
     frm.base.fileName = "t.pnt";
     frm.base.cursorX = frm.base.cursorY = 10;
   }

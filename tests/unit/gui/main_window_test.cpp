@@ -24,7 +24,7 @@ void EnsureApplication() {
 TEST(MainWindowTest, SizeAndTitle) {
   EnsureApplication();
   TMainWindow window([] { return true; });
-  EXPECT_EQ(window.size(), QSize(640, 400));
+  EXPECT_EQ(window.size(), QSize(628, 445));
   EXPECT_EQ(window.windowTitle(), QStringView(u"ぴのたる").toString());
   EXPECT_FALSE(window.isVisible());
   window.ShowMainWindow();
