@@ -243,12 +243,16 @@ void DrawTextLines(TfrmPino& frm, QImage& target, const TPinoPoint& at, const st
     if (smooth) {
       AntialiasTextOut(target, at.x, static_cast<int>(y), shown, font, canvas.font.color);
     } else {
+      // The drawing font is smoothed as the platform draws text; this
+      // command's text is not.
+      QFont plain = font;
+      plain.setStyleStrategy(QFont::NoAntialias);
       QPainter painter(&target);
       painter.setRenderHint(QPainter::Antialiasing, false);
       painter.setRenderHint(QPainter::TextAntialiasing, false);
-      painter.setFont(font);
+      painter.setFont(plain);
       painter.setPen(QColor::fromRgb(RgbOfColorNumber(canvas.font.color)));
-      painter.drawText(QPointF(at.x, static_cast<double>(y) + QFontMetrics(font).ascent()), shown);
+      painter.drawText(QPointF(at.x, static_cast<double>(y) + QFontMetrics(plain).ascent()), shown);
     }
     y += step;
   }
