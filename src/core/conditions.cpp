@@ -21,6 +21,41 @@ bool EndsWithWhole(std::string_view text, std::string_view tail) {
   return pos == text.size() - tail.size();
 }
 
+// A が B comparison: B ending in 以上, 以下 or と等しい picks the operator.
+std::string Comparison(const std::string& a, const std::string& b) {
+  if (EndsWithWhole(b, "以上")) return a + ">=" + b.substr(0, b.size() - 4);
+  if (EndsWithWhole(b, "以下")) return a + "<=" + b.substr(0, b.size() - 4);
+  if (EndsWithWhole(b, "と等しい")) return a + "=" + b.substr(0, b.size() - 8);
+  return a + "=" + b;
+}
+
+// The offset of a particle が inside a piece, or npos: outside literals and
+// brackets, after something, and followed by something that is not
+// hiragana (a が between hiragana belongs to a word, as in ながさ).
+size_t InnerGa(std::string_view p) {
+  size_t pos = 0;
+  int depth = 0;
+  while (pos < p.size()) {
+    const char c = p[pos];
+    if (c == '"' || c == '`') {
+      const size_t close = p.find(c, pos + 1);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      pos = close + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (depth == 0 && pos > 0 && p.substr(pos).starts_with("が") && pos + 2 < p.size()) {
+      const auto next = static_cast<unsigned char>(p[pos + 2]);
+      const bool hiragana = next == 0x82 && pos + 3 < p.size() &&
+                            static_cast<unsigned char>(p[pos + 3]) >= 0x9F && static_cast<unsigned char>(p[pos + 3]) <= 0xF1;
+      if (!hiragana) return pos;
+    }
+    pos += CharLen(p, pos);
+  }
+  return std::string_view::npos;
+}
+
 bool StartsWithEndWord(const ProgPos& pc) {
   return pc.StartsWith("ならば") || pc.StartsWith("なら") || pc.StartsWith("違") || pc.StartsWith("でなければ");
 }
@@ -90,12 +125,14 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
     while (pos < condition.size() && !IsPieceSeparator(condition[pos])) {
       const char c = condition[pos];
       if (c == '"' || c == '`' || IsHereTextStart(condition, pos)) {
+        // A literal is taken whole and the piece goes on after it, so that
+        // 「x」が「y」 and A=「1」以上 read as one piece each.
         try {
           piece += ReadQuotedLiteral(condition, pos);
         } catch (const std::exception& e) {
           throw EPino(FormatErrorMsg(base, "条件分岐で文字列の取得に失敗。%s", std::string(e.what())));
         }
-        break;
+        continue;
       }
       if (c == '(') {
         try {
@@ -103,7 +140,7 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
         } catch (const std::exception& e) {
           throw EPino(FormatErrorMsg(base, "条件分岐で括弧の取得に失敗。%s", std::string(e.what())));
         }
-        break;
+        continue;
       }
       size_t len = CharLen(condition, pos);
       piece.append(condition.substr(pos, len));
@@ -126,15 +163,10 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
         out += a;
         continue;
       }
-      const std::string& b = pieces[++i];
-      if (EndsWithWhole(b, "以上"))
-        out += a + ">=" + b.substr(0, b.size() - 4);
-      else if (EndsWithWhole(b, "以下"))
-        out += a + "<=" + b.substr(0, b.size() - 4);
-      else if (EndsWithWhole(b, "と等しい"))
-        out += a + "=" + b.substr(0, b.size() - 8);
-      else
-        out += a + "=" + b;
+      out += Comparison(a, pieces[++i]);
+    } else if (const size_t ga = InnerGa(p); ga != std::string::npos) {
+      // Written without a comma: Aが「はい」, ABS(X)が4, Aが10以上.
+      out += Comparison(p.substr(0, ga), p.substr(ga + 2));
     } else {
       out += p;
     }
