@@ -74,7 +74,7 @@ class TCachedRecordset : public IDbRecordset {
 std::string BuildDbConnectionString(std::string_view provider, std::string_view source, std::string_view user,
                                     std::string_view password);
 
-// Opens the database a connection string names (see the README); throws
+// Opens the database a connection string names (see docs/platform.md); throws
 // EDbError, also for a provider this system cannot reach.
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectionString);
 
