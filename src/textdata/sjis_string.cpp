@@ -888,4 +888,23 @@ unsigned DBCSCharToCode(std::string_view text) {
   return Byte(text, 0) * 256u + Byte(text, 1);
 }
 
+std::vector<std::string_view> TextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> TextLineCopies(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string_view line : TextLines(text)) lines.emplace_back(line);
+  return lines;
+}
+
 }  // namespace pino

@@ -152,4 +152,12 @@ double RoundToDigits(int digits, double value);
 std::string CodeToDBCSChar(unsigned code);
 unsigned DBCSCharToCode(std::string_view text);
 
+// The lines of a text: CR LF, CR or LF ends a line, and a break at the very
+// end starts no further line (an empty text has none). CR and LF are below
+// every trail byte, so the bytes split as they are.
+std::vector<std::string_view> TextLines(std::string_view text);
+// The same lines as texts of their own, for a text that does not outlive
+// the call.
+std::vector<std::string> TextLineCopies(std::string_view text);
+
 }  // namespace pino

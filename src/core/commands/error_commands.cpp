@@ -35,21 +35,6 @@ bool IsBackquoted(std::string_view t) { return t.size() >= 2 && t.front() == '`'
 // out of its quotes.
 std::string RawName(std::string_view text) { return RawLiteralText(TrimBlanks(text)); }
 
-// The lines of a value as a string list has them (a final line break adds
-// no empty line).
-std::vector<std::string_view> ValueLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 int CountQuestionMarks(std::string_view pattern) {
   int n = 0;
   for (size_t i = 0; i < pattern.size(); i += CharLen(pattern, i))
@@ -254,7 +239,7 @@ void CmdListKeys(TfrmPino& frm) {
       });
   } else {
     const std::string value = node->GetValue();
-    for (std::string_view line : ValueLines(value)) {
+    for (std::string_view line : TextLines(value)) {
       size_t eq = line.find('=');
       if (eq != std::string_view::npos) out.append(line.substr(0, eq));
       out += "\r\n";

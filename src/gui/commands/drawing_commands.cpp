@@ -24,6 +24,7 @@
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
+#include "textdata/sjis_string.h"
 #include "textdata/expand_tabs.h"
 #include "textdata/paths.h"
 
@@ -56,24 +57,6 @@ int ClampToInt(double v) {
   return static_cast<int>(v);
 }
 
-// Lines of a text: CR LF, CR or LF end a line; a break at the very end
-// starts no further line, and an empty text has none.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 std::string TrimControls(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
@@ -83,7 +66,7 @@ std::string TrimControls(const std::string& text) {
 
 std::vector<QPoint> ParsePointArray(TfrmPino& frm, const std::string& text) {
   std::vector<QPoint> points;
-  for (const std::string& line : SplitLines(TrimControls(text))) {
+  for (const std::string& line : TextLineCopies(TrimControls(text))) {
     const TPinoPoint p = frm.ParsePoint(line);
     points.emplace_back(p.x, p.y);
   }
@@ -124,10 +107,10 @@ void CmdDisplay(TfrmPino& frm) {
     std::vector<std::string> lines;
     if (text.size() <= kDisplayLimit) {
       const int tabWidth = ClampToInt(std::trunc(TfrmPino::TextToNumber(Held(frm, HeldWord::TabWidth))));
-      lines = SplitLines(ExpandTabs(text, tabWidth));
+      lines = TextLineCopies(ExpandTabs(text, tabWidth));
     } else {
       // Cut where a character ends, never between the bytes of one.
-      lines = SplitLines(CutOnCharBoundary(text, kDisplayLimit));
+      lines = TextLineCopies(CutOnCharBoundary(text, kDisplayLimit));
     }
     const int lineStep = static_cast<int>(canvas.TextHeight(QStringLiteral("あ")) * 1.2);
     for (const std::string& line : lines) {

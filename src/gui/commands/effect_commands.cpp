@@ -33,6 +33,7 @@
 #include "gui/part_layer.h"
 #include "gui/part_widgets.h"
 #include "platform/qt/qt_text.h"
+#include "textdata/sjis_string.h"
 #include "textdata/expand_tabs.h"
 
 namespace pino {
@@ -168,24 +169,6 @@ void DoImageEffect(TfrmPino& frm, int code) {
 // ---------------------------------------------------------------------------
 // Text into a picture.
 
-// Lines of a text: CR LF, CR or LF end a line; a break at the very end
-// starts no further line.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // One line drawn smoothed: the text is rendered white on black at three
 // times the size, and each picture pixel is mixed towards the font colour by
 // the level of the 3 x 3 block it covers. Only the part of the text that
@@ -237,7 +220,7 @@ void DrawTextLines(TfrmPino& frm, QImage& target, const TPinoPoint& at, const st
   const int tabWidth = TruncatedInt(TfrmPino::TextToNumber(tabWord ? tabWord->GetValue() : std::string()));
   const int step = static_cast<int>(canvas.TextHeight(QStringLiteral("あ")) * 1.2);
   long long y = at.y;
-  for (const std::string& line : SplitLines(ExpandTabs(text, tabWidth))) {
+  for (const std::string& line : TextLineCopies(ExpandTabs(text, tabWidth))) {
     if (y > INT_MAX || y < INT_MIN) break;
     const QString shown = platform::ToQString(line);
     if (smooth) {

@@ -45,27 +45,13 @@ void CmdAddMenu(TfrmPino& frm) {
   PartLayerOf(frm).CreateMenuItem(parent, child);
 }
 
-// The lines of a text (CR LF, LF or CR ends).
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // メニューパス作成: each line is a path of captions joined by "\"; a level's
 // item is named by its path joined with "_" and "メニュー", and an item that
 // exists already is used as it is.
 void CmdCreateMenuPath(TfrmPino& frm) {
   const std::string text = frm.GetArgStr();
   TPartLayer& layer = PartLayerOf(frm);
-  for (const std::string& line : TextLines(text)) {
+  for (const std::string& line : TextLineCopies(text)) {
     std::string prefix;
     // A "\" inside a double-byte character (表, ソ, 能) is no separator.
     for (const std::string& level : SplitText('\\', line)) {

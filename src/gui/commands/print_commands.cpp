@@ -26,6 +26,7 @@
 #include "gui/part_widgets.h"
 #include "gui/print_target.h"
 #include "platform/qt/qt_text.h"
+#include "textdata/sjis_string.h"
 #include "textdata/expand_tabs.h"
 
 namespace pino {
@@ -56,24 +57,6 @@ std::string Held(TfrmPino& frm, HeldWord word) {
 
 std::string MainCaption(TfrmPino& frm) {
   return platform::FromQString(PartLayerOf(frm).MainWindow()->windowTitle());
-}
-
-// Lines of a text: CR LF, CR or LF end a line; a break at the very end
-// starts no further line, and an empty text has none.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
 }
 
 // The printer setup (dlgPrint): true when confirmed; the chosen printer is
@@ -266,7 +249,7 @@ void CmdPrintImage(TfrmPino& frm) {
 void CmdPrintText(TfrmPino& frm) {
   const std::string text = frm.GetArgStr();
   if (!AskForPrinter(frm)) return;
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = TextLineCopies(text);
   if (lines.empty()) return;
   IPrintTarget& printer = PrinterOf(frm);
   const int pageHeight = printer.PageHeight();
@@ -349,7 +332,7 @@ void CmdPrinterText(TfrmPino& frm) {
   IPrintTarget& printer = PrinterOf(frm);
   ApplyPrinterFont(frm, printer);
   OpenPrinter(frm);
-  DrawLines(printer, Near(at.x), Near(at.y), SplitLines(ExpandTabs(text, tabWidth)));
+  DrawLines(printer, Near(at.x), Near(at.y), TextLineCopies(ExpandTabs(text, tabWidth)));
 }
 
 // プリンタ画像描画: the picture stretched into the rectangle.

@@ -25,18 +25,4 @@ std::string_view TrimTreePathEnd(std::string_view path) {
   return path;
 }
 
-std::vector<std::string_view> TextLines(std::string_view text) {
-  // CR and LF are below every trail byte, so the bytes split as they are.
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 }  // namespace pino

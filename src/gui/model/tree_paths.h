@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textdata/sjis_string.h"
+
 namespace pino {
 
 // The levels of a path, empty levels left out ("a\\b\" is a, b).
@@ -15,9 +17,5 @@ std::vector<std::string> SplitTreePath(std::string_view path);
 
 // The path without one trailing separator ("a\" is "a"; "表" stays).
 std::string_view TrimTreePathEnd(std::string_view path);
-
-// The lines of a text, split at CR LF, LF or CR; no empty last line for a
-// text that ends in a line end.
-std::vector<std::string_view> TextLines(std::string_view text);
 
 }  // namespace pino
