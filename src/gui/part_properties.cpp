@@ -978,7 +978,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           img->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
           img->update();
         }
-      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) (id == pStretch ? anime->stretch : anime->transparent) = on;
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) {
+        if (id == pStretch) anime->stretch = on;
+        else anime->SetTransparent(on);
+      }
       if (kind == kPartLabel) w->setAutoFillBackground(!on);
       w->update();
       return;
