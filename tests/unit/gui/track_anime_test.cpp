@@ -81,6 +81,18 @@ TEST(TrackBoxWidget, WithoutSizingEveryDragMoves) {
     mouse(QEvent::MouseMove, to);
     mouse(QEvent::MouseButtonRelease, to);
   };
+  // The cursor shows what a handle does.
+  const std::pair<QPoint, Qt::CursorShape> cursors[] = {
+      {{2, 2}, Qt::SizeFDiagCursor}, {{52, 2}, Qt::SizeVerCursor},   {{102, 2}, Qt::SizeBDiagCursor},
+      {{102, 52}, Qt::SizeHorCursor}, {{102, 102}, Qt::SizeFDiagCursor}, {{52, 102}, Qt::SizeVerCursor},
+      {{2, 102}, Qt::SizeBDiagCursor}, {{2, 52}, Qt::SizeHorCursor},  {{52, 52}, Qt::ArrowCursor}};
+  for (const auto& [at, shape] : cursors) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), track->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(track, &e);
+    EXPECT_EQ(track->cursor().shape(), shape) << at.x() << "," << at.y();
+  }
+  EXPECT_TRUE(changes.empty());
   drag({102, 102}, {92, 97});
   EXPECT_EQ(track->geometry(), QRect(20, 20, 92, 97));
   track->trackSizeEnable = false;
