@@ -184,6 +184,8 @@ TEST_F(AnimeBoxTest, AButtonKeepsItsFrameWhileHeld) {
   Button(QEvent::MouseButtonPress);
   EXPECT_EQ(Ticks(2), (std::vector<int>{1, 1}));
   EXPECT_TRUE(box.Running());
+  // Pressed, the green frame shows inverted.
+  EXPECT_EQ(box.grab().toImage().pixel(2, 2) & 0xFFFFFF, 0xFF00FFu);
   Button(QEvent::MouseButtonRelease);
   EXPECT_EQ(Ticks(2), (std::vector<int>{2, 0}));
   // Without the button look, holding does not pause it.
