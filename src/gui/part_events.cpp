@@ -172,23 +172,6 @@ class TPartBridge : public QObject {
                                                            : QAbstractSlider::SliderSingleStepSub);
         return true;
       }
-      case QEvent::DragEnter: {
-        auto* d = static_cast<QDragEnterEvent*>(event);
-        if (d->mimeData()->hasUrls()) {
-          d->acceptProposedAction();
-          return true;
-        }
-        return false;
-      }
-      case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(event);
-        if (!d->mimeData()->hasUrls()) return false;
-        std::vector<std::string> names;
-        for (const QUrl& url : d->mimeData()->urls()) names.push_back(platform::FromQString(url.toLocalFile()));
-        d->acceptProposedAction();
-        layer_->FilesDropped(id_, names);
-        return true;
-      }
       default:
         return false;
     }

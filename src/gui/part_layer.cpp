@@ -33,6 +33,7 @@
 #include "core/pino.h"
 #include "core/services.h"
 #include "gui/geometry_limits.h"
+#include "gui/media.h"
 #include "gui/part_kinds.h"
 #include "gui/part_tree.h"
 #include "gui/sort_grid.h"
@@ -339,9 +340,19 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       w = new TTrackBox;
       w->resize(105, 105);
       break;
-    case kPartAnime:
-      w = new TAnimeBox;
+    case kPartAnime: {
+      auto* anime = new TAnimeBox;
+      // The sound goes to this run's media; a run without one stays silent.
+      anime->media = [this]() -> IMedia* {
+        try {
+          return &MediaOf(Frm()).Media();
+        } catch (...) {
+          return nullptr;
+        }
+      };
+      w = anime;
       break;
+    }
     default:  // browser, editor: plain widgets for now
       w = new QWidget;
       w->resize(kind == kPartBrowser ? 300 : 185, kind == kPartBrowser ? 150 : 89);

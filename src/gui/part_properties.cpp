@@ -34,6 +34,7 @@
 #include "core/services.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
+#include "gui/file_drop.h"
 #include "gui/menus.h"
 #include "gui/geometry_limits.h"
 #include "gui/part_kinds.h"
@@ -651,6 +652,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     BindEvent(record, id == pEvent ? 0 : slot, valueText, id == pEvent);
     return;
   }
+  // A menu has no window to take dropped files.
+  if (menu && id == pFileDrop && text() != "0") throw Refusal("Invalidate Window Handle in FileDrop");
   // Window settings make no sense on menus.
   if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut}) &&
       !(item && In(id, {pVisible, pEnabled})))
@@ -732,7 +735,25 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
     }
     case pFileDrop: {
       const std::string v = text();
-      if (w) w->setAcceptDrops(v != "0");
+      TFileDrop* drop = TFileDrop::Of(w);
+      if (v == "0") {
+        if (drop) {
+          // It may be the one reporting a drop right now.
+          drop->Detach();
+          drop->setParent(nullptr);
+          drop->deleteLater();
+        }
+        return;
+      }
+      if (!w) throw Refusal();
+      if (!drop) {
+        drop = new TFileDrop(w);
+        const int partId = record.id;
+        drop->onFileDrop = [this, partId](int, QPoint, const std::vector<std::string>& names) {
+          FilesDropped(partId, names);
+        };
+      }
+      drop->SetAccept(true);
       return;
     }
     case pPopup: {
@@ -978,7 +999,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           img->setProperty(id == pStretch ? "pinoStretch" : "pinoTransparent", on);
           img->update();
         }
-      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) (id == pStretch ? anime->stretch : anime->transparent) = on;
+      if (auto* anime = dynamic_cast<TAnimeBox*>(w)) {
+        if (id == pStretch) anime->stretch = on;
+        else anime->SetTransparent(on);
+      }
       if (kind == kPartLabel) w->setAutoFillBackground(!on);
       w->update();
       return;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/pino_base.h"
+#include "gui/anime_box.h"
+#include "gui/track_box.h"
 
 namespace pino {
 
@@ -84,86 +86,6 @@ class TFormPart : public QWidget {
 
  private:
   TImageView* img_;
-};
-
-// A frame the user moves by dragging it and resizes by its eight handles
-// (numbered clockwise from the top-left corner).
-class TTrackBox : public QWidget {
- public:
-  explicit TTrackBox(QWidget* parent = nullptr);
-  QColor TrackColor() const { return trackColor_; }
-  void SetTrackColor(const QColor& colour);
-  bool trackLineVisible = true;
-  bool trackSizeEnable = true;
-  // After every move (false) or resize (true) made with the mouse.
-  std::function<void(bool resized)> onTrackChange;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  int HandleAt(int x, int y) const;
-  QColor trackColor_ = Qt::black;
-  int handle_ = 8;  // 8: none
-  int mode_ = 0;    // 0 idle, 1 resizing, 2 moving
-  QPoint down_;
-};
-
-// Pictures shown one after another on a timer; can act as a button that
-// pauses while pressed, or run only while the mouse is over it.
-class TAnimeBox : public QWidget {
- public:
-  explicit TAnimeBox(QWidget* parent = nullptr);
-  void AddFrame(const QImage& frame);
-  void ClearFrames();
-  int FrameCount() const { return static_cast<int>(frames_.size()); }
-  int CurrentFrame() const { return index_; }
-  void Start();
-  void Stop();
-  bool Running() const { return running_; }
-
-  int Interval() const { return interval_; }
-  void SetInterval(int ms);
-  bool stretch = false;
-  bool transparent = false;
-  QColor Color() const { return color_; }
-  void SetColor(const QColor& c);
-  bool UseButton() const { return useButton_; }
-  bool UseButton2() const { return useButton2_; }
-  void SetUseButton(bool on);
-  void SetUseButton2(bool on);
-  int RepeatTime() const { return repeatTime_; }
-  void SetRepeatTime(int n);
-  std::string waveFile;
-  bool Shown() const { return shown_; }
-  void SetShown(bool shown);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  void Tick();
-  std::vector<QImage> frames_;
-  int index_ = -1;
-  QTimer timer_;
-  bool running_ = false;
-  bool startedOnce_ = false;
-  int interval_ = 300;
-  QColor color_ = Qt::white;
-  bool useButton_ = false;
-  bool useButton2_ = false;
-  int repeatTime_ = 0;
-  int repeatLeft_ = 0;
-  bool shown_ = true;
-  bool over_ = false;
-  bool held_ = false;
 };
 
 // The image named "img" of a main window or form widget, or null.
