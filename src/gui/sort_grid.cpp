@@ -99,6 +99,11 @@ TStrSortGrid::TStrSortGrid(int rows, int columns, QWidget* parent) : QTableWidge
   });
 }
 
+// The model outlives this part of the object: the table widget's own
+// destructor clears it, and the title-row handlers must not run on a grid
+// that is already half gone.
+TStrSortGrid::~TStrSortGrid() { disconnect(model(), nullptr, this, nullptr); }
+
 QString TStrSortGrid::TitleText(int column) const {
   const QTableWidgetItem* title = rowCount() > 0 ? item(0, column) : nullptr;
   return title ? title->text() : QString();

@@ -13,6 +13,7 @@ namespace pino {
 class TStrSortGrid : public QTableWidget {
  public:
   TStrSortGrid(int rows, int columns, QWidget* parent = nullptr);
+  ~TStrSortGrid() override;
 
   // What a title press does: 0 the first press on a column sorts ascending
   // and a further press on the column sorted last turns the order round,
