@@ -17,6 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -43,14 +44,8 @@ class DrawingTest : public ::testing::Test {
 
   bool Run(const std::string& source) {
     frm.stoppedByError = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     if (frm.stoppedByError) ADD_FAILURE() << ErrorLog().Text();
     return !frm.stoppedByError;
   }

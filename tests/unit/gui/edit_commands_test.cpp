@@ -28,6 +28,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/paths.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -57,14 +58,8 @@ class EditCommandsTest : public ::testing::Test {
   // Runs the script; the error log's text when it stopped on an error, else "".
   std::string Run(const std::string& source) {
     frm.stoppedByError = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     return frm.stoppedByError ? ErrorLog().Text() : std::string();
   }
 

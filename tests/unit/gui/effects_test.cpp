@@ -18,6 +18,7 @@
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
 #include "gui/part_widgets.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -42,14 +43,8 @@ class EffectsTest : public ::testing::Test {
 
   bool Run(const std::string& source) {
     frm.stoppedByError = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     if (frm.stoppedByError) ADD_FAILURE() << ErrorLog().Text();
     return !frm.stoppedByError;
   }

@@ -21,6 +21,7 @@
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
 #include "library/commands.h"
+#include "../support/run_script.h"
 
 using namespace pino;
 
@@ -54,13 +55,7 @@ class ExampleFormTest : public ::testing::Test {
   void RunExample(const std::string& name) {
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(std::string(PINO_TEST_DATA) + "/../../examples/" + name, bytes));
-    std::string text = ScriptTextFromBytes(bytes);
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
-    frm.RunProgram();
+    test::RunScriptText(frm, ScriptTextFromBytes(bytes));
   }
 
   template <class T>

@@ -25,6 +25,7 @@
 #include "gui/tray_icon.h"
 #include "gui_test_util.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -56,14 +57,8 @@ class MenusTest : public ::testing::Test {
   // Runs a script to its end; the error log when it stopped on an error.
   std::string Run(const std::string& source) {
     frm.stoppedByError = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     return frm.stoppedByError ? ErrorLog().Text() : std::string();
   }
 

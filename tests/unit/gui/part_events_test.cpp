@@ -36,6 +36,7 @@
 #include "gui/part_widgets.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 using namespace pino;
 
@@ -67,13 +68,7 @@ class PartEventsTest : public ::testing::Test {
   std::string Held(HeldWord which) { return frm.base.Held(which)->GetValue(); }
   // Runs a script text to its end, as the runtime runs its program.
   void Run(const std::string& source) {
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
   }
 };
 

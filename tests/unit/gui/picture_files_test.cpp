@@ -22,6 +22,7 @@
 #include "gui/part_layer.h"
 #include "gui/picture_files.h"
 #include "platform/text.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -71,14 +72,8 @@ class PictureFilesTest : public ::testing::Test {
   std::string Run(const std::string& source) {
     frm.stoppedByError = false;
     frm.base.quitRequested = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     return frm.stoppedByError ? ErrorLog().Text() : std::string();
   }
 

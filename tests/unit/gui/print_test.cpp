@@ -25,6 +25,7 @@
 #include "gui/qt_dialog_host.h"
 #include "gui_test_util.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -65,14 +66,8 @@ class PrintTest : public ::testing::Test {
   std::string Run(const std::string& source) {
     frm.stoppedByError = false;
     frm.base.quitRequested = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     return frm.stoppedByError ? ErrorLog().Text() : std::string();
   }
 

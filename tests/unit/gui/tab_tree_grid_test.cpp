@@ -25,6 +25,7 @@
 #include "gui/part_tree.h"
 #include "gui/sort_grid.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 namespace pino {
 namespace {
@@ -52,14 +53,8 @@ class TabTreeGridTest : public ::testing::Test {
   std::string Run(const std::string& source) {
     frm.stoppedByError = false;
     frm.base.quitRequested = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     if (!frm.stoppedByError) return std::string();
     const std::string& log = ErrorLog().Text();
     return log.substr(0, log.find_first_of("\r\n"));

@@ -27,6 +27,7 @@
 #include "gui/part_layer.h"
 #include "gui/part_widgets.h"
 #include "platform/qt/qt_text.h"
+#include "../support/run_script.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PINO_UNDER_ASAN 1
@@ -63,14 +64,8 @@ class WindowPartsTest : public ::testing::Test {
   bool Run(const std::string& source) {
     frm.stoppedByError = false;
     frm.base.quitRequested = false;
-    std::string text = source;
-    PreprocessSource(frm.base, text);
-    ProgText prog = MakeProgText(text);
-    frm.base.source = prog;
-    DefineLabels(frm.base, prog, frm.base.fileName);
-    frm.base.pc = ProgPos(prog, 0);
     ErrorLog().Clear();
-    frm.RunProgram();
+    test::RunScriptText(frm, source);
     return !frm.stoppedByError;
   }
 
