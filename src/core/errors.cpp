@@ -1,7 +1,6 @@
 #include "core/errors.h"
 
 #include "core/out_of_memory.h"
-
 #include "core/pino_base.h"
 #include "textdata/sjis_string.h"
 

@@ -26,6 +26,7 @@
 #include "gui/bitmap.h"
 #include "gui/canvas.h"
 #include "gui/commands/commands.h"
+#include "gui/commands/part_args.h"
 #include "gui/main_window.h"
 #include "gui/model/dib_files.h"
 #include "gui/model/image_effects.h"
@@ -46,28 +47,9 @@ std::out_of_range RangeError() { return std::out_of_range("範囲チェックエ
 // stands for its content), else the value of the text. Image parts give
 // their picture, forms (and the main window) their drawing surface "img".
 TImageView& ImageArgument(TfrmPino& frm, const std::string& text) {
-  TPartLayer& layer = PartLayerOf(frm);
-  layer.MainRecord();
-  const auto find = [&](const std::string& name) -> TObjNode* {
-    TObjNode* record = name.empty() ? nullptr : frm.base.parts.FindByName(name);
-    return record && layer.Alive(record) ? record : nullptr;
-  };
-  const std::string name = RawLiteralText(text);
-  TObjNode* record = find(name);
-  if (!record) {
-    std::string value;
-    try {
-      value = frm.EvalArgText(text);
-    } catch (const std::exception&) {
-    }
-    if (value != name) record = find(value);
-  }
-  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"は、作成されていません。", name));
-  QWidget* w = layer.WidgetOf(record);
-  TImageView* view = nullptr;
-  if (record->id == 0) view = layer.MainImage();
-  else if (record->kind == kPartImage) view = dynamic_cast<TImageView*>(w);
-  else if (record->kind == kPartForm) view = FormImageOf(w);
+  TObjNode* record = FindLivePart(frm, text);
+  if (!record) throw EPino(FormatErrorMsg(frm.base, "部品\"%s\"は、作成されていません。", RawLiteralText(text)));
+  TImageView* view = ImageViewOf(frm, *record);
   if (!view) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、イメージではありません。", record->name));
   return *view;
 }
@@ -75,7 +57,7 @@ TImageView& ImageArgument(TfrmPino& frm, const std::string& text) {
 // A new 32-bit RGB picture whose size the script decides (through a control
 // or a text); one that cannot be made is a range error, never a null
 // picture worked on.
-QImage NewPicture(long long width, long long height, long long limit = kMaxDibSide) {
+QImage ScriptSizedPicture(long long width, long long height, long long limit = kMaxDibSide) {
   if (width < 1 || height < 1 || width > limit || height > limit) throw RangeError();
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) throw RangeError();
@@ -84,7 +66,7 @@ QImage NewPicture(long long width, long long height, long long limit = kMaxDibSi
 
 // The blank white picture drawing makes for a control that has none.
 QImage BlankPictureOf(const QWidget& view) {
-  QImage blank = NewPicture(std::max(1, view.width()), std::max(1, view.height()));
+  QImage blank = ScriptSizedPicture(std::max(1, view.width()), std::max(1, view.height()));
   blank.fill(Qt::white);
   return blank;
 }
@@ -112,7 +94,7 @@ TConstPixelView ConstPixelsOf(const QImage& rgb32) {
 }
 
 QImage ImageOfBuffer(const TPixelBuffer& pixels) {
-  QImage image = NewPicture(pixels.Width(), pixels.Height());
+  QImage image = ScriptSizedPicture(pixels.Width(), pixels.Height());
   const TConstPixelView v = pixels.View();
   for (int y = 0; y < v.height; ++y) std::copy_n(v.Row(y), static_cast<size_t>(v.width) * kPixelBytes, image.scanLine(y));
   return image;
@@ -193,7 +175,7 @@ void AntialiasTextOut(QImage& target, int x, int y, const QString& text, const Q
   const long long skipX = firstX - 1, skipY = firstY - 1;
   const long long cols = endX - skipX, rows = endY - skipY;
   // Within the picture's size, three times over.
-  QImage bigImage = NewPicture(3 * cols, 3 * rows, LLONG_MAX);
+  QImage bigImage = ScriptSizedPicture(3 * cols, 3 * rows, LLONG_MAX);
   bigImage.fill(Qt::black);
   {
     QPainter painter(&bigImage);

@@ -23,6 +23,7 @@
 #include "gui/bitmap.h"
 #include "gui/canvas.h"
 #include "gui/commands/commands.h"
+#include "gui/commands/part_args.h"
 #include "gui/main_window.h"
 #include "gui/model/dib_files.h"
 #include "gui/model/smooth_stretch.h"
@@ -56,37 +57,6 @@ void ProcessEvents(TfrmPino& frm) {
 QImage Stretched(const QImage& source, int width, int height) {
   const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
   return ImageOf(SmoothStretched(PixelsOf(rgb), width, height));
-}
-
-// A live part record by name (the text as it stands, then its value), or
-// null; no error is raised.
-TObjNode* FindLivePart(TfrmPino& frm, const std::string& text) {
-  TPartLayer& layer = PartLayerOf(frm);
-  layer.MainRecord();
-  const auto find = [&](const std::string& name) -> TObjNode* {
-    TObjNode* record = name.empty() ? nullptr : frm.base.parts.FindByName(name);
-    return record && layer.Alive(record) ? record : nullptr;
-  };
-  const std::string name = RawLiteralText(text);
-  if (TObjNode* record = find(name)) return record;
-  std::string value;
-  try {
-    value = frm.EvalArgText(text);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  return value != name ? find(value) : nullptr;
-}
-
-// The image view of an image or form part record (the main window's for
-// id 0); null for other kinds.
-TImageView* ImageViewOf(TfrmPino& frm, TObjNode& record) {
-  TPartLayer& layer = PartLayerOf(frm);
-  if (record.id == 0) return layer.MainImage();
-  QWidget* w = layer.WidgetOf(&record);
-  if (record.kind == kPartImage) return dynamic_cast<TImageView*>(w);
-  if (record.kind == kPartForm) return FormImageOf(w);
-  return nullptr;
 }
 
 // イメージ保存
@@ -316,6 +286,33 @@ void RegisterImageCommands(HandlerTable& table) {
   table.Set(425, CmdExtractIcon);
   table.Set(515, CmdResizeImage);
   table.Set(531, CmdGetImageFormats);
+}
+
+TObjNode* FindLivePart(TfrmPino& frm, const std::string& text) {
+  TPartLayer& layer = PartLayerOf(frm);
+  layer.MainRecord();
+  const auto find = [&](const std::string& name) -> TObjNode* {
+    TObjNode* record = name.empty() ? nullptr : frm.base.parts.FindByName(name);
+    return record && layer.Alive(record) ? record : nullptr;
+  };
+  const std::string name = RawLiteralText(text);
+  if (TObjNode* record = find(name)) return record;
+  std::string value;
+  try {
+    value = frm.EvalArgText(text);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return value != name ? find(value) : nullptr;
+}
+
+TImageView* ImageViewOf(TfrmPino& frm, TObjNode& record) {
+  TPartLayer& layer = PartLayerOf(frm);
+  if (record.id == 0) return layer.MainImage();
+  QWidget* w = layer.WidgetOf(&record);
+  if (record.kind == kPartImage) return dynamic_cast<TImageView*>(w);
+  if (record.kind == kPartForm) return FormImageOf(w);
+  return nullptr;
 }
 
 }  // namespace pino

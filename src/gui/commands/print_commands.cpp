@@ -294,33 +294,34 @@ void PopTwoPoints(TfrmPino& frm, TPinoPoint& from, TPinoPoint& to) {
   from = frm.ParsePoint(frm.PopArgText());
 }
 
-void CmdPrinterLine(TfrmPino& frm) {
+// The two corners of a shape, with the drawing pen, on the open page.
+template <class Draw>
+void PrinterShape(TfrmPino& frm, Draw draw) {
   TPinoPoint from, to;
   PopTwoPoints(frm, from, to);
   IPrintTarget& printer = PrinterOf(frm);
   TakeMainPen(frm, printer);
   OpenPrinter(frm);
-  ShapePainter(printer).drawLine(QPoint(Near(from.x), Near(from.y)), QPoint(Near(to.x), Near(to.y)));
+  draw(ShapePainter(printer), from, to);
 }
 
+void CmdPrinterLine(TfrmPino& frm) {
+  PrinterShape(frm, [](QPainter& painter, const TPinoPoint& from, const TPinoPoint& to) {
+    painter.drawLine(QPoint(Near(from.x), Near(from.y)), QPoint(Near(to.x), Near(to.y)));
+  });
+}
+
+// A rectangle or an ellipse without width or height draws nothing.
 void CmdPrinterRectangle(TfrmPino& frm) {
-  TPinoPoint from, to;
-  PopTwoPoints(frm, from, to);
-  IPrintTarget& printer = PrinterOf(frm);
-  TakeMainPen(frm, printer);
-  OpenPrinter(frm);
-  if (from.x == to.x || from.y == to.y) return;
-  ShapePainter(printer).drawRect(ShapeBox(from, to));
+  PrinterShape(frm, [](QPainter& painter, const TPinoPoint& from, const TPinoPoint& to) {
+    if (from.x != to.x && from.y != to.y) painter.drawRect(ShapeBox(from, to));
+  });
 }
 
 void CmdPrinterEllipse(TfrmPino& frm) {
-  TPinoPoint from, to;
-  PopTwoPoints(frm, from, to);
-  IPrintTarget& printer = PrinterOf(frm);
-  TakeMainPen(frm, printer);
-  OpenPrinter(frm);
-  if (from.x == to.x || from.y == to.y) return;
-  ShapePainter(printer).drawEllipse(ShapeBox(from, to));
+  PrinterShape(frm, [](QPainter& painter, const TPinoPoint& from, const TPinoPoint& to) {
+    if (from.x != to.x && from.y != to.y) painter.drawEllipse(ShapeBox(from, to));
+  });
 }
 
 // プリンタ文字描画: tabs expanded as 表示 expands them.

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_text.h"
 #include "library/commands.h"
 #include "../support/run_script.h"
+#include "gui_test_util.h"
 
 using namespace pino;
 
@@ -44,11 +45,7 @@ class ExampleFormTest : public ::testing::Test {
       return true;
     }();
     (void)registered;
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
     ErrorLog().Clear();
   }
 

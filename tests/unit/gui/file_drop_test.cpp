@@ -16,6 +16,7 @@
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
+#include "gui_test_util.h"
 
 using namespace pino;
 
@@ -27,11 +28,7 @@ class FileDropTest : public ::testing::Test {
   TMainWindow window{[] { return true; }};
 
   void SetUp() override {
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
     ErrorLog().Clear();
   }
   QWidget* WidgetOf(const std::string& name) { return window.Parts().WidgetOf(frm.base.parts.FindByName(name)); }

@@ -9,11 +9,23 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "core/pino.h"
+#include "gui/main_window.h"
 #include "platform/qt/qt_text.h"
 
 namespace pino::test {
 
 inline QString S(const std::string& sjis) { return platform::ToQString(sjis); }
+
+// The interpreter with its words and the main window attached, shown at
+// 640 x 400, as the runtime has them when a script starts.
+inline void AttachMainWindow(TfrmPino& frm, TMainWindow& window) {
+  frm.RegisterBuiltinWords();
+  frm.windows = &window;
+  window.AttachInterpreter(&frm);
+  window.resize(640, 400);
+  window.show();
+}
 
 // Runs `act` on the modal dialog as soon as it is open. A dialog that `act`
 // leaves open is a failure and is closed, so no test can hang on it.

@@ -46,11 +46,7 @@ class MenusTest : public ::testing::Test {
       return true;
     }();
     (void)registered;
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
     frm.base.fileName = "t.pnt";
   }
 

@@ -37,6 +37,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_text.h"
 #include "../support/run_script.h"
+#include "gui_test_util.h"
 
 using namespace pino;
 
@@ -48,11 +49,7 @@ class PartEventsTest : public ::testing::Test {
   TMainWindow window{[] { return true; }};
 
   void SetUp() override {
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
     ErrorLog().Clear();
   }
 

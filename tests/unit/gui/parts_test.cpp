@@ -15,6 +15,7 @@
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
+#include "gui_test_util.h"
 
 using namespace pino;
 
@@ -26,11 +27,7 @@ class PartsTest : public ::testing::Test {
   TMainWindow window{[] { return true; }};
 
   void SetUp() override {
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
   }
 
   TObjNode* RecordOf(const std::string& name) { return frm.base.parts.FindByName(name); }

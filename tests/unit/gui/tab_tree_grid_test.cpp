@@ -26,6 +26,7 @@
 #include "gui/sort_grid.h"
 #include "platform/qt/qt_text.h"
 #include "../support/run_script.h"
+#include "gui_test_util.h"
 
 namespace pino {
 namespace {
@@ -39,11 +40,7 @@ class TabTreeGridTest : public ::testing::Test {
       return true;
     }();
     (void)registered;
-    frm.RegisterBuiltinWords();
-    frm.windows = &window;
-    window.AttachInterpreter(&frm);
-    window.resize(640, 400);
-    window.show();
+    test::AttachMainWindow(frm, window);
     frm.base.fileName = "t.pnt";
   }
 
