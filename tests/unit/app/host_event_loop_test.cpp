@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,18 +150,27 @@ TEST(HostEventLoop, AWaitInProgressGoesOnInTheNewLoop) {
   FakeEventLoop target;
   RecordingWatcher watcher;
   std::string log;
+  using Clock = std::chrono::steady_clock;
+  const auto since = [](Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+  };
+  const Clock::time_point start = Clock::now();
+  long long handed_over_at = 0;
   loop.StartSingleShot(1, [&] {
     // The window layer loads while a wait is running.
     loop.HandOver(target, watcher);
+    handed_over_at = since(start);
     loop.StartSingleShot(200, [&] { log += "after-load,"; });
     log += "loaded,";
   });
-  // The rest of the 100 ms runs in the target, whose clock then stands at
-  // about 100; the 200 ms timer is still pending.
+  // What is left of the 100 ms runs in the target's clock; the 200 ms timer
+  // is still pending. A loaded machine may run the first timer late, so the
+  // share is measured, not assumed.
   EXPECT_TRUE(loop.Wait(100));
+  const long long waited_for_real = since(start);
   EXPECT_EQ(log, "loaded,");
-  EXPECT_GE(target.Now(), 90);
-  EXPECT_LE(target.Now(), 100);
+  EXPECT_LE(target.Now() + handed_over_at, 101);
+  EXPECT_GE(target.Now() + waited_for_real, 99);
   EXPECT_TRUE(loop.CanWake());
   loop.StartSingleShot(300, [&] { loop.Quit(2); });
   EXPECT_EQ(loop.Run(), 2);
