@@ -1,6 +1,6 @@
--- lines: a text of 200,000 "name,number" lines walked line by line, each line split
+-- lines: a text of 100,000 "name,number" lines walked line by line, each line split
 local parts = {}
-for i = 1, 200000 do
+for i = 1, 100000 do
   parts[#parts + 1] = "name" .. i .. "," .. (i % 1000) .. "\n"
 end
 local text = table.concat(parts)

@@ -1,6 +1,6 @@
-# lines: a text of 200,000 "name,number" lines walked line by line, each line split
+# lines: a text of 100,000 "name,number" lines walked line by line, each line split
 lines = []
-for i in range(1, 200001):
+for i in range(1, 100001):
     lines.append('name%d,%d' % (i, i % 1000))
 text = '\n'.join(lines) + '\n'
 count = 0

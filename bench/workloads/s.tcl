@@ -1,7 +1,7 @@
-# lines: a text of 200,000 "name,number" lines walked line by line, each line split
+# lines: a text of 100,000 "name,number" lines walked line by line, each line split
 proc main {} {
     set text ""
-    for {set i 1} {$i <= 200000} {incr i} {
+    for {set i 1} {$i <= 100000} {incr i} {
         append text "name$i,[expr {$i % 1000}]\n"
     }
     set count 0
