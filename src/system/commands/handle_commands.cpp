@@ -140,7 +140,9 @@ PHashNode RawHandle(TfrmPino& frm) { return frm.base.words.Find(Unquoted(frm.Pop
 void CmdCloseHandle(TfrmPino& frm) {
   PHashNode node = RawHandle(frm);
   if (!node) return;
-  StreamOf(frm, node);
+  TTextFileStream& stream = StreamOf(frm, node);
+  // The lines still held are written here, where a failure can be told.
+  Io(frm, [&] { stream.Flush(); });
   Handles(frm.base).Close(node);
   node->SetValue("");
   node->typeTag.clear();
