@@ -123,8 +123,8 @@ void TTextFileStream::FlushSameFile() {
   TOpenStreams& open = OpenStreams();
   std::lock_guard<std::mutex> guard(open.lock);
   for (TTextFileStream* s : open.streams) {
-    if (s->pending_.empty()) continue;
     if (s != this && (s->owner_ != owner_ || s->device_ != device_ || s->inode_ != inode_)) continue;
+    if (s->pending_.empty()) continue;
     if (s != this) knownSize_ = -1;  // another handle made the file longer
     s->Flush();
   }
