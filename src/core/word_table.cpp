@@ -493,12 +493,80 @@ const PHashNode* THash::Slot(std::string_view name) const {
   return SlotAt(name, buckets_ ? BucketOf(name) : 0);
 }
 
+uint32_t THash::FullHash(std::string_view name) {
+  // FNV-1a over the bytes.
+  uint32_t h = 2166136261u;
+  for (const unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+uint32_t THash::IndexedEntry(std::string_view name) const {
+  const Buckets& b = *buckets_;
+  const uint32_t hash = FullHash(name);
+  const size_t mask = b.index.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const IndexSlot& slot = b.index[i];
+    if (slot.entry == kNoEntry) return kNoEntry;
+    if (slot.hash == hash && b.entries[slot.entry].node->name == name) return slot.entry;
+  }
+}
+
+void THash::IndexAdd(uint32_t entry) {
+  Buckets& b = *buckets_;
+  const uint32_t hash = FullHash(b.entries[entry].node->name);
+  const size_t mask = b.index.size() - 1;
+  size_t i = hash & mask;
+  while (b.index[i].entry != kNoEntry) i = (i + 1) & mask;
+  b.index[i] = IndexSlot{entry, hash};
+}
+
+void THash::IndexRemove(uint32_t entry) {
+  Buckets& b = *buckets_;
+  const size_t mask = b.index.size() - 1;
+  size_t i = FullHash(b.entries[entry].node->name) & mask;
+  while (b.index[i].entry != entry) i = (i + 1) & mask;
+  // Later slots of the same run move up where their probe allows it, so
+  // that no search stops short at the freed slot.
+  for (size_t j = (i + 1) & mask; b.index[j].entry != kNoEntry; j = (j + 1) & mask) {
+    const size_t home = b.index[j].hash & mask;
+    // The slot at j may fill the hole at i when its home is not in (i, j].
+    const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!between) {
+      b.index[i] = b.index[j];
+      i = j;
+    }
+  }
+  b.index[i] = IndexSlot{};
+}
+
+void THash::Reindex() {
+  Buckets& b = *buckets_;
+  const size_t live = b.entries.size() - b.removed;
+  b.index.clear();
+  if (live < kIndexFrom) {
+    b.index.shrink_to_fit();
+    return;
+  }
+  size_t size = 1024;
+  while (size < 4 * live) size *= 2;
+  b.index.assign(size, IndexSlot{});
+  for (uint32_t i = 0; i < b.entries.size(); ++i)
+    if (b.entries[i].node) IndexAdd(i);
+}
+
+uint32_t THash::EntryAt(std::string_view name, uint8_t bucket) const {
+  const Buckets& b = *buckets_;
+  if (!b.index.empty()) return IndexedEntry(name);
+  for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next)
+    if (b.entries[i].node->name == name) return i;
+  return kNoEntry;
+}
+
 const PHashNode* THash::SlotAt(std::string_view name, uint8_t bucket) const {
   if (buckets_) {
     const Buckets& b = *buckets_;
-    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next)
-      if (b.entries[i].node->name == name) return &b.entries[i].node;
-    return nullptr;
+    const uint32_t at = EntryAt(name, bucket);
+    return at == kNoEntry ? nullptr : &b.entries[at].node;
   }
   for (const auto& node : few_)
     if (node->name == name) return &node;
@@ -533,23 +601,21 @@ bool THash::RemoveExact(std::string_view name) {
   }
   Buckets& b = *buckets_;
   const uint8_t bucket = BucketOf(name);
-  uint32_t before = kNoEntry;
-  for (uint32_t i = b.head[bucket]; i != kNoEntry; before = i, i = b.entries[i].next) {
-    Entry& entry = b.entries[i];
-    if (entry.node->name != name) continue;
-    ForgetNormalized(entry.node->name);
-    (before == kNoEntry ? b.head[bucket] : b.entries[before].next) = entry.next;
-    if (b.tail[bucket] == i) b.tail[bucket] = before;
-    // Taken out before it is dropped: dropping a word may drop others.
-    PHashNode removed = std::move(entry.node);
-    entry.next = kNoEntry;
-    ++b.removed;
-    --count_;
-    Changed();
-    if (b.removed > 32 && b.removed * 2 > b.entries.size()) Pack();
-    return true;
-  }
-  return false;
+  const uint32_t i = EntryAt(name, bucket);
+  if (i == kNoEntry) return false;
+  Entry& entry = b.entries[i];
+  ForgetNormalized(entry.node->name);
+  if (!b.index.empty()) IndexRemove(i);
+  (entry.prev == kNoEntry ? b.head[bucket] : b.entries[entry.prev].next) = entry.next;
+  (entry.next == kNoEntry ? b.tail[bucket] : b.entries[entry.next].prev) = entry.prev;
+  // Taken out before it is dropped: dropping a word may drop others.
+  PHashNode removed = std::move(entry.node);
+  entry.next = entry.prev = kNoEntry;
+  ++b.removed;
+  --count_;
+  Changed();
+  if (b.removed > 32 && b.removed * 2 > b.entries.size()) Pack();
+  return true;
 }
 
 void THash::MakeBuckets(size_t room) {
@@ -567,9 +633,17 @@ void THash::MakeBuckets(size_t room) {
 void THash::Append(PHashNode node, uint8_t bucket) {
   Buckets& b = *buckets_;
   const auto at = static_cast<uint32_t>(b.entries.size());
-  b.entries.push_back(Entry{std::move(node), kNoEntry});
+  b.entries.push_back(Entry{std::move(node), kNoEntry, b.tail[bucket]});
   (b.tail[bucket] == kNoEntry ? b.head[bucket] : b.entries[b.tail[bucket]].next) = at;
   b.tail[bucket] = at;
+  const size_t live = b.entries.size() - b.removed;
+  if (b.index.empty()) {
+    if (live >= kIndexFrom) Reindex();
+  } else if (2 * live > b.index.size()) {
+    Reindex();
+  } else {
+    IndexAdd(at);
+  }
 }
 
 void THash::Pack() {
@@ -580,7 +654,7 @@ void THash::Pack() {
     uint32_t last = kNoEntry;
     for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next) {
       const auto at = static_cast<uint32_t>(packed.size());
-      packed.push_back(Entry{std::move(b.entries[i].node), kNoEntry});
+      packed.push_back(Entry{std::move(b.entries[i].node), kNoEntry, last});
       (last == kNoEntry ? b.head[bucket] : packed[last].next) = at;
       last = at;
     }
@@ -588,6 +662,7 @@ void THash::Pack() {
   }
   b.entries.swap(packed);
   b.removed = 0;
+  Reindex();
 }
 
 void THash::Reserve(size_t words) {

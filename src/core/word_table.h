@@ -438,6 +438,17 @@ class THash : public TWordObject {
   struct Entry {
     PHashNode node;  // null: removed
     uint32_t next = kNoEntry;
+    uint32_t prev = kNoEntry;  // the entry before it in its bucket's chain
+  };
+  // The buckets give the listing order, but their chains grow with the
+  // table (a name's bucket is the sum of its bytes, so names that differ in
+  // their last digits share few buckets). Past kIndexFrom words an index
+  // open-addressed by a full hash of the name finds a word's entry at once;
+  // the chains still give the order.
+  static constexpr size_t kIndexFrom = 512;
+  struct IndexSlot {
+    uint32_t entry = kNoEntry;  // kNoEntry: free
+    uint32_t hash = 0;
   };
   struct Buckets {
     Buckets() {
@@ -448,7 +459,17 @@ class THash : public TWordObject {
     std::array<uint32_t, 256> tail;
     std::vector<Entry> entries;
     uint32_t removed = 0;  // empty entries
+    std::vector<IndexSlot> index;  // empty below kIndexFrom words; a power of two
   };
+  static uint32_t FullHash(std::string_view name);
+  // The entry of the name through the index (kNoEntry: absent).
+  uint32_t IndexedEntry(std::string_view name) const;
+  // The entry of the name, through the index or its bucket's chain.
+  uint32_t EntryAt(std::string_view name, uint8_t bucket) const;
+  // (Re)builds the index for the live entries, with room for twice as many.
+  void Reindex();
+  void IndexAdd(uint32_t entry);
+  void IndexRemove(uint32_t entry);
   void MakeBuckets(size_t room);
   void Append(PHashNode node, uint8_t bucket);
   void Pack();

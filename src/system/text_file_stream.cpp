@@ -4,15 +4,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "textdata/paths.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
 
-TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path) {
+namespace {
+
+// Every open stream, so that one with bytes held back is written out before
+// another stream, a command or the end of the process looks at its file.
+// Made once and never freed: the exit handler may run after static objects
+// are gone.
+struct TOpenStreams {
+  std::mutex lock;
+  std::vector<TTextFileStream*> streams;
+};
+
+TOpenStreams& OpenStreams() {
+  static TOpenStreams* open = [] {
+    auto* made = new TOpenStreams;
+    SetBeforeOsPathHook(&TTextFileStream::FlushAll);
+    std::atexit(&TTextFileStream::FlushAll);
+    return made;
+  }();
+  return *open;
+}
+
+}  // namespace
+
+TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path), owner_(std::this_thread::get_id()) {
   int flags = O_CLOEXEC;
   if (mode == kCreate) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -23,16 +50,84 @@ TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path) 
       default: flags |= O_RDWR; break;
     }
   }
+  TOpenStreams& open = OpenStreams();
+  // OsPath writes out what the other streams hold, so a stream opened with
+  // O_TRUNC or reading the same file starts from every byte written so far.
   fd_ = ::open(OsPath(path).c_str(), flags, 0666);
   if (fd_ < 0) Fail();
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  }
+  std::lock_guard<std::mutex> guard(open.lock);
+  open.streams.push_back(this);
 }
 
 TTextFileStream::~TTextFileStream() {
+  try {
+    Flush();
+  } catch (const std::exception&) {
+    // A handle closed or dropped cannot report anything any more.
+  }
+  {
+    TOpenStreams& open = OpenStreams();
+    std::lock_guard<std::mutex> guard(open.lock);
+    open.streams.erase(std::remove(open.streams.begin(), open.streams.end(), this), open.streams.end());
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
 void TTextFileStream::Fail() const {
   throw std::runtime_error("ファイル\"" + path_ + "\"の、読み込みか書き込みに、失敗しました。");
+}
+
+void TTextFileStream::Flush() {
+  if (pending_.empty()) return;
+  // Taken out first: a failure drops the bytes rather than failing again on
+  // every later access.
+  std::string bytes;
+  bytes.swap(pending_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, pendingAt_ + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail();
+    done += static_cast<size_t>(n);
+  }
+  const int64_t end = pendingAt_ + static_cast<int64_t>(done);
+  if (knownSize_ >= 0) knownSize_ = std::max(knownSize_, end);
+  // Keep the buffer's room for the next run of writes.
+  bytes.clear();
+  if (bytes.capacity() <= 2 * kWriteBufferSize) pending_.swap(bytes);
+}
+
+void TTextFileStream::FlushAll() {
+  TOpenStreams& open = OpenStreams();
+  const std::thread::id me = std::this_thread::get_id();
+  std::lock_guard<std::mutex> guard(open.lock);
+  for (TTextFileStream* s : open.streams) {
+    if (s->owner_ != me) continue;
+    // A command is about to touch some file by name: it may change its size.
+    s->knownSize_ = -1;
+    try {
+      s->Flush();
+    } catch (const std::exception&) {
+      // The handle's own next access reports its file; this caller is after
+      // another one.
+    }
+  }
+}
+
+void TTextFileStream::FlushSameFile() {
+  TOpenStreams& open = OpenStreams();
+  std::lock_guard<std::mutex> guard(open.lock);
+  for (TTextFileStream* s : open.streams) {
+    if (s != this && (s->owner_ != owner_ || s->device_ != device_ || s->inode_ != inode_)) continue;
+    if (s->pending_.empty()) continue;
+    if (s != this) knownSize_ = -1;  // another handle made the file longer
+    s->Flush();
+  }
 }
 
 void TTextFileStream::DropBuffer() { current_ = limit_ = 0; }
@@ -50,10 +145,24 @@ bool TTextFileStream::Fill() {
 }
 
 std::string TTextFileStream::ReadLine() {
+  FlushSameFile();
   std::string line;
   if (current_ >= limit_) filePos_ = position_;
   bool more = current_ < limit_ || Fill();
   while (more) {
+    // The bytes up to the next line end or lead byte go in one step.
+    size_t run = current_;
+    while (run < limit_) {
+      const unsigned char c = buffer_[run];
+      if (c == '\r' || c == '\n' || c == 0 || IsLeadByte(c)) break;
+      ++run;
+    }
+    line.append(reinterpret_cast<const char*>(buffer_) + current_, run - current_);
+    current_ = run;
+    if (current_ >= limit_) {
+      more = Fill();
+      continue;
+    }
     const unsigned char b = buffer_[current_];
     if (IsLeadByte(b)) {
       line += static_cast<char>(b);
@@ -65,14 +174,11 @@ std::string TTextFileStream::ReadLine() {
       if (current_ >= limit_ && !Fill()) break;
       if (buffer_[current_] == '\n') ++current_;
       break;
-    } else if (b == '\n' || b == 0) {
-      // A NUL ends the line like a line end and is consumed with it, so the
-      // next read goes on after it.
+    } else {
+      // LF, or a NUL, which ends the line like a line end and is consumed
+      // with it, so the next read goes on after it.
       ++current_;
       break;
-    } else {
-      line += static_cast<char>(b);
-      ++current_;
     }
     if (current_ >= limit_) more = Fill();
   }
@@ -82,23 +188,26 @@ std::string TTextFileStream::ReadLine() {
 
 void TTextFileStream::WriteBytes(std::string_view bytes) {
   DropBuffer();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, position_ + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail();
-    done += static_cast<size_t>(n);
-  }
-  position_ += static_cast<int64_t>(done);
+  // Held back only while the writes follow each other in the file.
+  if (!pending_.empty() && pendingAt_ + static_cast<int64_t>(pending_.size()) != position_) Flush();
+  if (pending_.empty()) pendingAt_ = position_;
+  pending_.append(bytes);
+  position_ += static_cast<int64_t>(bytes.size());
+  if (pending_.size() >= kWriteBufferSize) Flush();
 }
 
 void TTextFileStream::WriteLine(std::string_view text) {
-  std::string out(text);
-  out += "\r\n";
-  WriteBytes(out);
+  DropBuffer();
+  if (!pending_.empty() && pendingAt_ + static_cast<int64_t>(pending_.size()) != position_) Flush();
+  if (pending_.empty()) pendingAt_ = position_;
+  pending_.append(text);
+  pending_.append("\r\n", 2);
+  position_ += static_cast<int64_t>(text.size()) + 2;
+  if (pending_.size() >= kWriteBufferSize) Flush();
 }
 
 std::string TTextFileStream::ReadBytes(size_t n) {
+  FlushSameFile();
   DropBuffer();
   std::string out(n, '\0');
   size_t done = 0;
@@ -115,14 +224,21 @@ std::string TTextFileStream::ReadBytes(size_t n) {
 }
 
 int64_t TTextFileStream::Size() {
+  FlushSameFile();
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail();
+  knownSize_ = st.st_size;
   return st.st_size;
 }
 
-bool TTextFileStream::Eof() { return position_ >= Size(); }
+bool TTextFileStream::Eof() {
+  FlushSameFile();
+  if (knownSize_ >= 0 && position_ < knownSize_) return false;
+  return position_ >= Size();
+}
 
 void TTextFileStream::Seek(int64_t offset, int origin) {
+  FlushSameFile();
   int64_t target = origin == SEEK_END ? Size() + offset : offset;
   if (target < 0) target = 0;
   position_ = target;

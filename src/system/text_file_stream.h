@@ -4,17 +4,29 @@
 // The logical position is the offset of the next byte a line read returns;
 // line writes and binary reads and writes all work there, whatever the
 // read-ahead has fetched. I/O failures raise std::runtime_error.
+//
+// Writes are gathered in memory (up to kWriteBufferSize bytes, one run of
+// bytes that follow each other in the file) and written with one call. They
+// are written out before anything else looks at the file: a read, a seek,
+// the size or the end test on any handle of the same file, opening another
+// handle, closing, any command that hands a file name to the OS (OsPath),
+// and the end of the process. So every reader sees the bytes in the order
+// they were written, as if each write had gone to the file at once.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace pino {
 
 class TTextFileStream {
  public:
   static constexpr size_t kBufferSize = 4096;
+  static constexpr size_t kWriteBufferSize = 64 * 1024;
 
   // Open modes as scripts give them: the low two bits 0 read, 1 write, 2 read
   // and write; the share bits (16, 32, 48, 64) are accepted and ignored;
@@ -23,6 +35,7 @@ class TTextFileStream {
 
   // Opens the file (CP932 path); throws std::runtime_error when it cannot.
   TTextFileStream(std::string_view path, int mode);
+  // Writes out what it holds; a failure then is lost with the handle.
   ~TTextFileStream();
   TTextFileStream(const TTextFileStream&) = delete;
   TTextFileStream& operator=(const TTextFileStream&) = delete;
@@ -43,20 +56,38 @@ class TTextFileStream {
   void Seek(int64_t offset, int origin);
   int64_t Position() const { return position_; }
   int64_t Size();
+  // Writes out the bytes held back; raises std::runtime_error when the file
+  // does not take them (they are dropped then).
+  void Flush();
+
+  // Writes out what the streams of this thread hold (failures are dropped:
+  // the caller is about to touch a file, or the process is ending).
+  static void FlushAll();
 
  private:
   // Fills the buffer at the file's position; false when no data is left.
   bool Fill();
   void DropBuffer();
+  // Flushes every stream of this thread open on the same file as this one.
+  void FlushSameFile();
   [[noreturn]] void Fail() const;
 
   int fd_ = -1;
   std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::thread::id owner_;
   unsigned char buffer_[kBufferSize];
   size_t current_ = 0;  // next unread byte in the buffer
   size_t limit_ = 0;    // one past the valid bytes
   int64_t position_ = 0;
   int64_t filePos_ = 0;  // the file offset right after the last fill
+  std::string pending_;  // bytes not yet written, from pendingAt_ on
+  int64_t pendingAt_ = 0;
+  // The file's size when last asked (-1: not known). Only ever used to say
+  // "not at the end yet": at or past it the size is asked again, so a file
+  // that grows is still read to its new end.
+  int64_t knownSize_ = -1;
 };
 
 }  // namespace pino

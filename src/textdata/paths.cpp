@@ -1,6 +1,7 @@
 #include "textdata/paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -199,7 +200,16 @@ bool MatchFileMask(std::string_view name, std::string_view mask) {
   return false;
 }
 
-std::string OsPath(std::string_view path) { return platform::Cp932ToUtf8(SlashPath(path)); }
+namespace {
+std::atomic<void (*)()> beforeOsPath{nullptr};
+}  // namespace
+
+void SetBeforeOsPathHook(void (*hook)()) { beforeOsPath.store(hook, std::memory_order_relaxed); }
+
+std::string OsPath(std::string_view path) {
+  if (auto hook = beforeOsPath.load(std::memory_order_relaxed)) hook();
+  return platform::Cp932ToUtf8(SlashPath(path));
+}
 
 bool FileExists(std::string_view path) {
   if (path.empty()) return false;

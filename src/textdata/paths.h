@@ -36,8 +36,15 @@ std::string FileNamePart(std::string_view path);
 // "/"-separated.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// The UTF-8 name the OS takes for a script path.
+// The UTF-8 name the OS takes for a script path. Every file name the runtime
+// hands to the OS comes through here, so the hook set below runs before any
+// command touches a file by name.
 std::string OsPath(std::string_view path);
+
+// Run by OsPath before it converts a path (null: nothing). File handles set
+// it to write out the lines they hold, so that whatever reads or replaces a
+// file by name sees every line written to it so far.
+void SetBeforeOsPathHook(void (*hook)());
 
 // A name the OS gave (UTF-8) as script text: CP932, with every character
 // CP932 cannot hold shown as "〓" (never "?", which is a wildcard).

@@ -32,9 +32,14 @@ struct THandleList {
   };
   std::vector<Item> items;
 
+  // Compares the words' ownership rather than locking each weak pointer: a
+  // live node shares its control block only with the word it was opened on.
+  static bool Same(const std::weak_ptr<THashNode>& word, const PHashNode& node) {
+    return !word.owner_before(node) && !node.owner_before(word) && !word.expired();
+  }
   TTextFileStream* Find(const PHashNode& node) {
     for (Item& item : items) {
-      if (item.stream && item.word.lock() == node) return item.stream.get();
+      if (item.stream && Same(item.word, node)) return item.stream.get();
     }
     return nullptr;
   }
@@ -51,6 +56,12 @@ struct THandleList {
 // The list lives with the state (it goes when the state goes); this map only
 // finds it again.
 THandleList& Handles(TPinoBase& base) {
+  // The last state asked for answers at once: a loop over a file's lines
+  // asks on every line.
+  static TPinoBase* lastBase = nullptr;
+  static std::weak_ptr<THandleList> lastList;
+  static THandleList* lastRaw = nullptr;
+  if (&base == lastBase && !lastList.expired()) return *lastRaw;
   static std::unordered_map<TPinoBase*, std::weak_ptr<THandleList>> lists;
   std::shared_ptr<THandleList> list = lists[&base].lock();
   if (!list) {
@@ -58,6 +69,9 @@ THandleList& Handles(TPinoBase& base) {
     base.ownedObjects.push_back(list);
     lists[&base] = list;
   }
+  lastBase = &base;
+  lastList = list;
+  lastRaw = list.get();
   return *list;
 }
 
@@ -126,7 +140,9 @@ PHashNode RawHandle(TfrmPino& frm) { return frm.base.words.Find(Unquoted(frm.Pop
 void CmdCloseHandle(TfrmPino& frm) {
   PHashNode node = RawHandle(frm);
   if (!node) return;
-  StreamOf(frm, node);
+  TTextFileStream& stream = StreamOf(frm, node);
+  // The lines still held are written here, where a failure can be told.
+  Io(frm, [&] { stream.Flush(); });
   Handles(frm.base).Close(node);
   node->SetValue("");
   node->typeTag.clear();

@@ -207,8 +207,11 @@ TEST_F(WordTable, ManyWordsKeepTheirOrderThroughRemovals) {
     hash.Add(THashNode::CreateVariable(name, false, 0, std::to_string(i)));
     live.push_back(name);
   }
-  for (int i = 0; i < 600; ++i)
-    if (i % 5 != 0) ASSERT_GE(hash.Delete("語" + std::to_string(i), false), 0);
+  for (int i = 0; i < 600; ++i) {
+    if (i % 5 != 0) {
+      ASSERT_GE(hash.Delete("語" + std::to_string(i), false), 0);
+    }
+  }
   std::erase_if(live, [](const std::string& n) { return std::stoi(n.substr(2)) % 5 != 0; });
   for (int i = 600; i < 700; ++i) {
     const std::string name = "語" + std::to_string(i);
@@ -226,6 +229,53 @@ TEST_F(WordTable, ManyWordsKeepTheirOrderThroughRemovals) {
   EXPECT_EQ(hash.Find("語5", false)->Text(), "again");
   EXPECT_EQ(hash.Find("語6", false), nullptr);
   EXPECT_EQ(hash.Find("語650", false)->Text(), "650");
+}
+
+// A large table finds every word it holds and none it dropped, through
+// removals that empty runs of its index and through packing, and lists
+// them bucket by bucket in the order they were added.
+TEST_F(WordTable, LargeTableFindsEveryWordThroughRemovals) {
+  THash hash;
+  std::vector<std::string> live;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string name = "w" + std::to_string(i * 7919 % 30000);
+    hash.Add(THashNode::CreateVariable(name, false, 0, name));
+    live.push_back(name);
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+      if (i % 3 == static_cast<size_t>(round)) {
+        ASSERT_GE(hash.Delete(live[i], false), 0) << live[i];
+      } else {
+        kept.push_back(live[i]);
+      }
+    }
+    for (int i = 0; i < 2000; ++i) {
+      const std::string name = "r" + std::to_string(round) + "_" + std::to_string(i);
+      hash.Add(THashNode::CreateVariable(name, false, 0, name));
+      kept.push_back(name);
+    }
+    live.swap(kept);
+    ASSERT_EQ(hash.Count(), static_cast<int>(live.size()));
+    for (const auto& name : live) {
+      const PHashNode found = hash.Find(name, false);
+      ASSERT_TRUE(found) << name;
+      ASSERT_EQ(found->Text(), name);
+    }
+  }
+  for (int i = 0; i < 30000; ++i) {
+    const std::string name = "w" + std::to_string(i);
+    const bool held = std::find(live.begin(), live.end(), name) != live.end();
+    ASSERT_EQ(hash.Find(name, false) != nullptr, held) << name;
+  }
+  std::stable_sort(live.begin(), live.end(),
+                   [](const std::string& a, const std::string& b) { return THash::BucketOf(a) < THash::BucketOf(b); });
+  std::string expected;
+  for (const auto& name : live) expected += (expected.empty() ? "" : "\r\n") + name;
+  EXPECT_EQ(hash.GetNames(), expected);
+  EXPECT_EQ(hash.CloneHash()->GetNames(), expected);
+  EXPECT_EQ(hash.CloneHash()->Find(live.back(), false)->Text(), live.back());
 }
 
 // Whether a word's name normalises to a name, in a table past the short

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "mix_test_util.h"
 #include "system/text_file_stream.h"
+#include "textdata/paths.h"
 
 namespace pino {
 namespace {
@@ -149,6 +151,93 @@ TEST(TextFileStream, WritesAndBinaryReadsAtTheLogicalPosition) {
   EXPECT_EQ(stream.ReadBytes(4), std::string("\r\n\0\0", 4));
   EXPECT_TRUE(stream.Eof());
   EXPECT_THROW(TTextFileStream(tmp / "missing", 0), std::runtime_error);
+}
+
+// Writes are held back, but every read, seek, size and end test of any
+// handle on the file, a command that names a file, closing and opening
+// another handle see the bytes as if each write had gone to the file at once.
+TEST(TextFileStream, HeldBackWritesAreSeenByEveryLaterAccess) {
+  TempFolder tmp;
+  const std::string f = tmp / "f";
+  WriteFile(f, "");
+  {
+    TTextFileStream s(f, 2);
+    EXPECT_TRUE(s.Eof());
+    s.WriteLine("a表");
+    s.WriteLine("b");
+    EXPECT_TRUE(s.Eof());
+    EXPECT_EQ(s.Size(), 8);
+    s.Seek(0, SEEK_SET);
+    EXPECT_FALSE(s.Eof());
+    EXPECT_EQ(s.ReadLine(), "a表");
+    s.WriteLine("B");  // over "b", right after the line read
+    s.Seek(0, SEEK_END);
+    s.WriteBytes("tail");
+    s.Seek(2, SEEK_SET);  // back over bytes still held
+    s.WriteBytes("X");
+    s.Seek(0, SEEK_SET);
+    EXPECT_EQ(s.ReadBytes(12), "a\x95X\r\nB\r\ntail");
+    EXPECT_TRUE(s.Eof());
+    s.WriteLine("end");
+    EXPECT_EQ(ReadFile(f), "a\x95X\r\nB\r\ntail");  // still held
+    FileExists(tmp / "other");                     // a command naming any file
+    EXPECT_EQ(ReadFile(f), "a\x95X\r\nB\r\ntailend\r\n");
+    s.WriteLine("last");
+  }
+  EXPECT_EQ(ReadFile(f), "a\x95X\r\nB\r\ntailend\r\nlast\r\n");  // closing writes the rest
+
+  // Two handles on one file: each sees what the other wrote.
+  WriteFile(f, "");
+  TTextFileStream w(f, 2);
+  TTextFileStream r(f, 0);
+  EXPECT_TRUE(r.Eof());
+  for (int i = 0; i < 3; ++i) w.WriteLine("line" + std::to_string(i));
+  EXPECT_FALSE(r.Eof());
+  EXPECT_EQ(r.ReadLine(), "line0");
+  EXPECT_EQ(r.Size(), 21);
+  w.WriteLine("line3");
+  EXPECT_EQ(r.ReadLine(), "line1");
+  EXPECT_EQ(r.ReadLine(), "line2");
+  EXPECT_EQ(r.ReadLine(), "line3");
+  EXPECT_TRUE(r.Eof());
+  w.WriteLine("line4");
+  EXPECT_FALSE(r.Eof());
+  EXPECT_EQ(r.ReadLine(), "line4");
+  {
+    TTextFileStream third(f, 0);  // opening flushes: a new handle reads it all
+    EXPECT_EQ(third.ReadBytes(7), "line0\r\n");
+  }
+  // A file that grows behind the handles' back is read to its new end.
+  w.WriteLine("line5");
+  EXPECT_EQ(r.ReadLine(), "line5");
+  EXPECT_TRUE(r.Eof());
+  {
+    std::ofstream grow(f, std::ios::binary | std::ios::app);
+    grow << "line6\r\n";
+  }
+  EXPECT_FALSE(r.Eof());
+  EXPECT_EQ(r.ReadLine(), "line6");
+}
+
+// Many lines past the write buffer's size, copied from one handle to another.
+TEST(TextFileStream, LinesCopiedThroughTwoHandles) {
+  TempFolder tmp;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "行" + std::to_string(i) + (i % 7 ? "\r\n" : "\n");
+  WriteFile(tmp / "in", bytes);
+  WriteFile(tmp / "out", "");
+  std::string expected;
+  {
+    TTextFileStream in(tmp / "in", 0);
+    TTextFileStream out(tmp / "out", 2);
+    while (!in.Eof()) {
+      const std::string line = in.ReadLine();
+      out.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    EXPECT_EQ(out.Size(), static_cast<int64_t>(expected.size()));
+  }
+  EXPECT_EQ(ReadFile(tmp / "out"), expected);
 }
 
 }  // namespace
