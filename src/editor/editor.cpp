@@ -1210,6 +1210,12 @@ void TEditor::SetReadOnly(bool value) {
   if (Selected() && value) window_->SetCursor(caret_->Cursors().DefaultCursor);
 }
 
+void TEditor::SetColor(TColor value) {
+  if (value == color_) return;
+  color_ = value;
+  Invalidate();
+}
+
 void TEditor::SetScrollBars(TScrollStyle value) {
   if (value == scrollBars_) return;
   scrollBars_ = value;

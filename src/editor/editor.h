@@ -315,6 +315,10 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetHitStyle(TEditorHitStyle value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
+  // The background colour (clWhite by default); option colours of clNone
+  // stand for it as a background.
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value);
   int UndoListMax() const { return store_->UndoObj().UndoListMax(); }
@@ -529,6 +533,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   // Properties.
   TEditorHitStyle hitStyle_ = hsSelect;
   bool readOnly_ = false;
+  TColor color_ = clWhite;
   TScrollStyle scrollBars_ = ssBoth;
   int cursorState_ = 0;
 };
