@@ -457,6 +457,11 @@ class TEditor : public TPersistent, public IEditorStoreClient {
  private:
   friend class TEditorScreen;
   void RememberCaretCol(int col, bool vertical);
+  // The caret at a string index of a row. Columns stop at the column limit,
+  // so a position further right in a longer row is kept as an index while
+  // the caret stays where it was put; CaretIndex answers it.
+  void SetCaretToIndex(int row, int index);
+  int CaretIndex() const;
   TAttributeOptions AttributeOptions() const;
   int RowY(int row) const { return TextTop() + (row - topRow_) * RowHeight(); }
   int ColX(int col) const { return TextLeft() + (col - topCol_) * colWidth_; }
@@ -515,6 +520,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   bool settingRowCol_ = false;
   bool imeWindowPending_ = false;
   int underlineHidden_ = 0;
+  int exactRow_ = -1, exactCol_ = 0, exactIndex_ = 0;
 
   // Selection.
   TEditorSelectionMode selectionMode_ = smNormal;
