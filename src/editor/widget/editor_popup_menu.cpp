@@ -44,11 +44,9 @@ TEditorPopupMenu::TEditorPopupMenu(TEditorWidget& owner) : QMenu(&owner), owner_
   for (QAction* a : markJumpItems_) owner_.addAction(a);
   for (QAction* a : items_) owner_.addAction(a);
   for (QAction* a : owner_.actions()) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  // Before the first popup the items show as disabled.
-  for (size_t i = 0; i < kBoxSelMode; ++i) items_[i]->setEnabled(false);
+  // Open, the menu shows which items may act; closed, the actions are
+  // enabled, for as shortcuts they test their state when they fire.
   connect(this, &QMenu::aboutToShow, this, [this] { DoPopup(); });
-  // Closed, the actions stay enabled: as shortcuts they test their state
-  // when they fire.
   connect(this, &QMenu::aboutToHide, this, [this] {
     for (QAction* a : items_) a->setEnabled(true);
   });

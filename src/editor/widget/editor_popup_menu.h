@@ -28,7 +28,7 @@ class TEditorPopupMenu : public QMenu {
   QAction* MarkJumpAction(int mark) const { return markJumpItems_[static_cast<size_t>(mark)]; }
   // Whether an item may act now (what its enabled state shows).
   bool ItemUsable(Item item) const;
-  // Sets the enabled states and check marks as the menu shows them.
+  // Sets the enabled states and check marks as the open menu shows them.
   void DoPopup();
 
  private:

@@ -47,15 +47,6 @@ TShiftState ShiftOf(Qt::KeyboardModifiers m) {
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-// The bytes a row draws: at most 1000, or 1001 when the 1000th byte begins
-// a double-byte character.
-size_t DrawnLength(std::string_view s) {
-  if (s.size() <= static_cast<size_t>(kMaxCols)) return s.size();
-  size_t i = 0;
-  while (i < static_cast<size_t>(kMaxCols)) i += EditorCharLen(s, i);
-  return std::min(i, s.size());
-}
-
 }  // namespace
 
 TEditorWidget::TEditorWidget(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -553,14 +544,18 @@ void TEditorWidget::PaintRect(QPainter& p, const QRect& rect) {
 
 void TEditorWidget::PaintRow(QPainter& p, const QRect& rowRect, int x, TFountainParser& parser, int row, int y) {
   TEditor& ed = *editor_;
+  // The row as shown: tabs expanded, up to the column limit (1000 cells, or
+  // 1001 when a double-byte character ends there); a longer row is cut.
   const std::string s = ed.ExpandTabs(row);
+  const int width = ed.RowWidth(row);
+  const bool cut = width >= kMaxCols && static_cast<size_t>(ed.ColToIndex(row, width)) < ed.GetRowText(row).size();
   if (!ed.SelectionPainted()) {
-    PaintLine(p, rowRect, x, parser, row, s, y, false);
+    PaintLine(p, rowRect, x, parser, row, s, cut, y, false);
     return;
   }
   const TSelDraw& d = ed.SelDraw();
   if (row < d.StartRow || row > d.EndRow) {
-    PaintLine(p, rowRect, x, parser, row, s, y, false);
+    PaintLine(p, rowRect, x, parser, row, s, cut, y, false);
     return;
   }
   // The row in column ranges: before the selection, in it, after it.
@@ -588,13 +583,13 @@ void TEditorWidget::PaintRow(QPainter& p, const QRect& rowRect, int x, TFountain
                {std::max(xb, rowRect.left()), r, false}};
   for (const auto& part : parts) {
     if (part.to <= part.from) continue;
-    PaintLine(p, QRect(part.from, rowRect.top(), part.to - part.from, rowRect.height()), x, parser, row, s, y,
+    PaintLine(p, QRect(part.from, rowRect.top(), part.to - part.from, rowRect.height()), x, parser, row, s, cut, y,
               part.selected);
   }
 }
 
 void TEditorWidget::PaintLine(QPainter& p, const QRect& rowRect, int x, TFountainParser& parser, int row,
-                              const std::string& s, int y, bool selected) {
+                              const std::string& s, bool cut, int y, bool selected) {
   TEditor& ed = *editor_;
   TEditorScreenStrings& store = ed.Store();
   const int colw = ed.ColWidth();
@@ -608,8 +603,7 @@ void TEditorWidget::PaintLine(QPainter& p, const QRect& rowRect, int x, TFountai
   p.setClipRect(rowRect, Qt::IntersectClip);
   p.fillRect(rowRect, rowBack);
 
-  const size_t drawn = DrawnLength(s);
-  const int limitX = x + static_cast<int>(drawn) * colw;
+  const int limitX = x + static_cast<int>(s.size()) * colw;
   if ((static_cast<long long>(s.size()) + 5) * colw >= ed.ScrollX()) {
     int right = std::min(rowRect.right() + 1, limitX);
     if (!s.empty()) {
@@ -655,7 +649,7 @@ void TEditorWidget::PaintLine(QPainter& p, const QRect& rowRect, int x, TFountai
   p.setClipRect(rowRect, Qt::IntersectClip);
   const TEditorMarks& marks = ed.Marks();
   auto markColor = [&](const TEditorMark& m) { return selected ? selText : Foreground(m.Color()); };
-  if (drawn < s.size()) {
+  if (cut) {
     if (marks.HideMark().Visible()) DrawHideMark(p, endX, y, markColor(marks.HideMark()));
   } else {
     const int kind = ed.GetRowKind(row);

@@ -114,7 +114,7 @@ class TEditorWidget : public QAbstractScrollArea, public IEditorView {
   // One row's text with its tokens, clipped to rowRect; selected: in the
   // selection colours.
   void PaintLine(QPainter& p, const QRect& rowRect, int x, TFountainParser& parser, int row, const std::string& s,
-                 int y, bool selected);
+                 bool cut, int y, bool selected);
   void DrawTextRun(QPainter& p, const QRect& clip, int x, int y, std::string_view s, TFontStyles style);
   void DrawEofMark(QPainter& p, int x, int y);
   void DrawRetMark(QPainter& p, int x, int y, const QColor& c);
