@@ -54,6 +54,9 @@ TEditorWidget::TEditorWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::IBeamCursor);
+  // Without a button held the pointer still sets the cursor (margins, a
+  // selection that can be dragged).
+  viewport()->setMouseTracking(true);
   setFrameShape(QFrame::StyledPanel);
   clipboard_ = std::make_unique<TQtEditorClipboard>();
   ApplyFont();
