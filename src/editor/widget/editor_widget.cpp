@@ -337,7 +337,7 @@ bool TEditorWidget::event(QEvent* e) {
 }
 
 bool TEditorWidget::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Resize) {
+  if (e->type() == QEvent::Resize && editor_) {
     const bool r = QAbstractScrollArea::viewportEvent(e);
     try {
       editor_->SizeChanged();
@@ -494,6 +494,7 @@ void TEditorWidget::focusOutEvent(QFocusEvent* e) {
 // --- Painting ---------------------------------------------------------------------------------
 
 void TEditorWidget::paintEvent(QPaintEvent* e) {
+  if (!editor_) return;
   QPainter p(viewport());
   try {
     PaintRect(p, e->rect());
