@@ -633,31 +633,54 @@ void TEditor::PosToRowColRaw(int x, int y, bool rounded, int& row, int& col) con
 }
 
 int TEditor::RowsToOffset(int startRow, int row, int col) const {
+  const int from = std::max(0, startRow), to = std::min(row, RowCount());
   int offset = 0;
-  for (int r = std::max(0, startRow); r < row && r < RowCount(); ++r) {
-    offset += static_cast<int>(GetRowText(r).size());
-    const int kind = GetRowKind(r);
-    offset += kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0;
+  if (from < to) {
+    offset = static_cast<int>(store_->OffsetOfRow(to) - store_->OffsetOfRow(from));
+    // The last row, without a line break, counts one.
+    if (to == RowCount() && GetRowKind(to - 1) == rkEof) ++offset;
   }
   return offset + ColToIndex(row, col);
 }
 
-void TEditor::SetCaretFromOffset(int startRow, int offset) {
-  int r = std::max(0, startRow);
-  int rest = offset;
-  for (; r < RowCount(); ++r) {
-    const int kind = GetRowKind(r);
-    const int weight = static_cast<int>(GetRowText(r).size()) + (kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0);
-    if (weight > rest || kind == rkEof) break;
-    rest -= weight;
+std::pair<int, int> TEditor::RowOfOffset(int startRow, int offset) const {
+  const int from = std::max(0, startRow);
+  if (offset < 0 || from >= RowCount()) return {from, offset};
+  int64_t rest = 0;
+  int r = store_->RowAtOffset(store_->OffsetOfRow(from) + offset, rest);
+  // A walk over the rows ends on the last row when it has no line break.
+  if (r >= RowCount() && GetRowKind(RowCount() - 1) == rkEof) {
+    r = RowCount() - 1;
+    rest = store_->OffsetOfRow(from) + offset - store_->OffsetOfRow(r);
   }
+  return {r, static_cast<int>(rest)};
+}
+
+void TEditor::SetCaretFromOffset(int startRow, int offset) {
+  const auto [r, rest] = RowOfOffset(startRow, offset);
   if (r >= RowCount()) {
     SetRow(r);
     SetCol(RowWidth(row_));
     return;
   }
-  SetRow(r);
-  SetCol(std::min(StrWidth(GetRowText(r), rest), RowWidth(r)));
+  SetCaretToIndex(r, rest);
+}
+
+void TEditor::SetCaretToIndex(int row, int index) {
+  SetRow(row);
+  SetCol(std::min(StrWidth(GetRowText(row), index), RowWidth(row)));
+  exactRow_ = -1;
+  if (row_ == row && row_ < RowCount() && index > ColToIndex(row_, col_)) {
+    exactRow_ = row_;
+    exactCol_ = col_;
+    exactIndex_ = index;
+  }
+}
+
+int TEditor::CaretIndex() const {
+  const int index = ColToIndex(row_, col_);
+  if (exactRow_ != row_ || exactCol_ != col_ || row_ >= RowCount()) return index;
+  return std::max(index, std::min(exactIndex_, static_cast<int>(GetRowText(row_).size())));
 }
 
 bool TEditor::WordMove(int& row, int& col, int direction) {
@@ -827,7 +850,7 @@ void TEditor::InitSelection() {
   if (RowCount() == 0) return;
   selState_ = sstInit;
   selAnchorRow_ = row_;
-  selAnchorIndex_ = ColToIndex(row_, col_);
+  selAnchorIndex_ = CaretIndex();
   selAnchorCol_ = selectionMode_ == smBox ? col_ : std::min(col_, RowWidth(row_));
   selStr_ = {row_, row_, selAnchorIndex_, selAnchorIndex_};
   selDraw_ = {row_, row_, selAnchorCol_, selAnchorCol_};
@@ -850,7 +873,7 @@ void TEditor::SelectionChanged() {
 
 void TEditor::UpdateSelection() {
   if (!SelectionVisible()) return;
-  const int index = ColToIndex(row_, col_);
+  const int index = CaretIndex();
   selStr_.StartRow = std::min(selAnchorRow_, row_);
   selStr_.EndRow = std::max(selAnchorRow_, row_);
   if (selAnchorRow_ < row_) {
@@ -1083,10 +1106,7 @@ int TEditor::GetSelStart() const {
     row = row_;
     index = ColToIndex(row_, col_);
   }
-  int offset = 0;
-  for (int r = 0; r < row && r < RowCount(); ++r)
-    offset += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return offset + index;
+  return static_cast<int>(store_->OffsetOfRow(row)) + index;
 }
 
 void TEditor::SetSelStart(int value) {
@@ -1154,7 +1174,7 @@ void TEditor::SetSelLength(int value) {
     SetCol(col);
   }
   InitSelection();
-  const int startOffset = ColToIndex(row_, col_);
+  const int startOffset = CaretIndex();
   int rest = value;
   int r = row_;
   bool first = true;
@@ -1167,8 +1187,7 @@ void TEditor::SetSelLength(int value) {
     first = false;
   }
   if (r < RowCount()) {
-    SetRow(r);
-    SetCol(std::min(StrWidth(GetRowText(r), rest + (first ? startOffset : 0)), RowWidth(r)));
+    SetCaretToIndex(r, rest + (first ? startOffset : 0));
   } else {
     SetRow(RowCount());
     SetCol(RowWidth(row_));
@@ -1208,6 +1227,12 @@ void TEditor::SetReadOnly(bool value) {
   if (value == readOnly_ || SelDragging()) return;
   readOnly_ = value;
   if (Selected() && value) window_->SetCursor(caret_->Cursors().DefaultCursor);
+}
+
+void TEditor::SetColor(TColor value) {
+  if (value == color_) return;
+  color_ = value;
+  Invalidate();
 }
 
 void TEditor::SetScrollBars(TScrollStyle value) {

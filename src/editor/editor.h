@@ -242,6 +242,10 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetImeWindowToCaret();
   void PosToRowColRaw(int x, int y, bool rounded, int& row, int& col) const;
   int RowsToOffset(int startRow, int row, int col) const;
+  // The row a character offset from a row falls in, and the offset within
+  // it (a row's line break belongs to it; past the text: the row after the
+  // last, or the last row when it has no line break).
+  std::pair<int, int> RowOfOffset(int startRow, int offset) const;
   void SetCaretFromOffset(int startRow, int offset);
   bool WordMove(int& row, int& col, int direction);
   int IndentOfLineAbove(int row);
@@ -315,6 +319,10 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetHitStyle(TEditorHitStyle value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
+  // The background colour (clWhite by default); option colours of clNone
+  // stand for it as a background.
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value);
   int UndoListMax() const { return store_->UndoObj().UndoListMax(); }
@@ -453,6 +461,11 @@ class TEditor : public TPersistent, public IEditorStoreClient {
  private:
   friend class TEditorScreen;
   void RememberCaretCol(int col, bool vertical);
+  // The caret at a string index of a row. Columns stop at the column limit,
+  // so a position further right in a longer row is kept as an index while
+  // the caret stays where it was put; CaretIndex answers it.
+  void SetCaretToIndex(int row, int index);
+  int CaretIndex() const;
   TAttributeOptions AttributeOptions() const;
   int RowY(int row) const { return TextTop() + (row - topRow_) * RowHeight(); }
   int ColX(int col) const { return TextLeft() + (col - topCol_) * colWidth_; }
@@ -511,6 +524,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   bool settingRowCol_ = false;
   bool imeWindowPending_ = false;
   int underlineHidden_ = 0;
+  int exactRow_ = -1, exactCol_ = 0, exactIndex_ = 0;
 
   // Selection.
   TEditorSelectionMode selectionMode_ = smNormal;
@@ -529,6 +543,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   // Properties.
   TEditorHitStyle hitStyle_ = hsSelect;
   bool readOnly_ = false;
+  TColor color_ = clWhite;
   TScrollStyle scrollBars_ = ssBoth;
   int cursorState_ = 0;
 };

@@ -39,11 +39,7 @@ std::vector<std::string> SplitLines(std::string_view s) {
 
 // --- Measures -------------------------------------------------------------------------
 
-int TEditor::GetTextLen() const {
-  int n = 0;
-  for (int r = 0; r < RowCount(); ++r) n += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return n;
-}
+int TEditor::GetTextLen() const { return static_cast<int>(store_->OffsetOfRow(RowCount())); }
 
 std::string TEditor::RowsToText(const TEditorStringList& list) {
   size_t n = 0;
@@ -81,13 +77,20 @@ void TEditor::InsertText(std::string_view s) {
 void TEditor::InsertChars(std::string_view s) { InsertTextCore(s, true); }
 
 void TEditor::InsertTextCore(std::string_view s, bool typed) {
-  if (s.empty()) return;
+  if (s.empty()) {
+    // Replacing a selection with nothing deletes it.
+    if (Selected()) DeleteSelection();
+    return;
+  }
   TEditorOperation operation(*this);
   int first, last, baseRow, offset;
   std::string text;
   if (Selected()) {
     baseRow = std::max(store_->LineHead(selStr_.StartRow), selStr_.StartRow - 1);
-    offset = RowsToOffset(baseRow, selDraw_.StartRow, selDraw_.StartCol);
+    // A selection may start right of the column limit: its string index
+    // places the caret.
+    offset = selectionMode_ == smBox ? RowsToOffset(baseRow, selDraw_.StartRow, selDraw_.StartCol)
+                                     : RowsToOffset(baseRow, selStr_.StartRow, 0) + selStr_.StartIndex;
     TEditorStringList list;
     RowsWithoutSelection(list);
     const size_t join = static_cast<size_t>(std::max(1, list.RowData(0))) - 1;
@@ -297,7 +300,7 @@ bool TEditor::Search(std::string_view value, TSearchOptions options) {
       pos = selStr_.EndIndex + 1;
     } else {
       first = row_;
-      pos = ColToIndex(row_, col_);
+      pos = CaretIndex();
     }
     if (first >= RowCount()) return false;
     for (;;) {
@@ -570,7 +573,10 @@ void TEditor::DeleteKey() {
   const int base = std::max(0, std::max(store_->LineHead(row_), row_ - 1));
   CaretBeginUpdate();
   HideUnderline();
-  if (col_ >= width) {
+  // The cells stop at the column limit; a longer row still has characters
+  // at and after the caret there.
+  const int caretIndex = CaretIndex();
+  if (col_ >= width && static_cast<size_t>(caretIndex) >= s.size()) {
     if (kind != rkEof) {
       const int offset = RowsToOffset(base, row_, col_) + (col_ - width);
       std::string text = s + std::string(static_cast<size_t>(col_ - width), ' ');
@@ -585,12 +591,12 @@ void TEditor::DeleteKey() {
   } else {
     int c = col_;
     while (c > 0 && CellAt(attr, c) == '3') --c;
-    const int index = ColToIndex(row_, c);
-    const size_t n = CellAt(attr, c) == '4' ? 2 : 1;
+    const int index = c == col_ ? caretIndex : ColToIndex(row_, c);
+    const size_t n = EditorCharLen(s, static_cast<size_t>(index));
     std::string text = s;
     text.erase(static_cast<size_t>(index), n);
     store_->AppendRowBreak(row_, text);
-    ReplaceRows(row_, row_, text, base, RowsToOffset(base, row_, c));
+    ReplaceRows(row_, row_, text, base, RowsToOffset(base, row_, 0) + index);
   }
   ShowUnderline();
   CaretEndUpdate();
@@ -883,22 +889,12 @@ std::pair<int, int> TEditor::EmGetSel() const {
 int TEditor::EmLineIndex(int row) const {
   if (row == -1) row = row_;
   if (row < 0 || row >= RowCount()) return -1;
-  int offset = 0;
-  for (int r = 0; r < row; ++r) offset += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return offset;
+  return static_cast<int>(store_->OffsetOfRow(row));
 }
 
 int TEditor::EmLineFromChar(int offset) const {
   if (offset == -1) return SelectionVisible() ? selStr_.StartRow : row_;
-  int rest = offset;
-  int r = 0;
-  for (; r < RowCount(); ++r) {
-    const int kind = GetRowKind(r);
-    const int weight = static_cast<int>(GetRowText(r).size()) + (kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0);
-    if (weight > rest || kind == rkEof) break;
-    rest -= weight;
-  }
-  return r;
+  return RowOfOffset(0, offset).first;
 }
 
 int TEditor::EmLineLength(int offset) const {
