@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -53,6 +54,9 @@ QString ScriptLiteral(const QString& text) {
 // Chromium refuses its sandbox, and without a GPU (or offscreen) it renders
 // in software. What the user set in the environment stays.
 void PrepareEnvironment() {
+  // The engine's report of its start-up settings is no output of the
+  // script's (QT_LOGGING_RULES still overrides this).
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
