@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
@@ -107,6 +108,9 @@ void OpenPlainWindow(QWebEngineNewWindowRequest& request) {
   window->resize(800, 600);
   ConnectPlainNewWindows(window->page());
   QObject::connect(window, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
+  // Its page must be gone before the engine's profile is, at the end of
+  // the run.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
   request.openIn(window->page());
   window->show();
 }

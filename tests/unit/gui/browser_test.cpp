@@ -281,6 +281,28 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Property("受取ブラウザ", "URL") == Url("c.html"); }, 15000));
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
   EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
+
+  // A part that cannot take a page: nothing opens.
+  RunOk("決定ボタンを作る。\r\nブラウザ新規ブラウザは「決定ボタン」\r\n");
+  ClickPage("閲覧ブラウザ", QPoint(20, 90));
+  ASSERT_TRUE(WaitForValue("開数", "3"));
+  QTest::qWait(500);
+  EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
+
+  // No part of that name: a plain browser window of its own.
+  RunOk("ブラウザ新規ブラウザは「」\r\n");
+  ClickPage("閲覧ブラウザ", QPoint(20, 90));
+  ASSERT_TRUE(WaitForValue("開数", "4"));
+  QWidget* opened = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->isVisible() && w->windowTitle() == platform::ToQString("三")) opened = w;
+        return opened != nullptr;
+      },
+      15000));
+  if (opened) opened->close();
+  EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
 }
 
 TEST_F(BrowserTest, ErrorLinesNameTheWordOrThePartAndTheKindWanted) {
