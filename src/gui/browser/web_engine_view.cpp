@@ -79,6 +79,16 @@ bool HelperProcessPresent() {
   return QFileInfo(path).isExecutable();
 }
 
+// Runs one of the part's callbacks from inside the engine's signals: nothing
+// it throws may cross the event dispatch.
+template <class F>
+void Quietly(const F& call) {
+  try {
+    call();
+  } catch (...) {
+  }
+}
+
 class WebView;
 
 // A page that asks its view before it moves.
@@ -127,14 +137,14 @@ class WebView final : public QWebEngineView, public IBrowserView {
       switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
           opened_ = true;
-          if (navigationStarted) navigationStarted();
+          if (navigationStarted) Quietly(navigationStarted);
           break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
-          if (navigationComplete) navigationComplete();
+          if (navigationComplete) Quietly(navigationComplete);
           break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
-          if (navigationStopped) navigationStopped();
+          if (navigationStopped) Quietly(navigationStopped);
           break;
       }
     });
@@ -147,7 +157,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
   void Navigate(const QUrl& url) override {
     opened_ = true;
     // The load is under way from here: its steps arrive later.
-    if (navigationStarted) navigationStarted();
+    if (navigationStarted) Quietly(navigationStarted);
     page_->load(url);
   }
 
@@ -183,8 +193,9 @@ class WebView final : public QWebEngineView, public IBrowserView {
   QString Title() const override { return opened_ ? page_->title() : QString(); }
 
   bool AllowNavigation(const QUrl& url) {
-    if (!beforeNavigate) return true;
-    return beforeNavigate(url);
+    bool allow = true;
+    if (beforeNavigate) Quietly([&] { allow = beforeNavigate(url); });
+    return allow;
   }
 
  private:
@@ -221,7 +232,10 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   void NewWindowRequested(QWebEngineNewWindowRequest& request) {
     NewWindowChoice choice;
-    if (newWindow) choice = newWindow(request.requestedUrl());
+    if (newWindow) {
+      choice.cancel = true;  // unless the part answers
+      Quietly([&] { choice = newWindow(request.requestedUrl()); });
+    }
     if (choice.cancel) return;
     if (choice.target) {
       choice.target->Navigate(request.requestedUrl());

@@ -305,6 +305,27 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
 }
 
+// What a script gives as the address: URLs as they are, paths in Windows or
+// Linux form as file URLs (表 and ソ end in the byte of "\\", which is no
+// separator), anything else as typed into an address bar.
+TEST(BrowserUrl, AddressesAndPathsBecomeUrls) {
+  struct Case {
+    const char* text;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8000/a.html?q=1", "http://127.0.0.1:8000/a.html?q=1"},
+      {"about:blank", "about:blank"},
+      {"file:///tmp/a.html", "file:///tmp/a.html"},
+      {"C:\\表\\ソ.html", "file:///表/ソ.html"},
+      {"/tmp/形.html", "file:///tmp/形.html"},
+      {"  www.example.com ", "http://www.example.com"},
+      {"", "about:blank"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BrowserUrlOfText(c.text).toString(), platform::ToQString(c.url)) << c.text;
+}
+
 TEST_F(BrowserTest, ErrorLinesNameTheWordOrThePartAndTheKindWanted) {
   RunOk("決定ボタンを作る。\r\nX=1\r\n");
   const std::string wrongKind = "[エラー] t.pnt(1行目): \"決定ボタン\"命令の引数に誤りがあります。ブラウザ部品を指定してください。";
