@@ -306,7 +306,7 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
 }
 
 // What a script gives as the address: URLs as they are, paths in Windows or
-// Linux form as file URLs (表 and ソ end in the byte of "\\", which is no
+// Linux form as file URLs (表 and ソ end in the byte of "\", which is no
 // separator), anything else as typed into an address bar.
 TEST(BrowserUrl, AddressesAndPathsBecomeUrls) {
   struct Case {
