@@ -22,6 +22,9 @@ namespace pino {
 
 namespace {
 
+// How long a load that was asked for may take to begin.
+constexpr int kNotBegunMs = 5000;
+
 // The module's entry, opened once for the process.
 BrowserModuleEntry BrowserEntry() {
   static std::mutex mutex;
@@ -60,13 +63,22 @@ TBrowserPart* TBrowserPart::Create() {
 
 TBrowserPart::~TBrowserPart() { Loaded(); }
 
-void TBrowserPart::Loading(IEventLoop* loop) {
-  if (wakeSource_ || !loop) return;
+void TBrowserPart::Loading(IEventLoop* loop, bool begun) {
+  if (!loop) return;
+  if (!notBegun_) {
+    notBegun_ = new QTimer(this);
+    notBegun_->setSingleShot(true);
+    connect(notBegun_, &QTimer::timeout, this, [this] { Loaded(); });
+  }
+  if (begun) notBegun_->stop();
+  else notBegun_->start(kNotBegunMs);
+  if (wakeSource_) return;
   loop_ = loop;
   wakeSource_ = loop->AddWakeSource();
 }
 
 void TBrowserPart::Loaded() {
+  if (notBegun_) notBegun_->stop();
   if (!wakeSource_) return;
   const int source = wakeSource_;
   wakeSource_ = 0;

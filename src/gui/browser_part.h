@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <string>
@@ -24,8 +25,10 @@ class TBrowserPart : public QWidget {
   IBrowserView& View() { return *view_; }
 
   // While a page loads, its arrival may still wake the script: a headless
-  // program that waits for it does not count as come to rest.
-  void Loading(IEventLoop* loop);
+  // program that waits for it does not count as come to rest. A load that
+  // was only asked for (`begun` false) and does not begin within a few
+  // seconds counts as none.
+  void Loading(IEventLoop* loop, bool begun);
   void Loaded();
 
   struct PassKey {};
@@ -36,6 +39,7 @@ class TBrowserPart : public QWidget {
   IBrowserView* view_ = nullptr;
   IEventLoop* loop_ = nullptr;
   int wakeSource_ = 0;
+  QTimer* notBegun_ = nullptr;
 };
 
 // The address a script gives for a page: a URL with its scheme as it is, a

@@ -292,12 +292,14 @@ void TPartLayer::ConnectBrowser(TBrowserPart* browser, int id) {
     return layer ? layer->BrowserNewWindow(id) : IBrowserView::NewWindowChoice{};
   };
   QPointer<TBrowserPart> part(browser);
-  view.navigationStarted = [layer, part] {
-    if (layer && part && layer->frm_) part->Loading(layer->frm_->loop);
+  view.navigationStarted = [layer, part](bool begun) {
+    if (layer && part && layer->frm_) part->Loading(layer->frm_->loop, begun);
   };
+  // The load is over before the code runs: a page the code opens keeps
+  // the program awake again.
   view.navigationComplete = [layer, part, id] {
-    if (layer) layer->FireEvent(id, 7);
     if (part) part->Loaded();
+    if (layer) layer->FireEvent(id, 7);
   };
   view.navigationStopped = [part] {
     if (part) part->Loaded();

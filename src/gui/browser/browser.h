@@ -50,13 +50,15 @@ class IBrowserView {
   // Set by the part. A navigation of the page itself (an address, a link,
   // back, forward) goes ahead only when beforeNavigate allows it;
   // newWindow decides where a page that asks for a new window opens;
-  // navigationStarted opens every load (possibly more than once), and
-  // either navigationComplete (the page arrived, or the engine shows why
-  // it could not) or navigationStopped (refused, or given up for another
-  // load) closes it.
+  // navigationStarted opens every load (possibly more than once: `begun`
+  // is false when the view was only asked to go somewhere, where a load
+  // may or may not follow, and true once a load has begun), and either
+  // navigationComplete (the page arrived, or the engine shows why it could
+  // not) or navigationStopped (refused, or given up for another load)
+  // closes it.
   std::function<bool(const QUrl& url)> beforeNavigate;
   std::function<NewWindowChoice(const QUrl& url)> newWindow;
-  std::function<void()> navigationStarted;
+  std::function<void(bool begun)> navigationStarted;
   std::function<void()> navigationComplete;
   std::function<void()> navigationStopped;
 };

@@ -137,7 +137,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
       switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
           opened_ = true;
-          if (navigationStarted) Quietly(navigationStarted);
+          if (navigationStarted) Quietly([this] { navigationStarted(true); });
           break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -157,15 +157,19 @@ class WebView final : public QWebEngineView, public IBrowserView {
   void Navigate(const QUrl& url) override {
     opened_ = true;
     // The load is under way from here: its steps arrive later.
-    if (navigationStarted) Quietly(navigationStarted);
+    Asked();
     page_->load(url);
   }
 
   void Back() override {
-    if (page_->history()->canGoBack()) page_->history()->back();
+    if (!page_->history()->canGoBack()) return;
+    Asked();
+    page_->history()->back();
   }
   void Forward() override {
-    if (page_->history()->canGoForward()) page_->history()->forward();
+    if (!page_->history()->canGoForward()) return;
+    Asked();
+    page_->history()->forward();
   }
 
   bool BodyHtml(QString& html) override {
@@ -191,6 +195,11 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   QUrl Url() const override { return page_->url(); }
   QString Title() const override { return opened_ ? page_->title() : QString(); }
+
+  // Asked to go somewhere: the load's steps arrive later, if at all.
+  void Asked() {
+    if (navigationStarted) Quietly([this] { navigationStarted(false); });
+  }
 
   bool AllowNavigation(const QUrl& url) {
     bool allow = true;

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -33,6 +36,23 @@
 
 namespace pino {
 namespace {
+
+// Waits on an event loop of its own, at most `ms`, for `done`. The engine
+// talks to its page through the event loop; a loop that sleeps between
+// rounds, as QTest's waits do, slows every step of it.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+void Pause(int ms) { WaitUntil([] { return false; }, ms); }
 
 // Block links at fixed places, so a click can find them.
 const char* const kLinkStyle =
@@ -89,7 +109,7 @@ class BrowserTest : public ::testing::Test {
       QTcpSocket socket;
       socket.connectToHost(QHostAddress::LocalHost, port_);
       if (socket.waitForConnected(100)) return;
-      QTest::qWait(100);
+      Pause(100);
     }
   }
   static void TearDownTestSuite() {
@@ -140,7 +160,7 @@ class BrowserTest : public ::testing::Test {
   // Waits, on the event loop and at most fifteen seconds, for the variable
   // to hold the value.
   bool WaitForValue(const std::string& name, const std::string& value) {
-    return QTest::qWaitFor([&] { return Value(name) == value; }, 15000);
+    return WaitUntil([&] { return Value(name) == value; }, 15000);
   }
   // A browser part with the counting of arrived pages, showing `page`.
   void OpenBrowser(const std::string& name, const char* page) {
@@ -187,7 +207,7 @@ TEST_F(BrowserTest, ThePageArrivesAndItsBodyComesAsShiftJis) {
   RunOk("閲覧ブラウザのURLは「" + Url("b.html") + "」\r\n");
   ASSERT_TRUE(WaitForValue("着数", "3"));
   std::string added;
-  (void)QTest::qWaitFor([&] { return (added = Html("閲覧ブラウザ")).find("足した表") != std::string::npos; }, 5000);
+  (void)WaitUntil([&] { return (added = Html("閲覧ブラウザ")).find("足した表") != std::string::npos; }, 5000);
   EXPECT_EQ(added, "<p>二枚目</p><p id=\"added\">足した表</p>");
 }
 
@@ -203,10 +223,10 @@ TEST_F(BrowserTest, ARefusedLinkClickStaysWhileTheCodeSawWhereItLed) {
   OpenBrowser("閲覧ブラウザ", "a.html");
   Label("移動前", "先=ブラウザ移動先URL;");
   RunOk("閲覧ブラウザのクリックした時は移動前\r\nブラウザURL移動許可は0\r\n先=「」\r\n");
-  QTest::qWait(300);  // the page laid out for hit-testing
+  Pause(300);  // the page laid out for hit-testing
   ClickPage("閲覧ブラウザ", QPoint(20, 50));
   ASSERT_TRUE(WaitForValue("先", Url("b.html")));
-  QTest::qWait(500);
+  Pause(500);
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
   EXPECT_EQ(Value("着数"), "1");
 
@@ -234,7 +254,7 @@ TEST_F(BrowserTest, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
   auto stay = [&](const char* command, const char* expected) {
     const std::string arrived = Value("着数");
     RunOk(std::string("閲覧ブラウザの") + command + "。\r\n");
-    QTest::qWait(500);
+    Pause(500);
     EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url(expected)) << command;
     EXPECT_EQ(Value("着数"), arrived) << command;
   };
@@ -254,7 +274,7 @@ TEST_F(BrowserTest, WritingReplacesTheLoadedPageOnceThenAppends) {
   EXPECT_EQ(Html("閲覧ブラウザ"), "<p>表一</p><p id=\"2\">ソ二</p>");
   // The title is the document's.
   RunOk("閲覧ブラウザのテキストは「形の題」\r\n");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Property("閲覧ブラウザ", "タイトル") == "形の題"; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return Property("閲覧ブラウザ", "タイトル") == "形の題"; }, 5000));
   // A new page starts afresh.
   RunOk("閲覧ブラウザのURLは「" + Url("c.html") + "」\r\n");
   ASSERT_TRUE(WaitForValue("着数", "2"));
@@ -267,10 +287,10 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   Label("開く", "開数=開数+1;");
   RunOk("受取ブラウザを作る。\r\n開数=0\r\n閲覧ブラウザの開いた時は開く\r\nブラウザ新規ブラウザは「禁止」\r\n");
   const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
-  QTest::qWait(300);
+  Pause(300);
   ClickPage("閲覧ブラウザ", QPoint(20, 90));
   ASSERT_TRUE(WaitForValue("開数", "1"));
-  QTest::qWait(500);
+  Pause(500);
   EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
   EXPECT_EQ(Property("受取ブラウザ", "URL"), "");
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
@@ -278,7 +298,7 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   RunOk("ブラウザ新規ブラウザは「受取ブラウザ」\r\n");
   ClickPage("閲覧ブラウザ", QPoint(20, 90));
   ASSERT_TRUE(WaitForValue("開数", "2"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Property("受取ブラウザ", "URL") == Url("c.html"); }, 15000));
+  EXPECT_TRUE(WaitUntil([&] { return Property("受取ブラウザ", "URL") == Url("c.html"); }, 15000));
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
   EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
 
@@ -286,7 +306,7 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   RunOk("決定ボタンを作る。\r\nブラウザ新規ブラウザは「決定ボタン」\r\n");
   ClickPage("閲覧ブラウザ", QPoint(20, 90));
   ASSERT_TRUE(WaitForValue("開数", "3"));
-  QTest::qWait(500);
+  Pause(500);
   EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
 
   // No part of that name: a plain browser window of its own.
@@ -294,7 +314,7 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
   ClickPage("閲覧ブラウザ", QPoint(20, 90));
   ASSERT_TRUE(WaitForValue("開数", "4"));
   QWidget* opened = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
           if (w->isVisible() && w->windowTitle() == platform::ToQString("三")) opened = w;
