@@ -25,14 +25,31 @@ namespace {
 // How long a load that was asked for may take to begin.
 constexpr int kNotBegunMs = 5000;
 
+// Drawing in software the engine needs no context shared with the
+// application's, and the run did not ask for one (BrowserEngineUsesGpu):
+// the advice the engine gives when it is loaded is no news for the
+// script's user.
+QtMessageHandler g_passOn = nullptr;
+void DropShareAdvice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))) return;
+  if (g_passOn) g_passOn(type, context, message);
+}
+
 // The module's entry, opened once for the process.
 BrowserModuleEntry BrowserEntry() {
   static std::mutex mutex;
   static BrowserModuleEntry entry = nullptr;
   std::lock_guard lock(mutex);
   if (!entry) {
-    void* handle = platform::OpenModule(kBrowserModuleFile, PINO_BROWSER_MODULE_DIR);
-    entry = reinterpret_cast<BrowserModuleEntry>(platform::ModuleSymbol(handle, kBrowserModuleEntry, kBrowserModuleFile));
+    g_passOn = qInstallMessageHandler(DropShareAdvice);
+    try {
+      void* handle = platform::OpenModule(kBrowserModuleFile, PINO_BROWSER_MODULE_DIR);
+      entry = reinterpret_cast<BrowserModuleEntry>(platform::ModuleSymbol(handle, kBrowserModuleEntry, kBrowserModuleFile));
+    } catch (...) {
+      qInstallMessageHandler(g_passOn);
+      throw;
+    }
+    qInstallMessageHandler(g_passOn);
   }
   return entry;
 }

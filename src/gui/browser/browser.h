@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 class QWidget;
 
@@ -62,6 +64,18 @@ class IBrowserView {
   std::function<void()> navigationComplete;
   std::function<void()> navigationStopped;
 };
+
+// True when the machine has a GPU render node. The engine then draws with
+// the GPU, through a drawing context shared with the application's, which
+// must be asked for before the application object is made; without one it
+// draws in software and needs no share. (Asking costs a GL context at every
+// start with a display, which a machine without a GPU pays dearly.)
+inline bool BrowserEngineUsesGpu() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
 
 // The module's one entry point: a new view for a browser part, or null with
 // the reason (in the system's own words) in `error`.

@@ -3,7 +3,6 @@
 // file only answers the part's questions and reports the page's steps.
 #include <unistd.h>
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QApplication>
@@ -61,9 +60,8 @@ void PrepareEnvironment() {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-  const bool gpu = !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if ((offscreen || !gpu) && !flags.contains("-gpu")) {
+  if ((offscreen || !BrowserEngineUsesGpu()) && !flags.contains("-gpu")) {
     if (!flags.isEmpty()) flags += ' ';
     flags += "--disable-gpu";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
