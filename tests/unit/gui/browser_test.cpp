@@ -321,7 +321,7 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
         return opened != nullptr;
       },
       15000));
-  if (opened) opened->close();
+  delete opened;
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
 }
 
