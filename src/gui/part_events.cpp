@@ -17,16 +17,19 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "core/builtin_words.h"
 #include "core/errors.h"
 #include "core/pino.h"
+#include "gui/browser_part.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
 #include "gui/sort_grid.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -204,7 +207,73 @@ void TPartLayer::FireEvent(int id, int slot) {
   }
 }
 
+bool TPartLayer::BrowserBeforeNavigate(int id, const QUrl& url) {
+  if (!frm_ || !Record(id)) return true;
+  TPinoBase& base = frm_->base;
+  if (SlotBound(id, 1)) {
+    if (const PHashNode& target = base.Held(HeldWord::BrowserTargetUrl))
+      target->SetValue(platform::FromQString(url.toString()));
+    FireEvent(id, 1);
+  }
+  // Read whether or not code ran: a script may bar every move in advance.
+  const PHashNode& allow = base.Held(HeldWord::BrowserAllowNavigate);
+  if (!allow) return true;
+  const double value = StrToNumber(allow->GetValue());
+  return !(std::isfinite(value) && std::trunc(value) == 0);
+}
+
+IBrowserView::NewWindowChoice TPartLayer::BrowserNewWindow(int id) {
+  IBrowserView::NewWindowChoice choice;
+  if (!frm_ || !Record(id)) return choice;
+  FireEvent(id, 11);
+  const PHashNode& wanted = frm_->base.Held(HeldWord::BrowserNewWindow);
+  const std::string name = wanted ? wanted->GetValue() : std::string();
+  if (name == "禁止") {
+    choice.cancel = true;
+    return choice;
+  }
+  TObjNode* record = name.empty() ? nullptr : frm_->base.parts.FindByName(name);
+  if (!record || !Alive(record)) return choice;
+  if (record->kind != kPartBrowser) {
+    // Named a part that cannot take a page: the window is not opened, and
+    // the script hears nothing, as with any error that leaves an event.
+    choice.cancel = true;
+    return choice;
+  }
+  if (auto* browser = dynamic_cast<TBrowserPart*>(WidgetOf(record))) choice.target = &browser->View();
+  return choice;
+}
+
+void TPartLayer::ConnectBrowser(TBrowserPart* browser, int id) {
+  // The view may outlive the layer by a moment when the main window goes.
+  QPointer<TPartLayer> layer(this);
+  IBrowserView& view = browser->View();
+  view.beforeNavigate = [layer, id](const QUrl& url) { return !layer || layer->BrowserBeforeNavigate(id, url); };
+  view.newWindow = [layer, id](const QUrl&) {
+    return layer ? layer->BrowserNewWindow(id) : IBrowserView::NewWindowChoice{};
+  };
+  QPointer<TBrowserPart> part(browser);
+  view.navigationStarted = [layer, part](bool begun) {
+    if (layer && part && layer->frm_) part->Loading(layer->frm_->loop, begun);
+  };
+  // The load is over before the code runs: a page the code opens keeps
+  // the program awake again.
+  view.navigationComplete = [layer, part, id] {
+    if (part) part->Loaded();
+    if (layer) layer->FireEvent(id, 7);
+  };
+  view.navigationStopped = [part] {
+    if (part) part->Loaded();
+  };
+}
+
 void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
+  // A browser part reports its page's steps and nothing of the mouse or the
+  // keys, which belong to the page.
+  if (kind == kPartBrowser) {
+    if (auto* browser = dynamic_cast<TBrowserPart*>(w)) ConnectBrowser(browser, id);
+    return;
+  }
   // Controls with a click of their own report it by signal; the others
   // click when the left button comes up.
   const bool ownClick = qobject_cast<QAbstractButton*>(w) || kind == kPartList || kind == kPartCombo ||

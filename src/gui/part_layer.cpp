@@ -32,11 +32,13 @@
 #include "core/event_loop.h"
 #include "core/pino.h"
 #include "core/services.h"
+#include "gui/browser_part.h"
 #include "gui/geometry_limits.h"
 #include "gui/media.h"
 #include "gui/part_kinds.h"
 #include "gui/part_tree.h"
 #include "gui/sort_grid.h"
+#include "platform/module_loader.h"
 #include "platform/qt/qt_text.h"
 #include "textdata/sjis_string.h"
 
@@ -196,6 +198,17 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
   const int id = base.parts.Count();
   const QFont qfont = FontOf(font.font);
 
+  // The browser comes from a module of its own; when it cannot start, no
+  // part is made and the script learns what is missing.
+  TBrowserPart* browser = nullptr;
+  if (kind == kPartBrowser) {
+    try {
+      browser = TBrowserPart::Create();
+    } catch (const platform::LibraryLoadError& e) {
+      throw EPino(FormatErrorMsg(base, std::string_view(e.what())));
+    }
+  }
+
   TPartControl& control = NewControl();
   control.fontFace = InstalledFontName(font.font.face);
   QWidget* w = nullptr;
@@ -353,9 +366,13 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       w = anime;
       break;
     }
-    default:  // browser, editor: plain widgets for now
+    case kPartBrowser:
+      w = browser;
+      w->resize(300, 150);
+      break;
+    default:  // editor: a plain widget for now
       w = new QWidget;
-      w->resize(kind == kPartBrowser ? 300 : 185, kind == kPartBrowser ? 150 : 89);
+      w->resize(185, 89);
       break;
   }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/window_system.h"
+#include "gui/browser/browser.h"
 #include "gui/part_widgets.h"
 #include "gui/tray_icon.h"
 
@@ -26,6 +27,7 @@ class QTreeWidget;
 
 namespace pino {
 
+class TBrowserPart;
 class TfrmPino;
 struct TObjNode;
 
@@ -113,6 +115,10 @@ class TPartLayer : public QObject {
   void SetKeyState(int virtualKey, const std::string& shiftState);
   void FilesDropped(int id, const std::vector<std::string>& names);
   void TreeEventValue(int id, int slot);
+  // A browser part's steps: a page it is about to open (false keeps it
+  // where it is) and a page that asks for a new window.
+  bool BrowserBeforeNavigate(int id, const QUrl& url);
+  IBrowserView::NewWindowChoice BrowserNewWindow(int id);
 
   // ---- the main window and form parts -------------------------------------
   // The top-level widget of a フォーム part (the main window for 母艦).
@@ -151,6 +157,7 @@ class TPartLayer : public QObject {
   TPartControl& NewControl();
   void Retire(TObjNode& record);
   void WatchContainer(QWidget* widget);
+  void ConnectBrowser(TBrowserPart* browser, int id);
   void FormClosed(int id);
   void TrayClicked(ITrayIcon::Click click);
   QString TrayTip() const;

@@ -34,6 +34,7 @@
 #include "core/services.h"
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
+#include "gui/browser_part.h"
 #include "gui/file_drop.h"
 #include "gui/menus.h"
 #include "gui/geometry_limits.h"
@@ -306,6 +307,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
   switch (id) {
     case pText: case pTitle: {
       tag = "s";
+      if (kind == kPartBrowser) {
+        IBrowserView& view = static_cast<TBrowserPart*>(w)->View();
+        return platform::FromQString(id == pTitle ? view.Title() : view.Url().toString());
+      }
       if (id == pTitle && kind != kPartForm) return word->GetValue();
       switch (kind) {
         case kPartButton: case kPartCheck: return platform::FromQString(static_cast<QAbstractButton*>(w)->text());
@@ -447,7 +452,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pShortcut:
       tag = "s";
       return MenuActionOf(record) ? TextOfShortcut(MenuActionOf(record)->shortcut()) : std::string();
-    case pUrl: tag = "s"; return std::string();
+    case pUrl:
+      tag = "s";
+      return kind == kPartBrowser ? platform::FromQString(static_cast<TBrowserPart*>(w)->View().Url().toString())
+                                  : std::string();
     case pIme: {
       const int mode = w && In(kind, {1, 4, 6, 16, 21}) ? w->property("pinoIme").toInt() : 0;
       return Num(mode >= 1 && mode <= 4 ? mode : 0);
@@ -849,7 +857,8 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
             if (menuBar_) LayoutMenuBar();
           }
           return;
-        case kPartEditor: case kPartBrowser: return;  // the word keeps it until those parts land
+        case kPartBrowser: static_cast<TBrowserPart*>(w)->View().SetTitle(platform::ToQString(v)); return;
+        case kPartEditor: return;  // the word keeps it until that part lands
         default: throw Refusal();
       }
     }
@@ -1189,10 +1198,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       }
       return;
     }
-    case pUrl:
+    case pUrl: {
+      const std::string v = text();
       need({kPartBrowser});
-      word->SetValue(text());
+      word->SetValue(v);
+      static_cast<TBrowserPart*>(w)->View().Navigate(BrowserUrlOfText(v));
       return;
+    }
     case pSelText: case pSelStart: case pSelLength: {
       const std::string v = text();
       need({kPartEdit, kPartCombo, kPartList, kPartMemo, kPartEditor, kPartTree, kPartRich});

@@ -20,6 +20,7 @@
 #include "core/registry.h"
 #include "core/startup.h"
 #include "core/ui/qt_debug_windows.h"
+#include "gui/browser/browser.h"
 #include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/media.h"
@@ -83,6 +84,11 @@ class QtModule final : public IQtModule, public IFdWatcher {
     // free: destroying it makes the offscreen platform load the whole font
     // configuration only to release it, which costs more than a short
     // script.
+    // A browser part's engine, opened later from its own module, draws with
+    // the GPU through a context shared with the application's, which exists
+    // only when asked for before the application object; offscreen it
+    // needs the share too, and there it costs nothing.
+    if (host.headless || BrowserEngineUsesGpu()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto* app = new QApplication(*host.argc, host.argv);
     if (!host.headless) ownedApp_.reset(app);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -17,7 +17,8 @@ void RegisterImageCommands(HandlerTable& table);
 void RegisterEffectCommands(HandlerTable& table);
 // Sound, media players, MCI command strings, MML.
 void RegisterMediaCommands(HandlerTable& table);
-// Tab pages, tree nodes by path, a grid's whole-row selection.
+// Tab pages, a browser's history and document, tree nodes by path, a
+// grid's whole-row selection.
 void RegisterTabTreeGridCommands(HandlerTable& table);
 // Menu items on the menu bar, under items and pop-up parts.
 void RegisterMenuCommands(HandlerTable& table);

@@ -1,6 +1,6 @@
 // Commands for one kind of part beyond its properties: the pages of a tab
-// part, the nodes of a tree part by their backslash paths, and a grid's
-// whole-row selection.
+// part, the history and the document of a browser part, the nodes of a tree
+// part by their backslash paths, and a grid's whole-row selection.
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/pino.h"
+#include "gui/browser_part.h"
 #include "gui/commands/commands.h"
 #include "gui/main_window.h"
 #include "gui/part_kinds.h"
@@ -102,6 +103,30 @@ void CmdTabPosition(TfrmPino& frm) {
   else if (where == "右") tabs->setTabPosition(QTabWidget::East);
 }
 
+IBrowserView& BrowserArgument(TfrmPino& frm) {
+  return PartArgument<TBrowserPart>(frm, kPartBrowser, "ブラウザ部品を指定してください。")->View();
+}
+
+// ブラウザ進む, ブラウザ戻る: one step through the history; nothing at its
+// ends.
+void CmdBrowserForward(TfrmPino& frm) { BrowserArgument(frm).Forward(); }
+void CmdBrowserBack(TfrmPino& frm) { BrowserArgument(frm).Back(); }
+
+// ブラウザHTML取得: the body's HTML as the page holds it now; それ stays
+// as it was when there is no page or it does not answer.
+void CmdBrowserGetHtml(TfrmPino& frm) {
+  IBrowserView& view = BrowserArgument(frm);
+  QString html;
+  if (view.BodyHtml(html)) frm.SetResult(platform::FromQStringLines(html), "s");
+}
+
+// ブラウザHTML書く: the text, then the part; written as the page's own
+// document.write would.
+void CmdBrowserWrite(TfrmPino& frm) {
+  const std::string text = frm.GetArgStr();
+  BrowserArgument(frm).Write(platform::ToQStringLines(text));
+}
+
 // ツリーアイテム追加: the paths, one a line, then the part.
 void CmdAddTreeItems(TfrmPino& frm) {
   const std::string text = frm.GetArgStr();
@@ -138,6 +163,8 @@ void CmdGridRowSelect(TfrmPino& frm) {
 
 void RegisterTabTreeGridCommands(HandlerTable& table) {
   table.Set(434, CmdAddTab);
+  table.Set(435, CmdBrowserForward);
+  table.Set(436, CmdBrowserBack);
   table.Set(437, CmdEnableTab);
   table.Set(449, CmdAddTreeItems);
   table.Set(450, CmdDeleteTreeItem);
@@ -146,6 +173,8 @@ void RegisterTabTreeGridCommands(HandlerTable& table) {
   table.Set(461, CmdTabPosition);
   table.Set(462, CmdGridRowSelect);
   table.Set(530, CmdDeleteTab);
+  table.Set(540, CmdBrowserGetHtml);
+  table.Set(541, CmdBrowserWrite);
 }
 
 }  // namespace pino
