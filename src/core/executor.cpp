@@ -341,6 +341,7 @@ size_t TfrmPino::ScanLineMark(std::string_view text, size_t pos, int& currentLin
 
 void TfrmPino::ReadStatement(ProgPos& pc) {
   const StatementStart start{pc.offset, base.words.Generation()};
+  const uint64_t marks = runCache.lineMarks;
   // An item read here is not one a plan pushed.
   if (base.args.Empty()) pushRun_.active = false;
   SkipBlanks(pc);
@@ -486,6 +487,7 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
         return;
       }
     }
+    if (digitsOnly && PushConstantItem(pc, item, start, marks)) return;
   } else if (c == '(') {
     const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
@@ -507,7 +509,13 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
     std::string literal = GuardedReadQuoted(base, text, pos);
     item = QuoteRawLiteral(ReadStringLiteral(literal));
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    // A literal with nothing embedded and nothing joined to it reads the
+    // same every time.
+    const bool constant = CharAt(text, pos) != '&' &&
+                          (c == '`' || (literal.find('{') == std::string::npos &&
+                                        literal.find("｛") == std::string::npos));
     ReadConcatArgument(text, pos, item);
+    if (constant && PushConstantItem(pc, item, start, marks)) return;
   } else if (c == '#') {
     item = ReadTypedItem(pc);
   } else if (c == '@' && CharAt(text, pos + 1) == '@') {
@@ -545,6 +553,31 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
     plainWord = &start;
   }
   AfterItem(pc, std::move(item), plainWord);
+}
+
+// A number written as digits or a literal with nothing embedded, read with
+// its particle as an item at the start of a statement part: when what
+// follows only pushes it, it is pushed, and the next time this position is
+// read in this generation the item is pushed from the plan without reading
+// it again. False (nothing done) when the item does something else.
+bool TfrmPino::PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks) {
+  if (!runCache.enabled || base.lineStopFlag || runCache.lineMarks != marks ||
+      base.words.Generation() != start.generation)
+    return false;
+  const std::string_view text = pc.View();
+  size_t look = pc.offset;
+  SkipBlanks(text, look);
+  const char after = CharAt(text, look);
+  if (after == '=' || (after == '&' && CharAt(text, look + 1) != '&')) return false;
+  const LastChars ends(item);
+  if (ends.Is("は") || ends.Is("回") || ends.Is("て") || (ends.Is("時") && ends.BeforeIs("の"))) return false;
+  const bool readOn = ends.Is("の");
+  pc.offset = look;
+  runCache.PlanPush(pc.text, start.offset, start.generation,
+                    readOn ? TStatementPlan::kPushThenRead : TStatementPlan::kPush, look, item);
+  base.args.Push(std::move(item));
+  if (readOn || pc.AtEnd()) ExecuteStatement(pc);
+  return true;
 }
 
 // Step after an item: assignment, concatenation, particles that act at once,
@@ -713,12 +746,22 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
     // A word the word cache holds is a global one (a local word is never
     // kept there), the same node while the generation is the same.
     bool global = false;
-    if (end && node->kind == kWordCommand) {
+    if (end && (node->kind == kWordCommand || node->kind == kWordLabel)) {
       const TRunCache::TWordHit& hit = runCache.WordHit(texts.back(), base.words.Generation());
       global = hit.node == node && hit.Is(texts.back(), base.words.Generation());
     }
     texts.pop_back();
-    if (global) {
+    if (global && node->kind == kWordLabel) {
+      // A user word called in command form: matched, the statement is kept
+      // whole with the texts its arguments are worked out from.
+      if (!node->pattern.empty())
+        MatchArguments(*node);
+      else
+        matchedEitherWay_ = true;
+      if (base.args.Count() == PatternArgumentCount(node->pattern)) PlanCommandStatement(*end, node);
+      TakeCallArguments(*node);
+      EnterUserWord(*node);
+    } else if (global) {
       // Matched, the statement is kept whole as its handler will see it.
       MatchArguments(*node);
       PlanCommandStatement(*end, node);
@@ -788,7 +831,7 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.line = end.line;
   made.after = TLineEndsAfter();
   made.direct = TCommandPlan::kByHandler;
-  if (made.omitted) return;
+  if (made.omitted || node->kind != kWordCommand) return;
   if (node->id == kLocalVariablesId && made.texts.size() == 1) {
     // One plain name; a quoted list is read by the handler, and それ is
     // refused there.
@@ -855,9 +898,10 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   const THashNode& node = *made.node;
   // The command's pattern is the one it was matched with: a pattern changed
   // in place starts a new generation.
-  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
-      node.kind != kWordCommand)
+  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness))
     return false;
+  if (node.kind == kWordLabel) return RunUserWordPlan(pc, made);
+  if (node.kind != kWordCommand) return false;
   // A command whose handler is not there yet is called the usual way,
   // which loads it or says it cannot run.
   const CommandHandler handler = handlers.Get(node.id);
@@ -895,6 +939,67 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   EndCommandPlan(pc, made);
   return true;
+}
+
+// A planned statement calling a user word in command form: its arguments
+// worked out from the matched texts (each through what its hint knows of
+// it), then the call entered as CallUserWord enters it. The statement end
+// is read when the call returns to it.
+bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
+  const THashNode& node = *made.node;
+  pushRun_.active = false;
+  const std::string* text = pc.text.get();
+  if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
+  pc.offset = made.callAt;
+  if (!node.pattern.empty()) {
+    base.omittedArgument = made.omitted;
+    // An argument may run a call that plans statements: the plan stays
+    // while its texts are worked out.
+    struct Busy {
+      TCommandPlan& plan;
+      ~Busy() { --plan.busy; }
+    } busy{made};
+    ++made.busy;
+    TCallArguments values = TakeCallValues();
+    try {
+      const size_t count = made.texts.size();
+      values.resize(count);
+      for (size_t i = 0; i < count; ++i) EvalHintedInto(made.texts[i], made.hints[i], values[i]);
+    } catch (...) {
+      GiveBackCallValues(std::move(values));
+      if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
+      throw;
+    }
+    callArguments.swap(values);
+    GiveBackCallValues(std::move(values));
+  }
+  EnterUserWord(node);
+  return true;
+}
+
+// EvalHintedText into a word: a number worked out by the text's pre-read
+// form stays a number (its text made only when read as one).
+void TfrmPino::EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out) {
+  if (runCache.enabled && !text.empty() && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const uint64_t generation = base.words.Generation();
+    TExprPlan& plan = hint.expr;
+    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
+      PlanExpression(text, plan);
+      plan.generation = generation;
+      hint.exprGeneration = generation;
+    }
+    if (plan.usable && BindLocals(plan)) {
+      bool plain = plan.numeric;
+      if (!plain && plan.pieces.size() == 1) {
+        const TExprPiece& piece = plan.pieces[0];
+        plain = piece.kind == TExprPiece::kNumber ||
+                (piece.kind == TExprPiece::kVariable && piece.node->kind == kWordVariable && !piece.node->table &&
+                 !piece.node->dict && !IsDictionaryTag(piece.node->typeTag));
+      }
+      if (plain && RunExpressionPlan(plan, out, nullptr)) return;
+    }
+  }
+  out.SetText(EvalHintedText(text, hint));
 }
 
 // The statement end of a planned command statement, read as the line end
@@ -950,12 +1055,22 @@ void TfrmPino::RunWord(const PHashNode& node) {
   }
 }
 
+int TfrmPino::PatternArgumentCount(std::string_view pattern) {
+  int count = 0;
+  for (char ch : pattern)
+    if (ch == '?') ++count;
+  return count;
+}
+
 void TfrmPino::CallUserWord(const PHashNode& node) {
-  if (!node->pattern.empty()) {
-    MatchArguments(*node);
-    int count = 0;
-    for (char ch : node->pattern)
-      if (ch == '?') ++count;
+  if (!node->pattern.empty()) MatchArguments(*node);
+  TakeCallArguments(*node);
+  EnterUserWord(*node);
+}
+
+void TfrmPino::TakeCallArguments(const THashNode& node) {
+  if (!node.pattern.empty()) {
+    const int count = PatternArgumentCount(node.pattern);
     // Matching leaves the pattern's texts on top, in pattern order; texts
     // that no item took stay below them and are not this call's. They
     // leave the stack before any is evaluated (an argument may run a
@@ -974,7 +1089,6 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     texts.clear();
     spareCallTexts = std::move(texts);
   }
-  EnterUserWord(*node);
 }
 
 void TfrmPino::EnterUserWord(const THashNode& node) {

@@ -569,6 +569,7 @@ class TfrmPino {
     uint64_t generation;
   };
   void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
+  bool PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be
@@ -594,6 +595,13 @@ class TfrmPino {
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
   bool RunDirectCommand(TCommandPlan& made);
+  bool RunUserWordPlan(ProgPos& pc, TCommandPlan& made);
+  void EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out);
+  // The number of arguments a pattern takes (its "?").
+  static int PatternArgumentCount(std::string_view pattern);
+  // The matched texts on top of the stack worked out into callArguments
+  // (nothing for a word without a pattern).
+  void TakeCallArguments(const THashNode& node);
   void RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own);
   void LearnStraight(TStraightRun& run);
   void RunStraightSteps(TStraightRun& run);
