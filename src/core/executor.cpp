@@ -1981,6 +1981,23 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         }
         break;
       case kRcLoop: {
+        // A condition that runs nothing is worked out from its pre-read
+        // form; a block of statements that run nothing goes round here.
+        if (TLoopCondition* planned = PlannedLoopCondition(top)) {
+          THashNode* const loopCount = base.Held(HeldWord::LoopCount).get();
+          bool truth = false, ends = false;
+          while (LoopConditionTruth(*planned, known, truth)) {
+            if (!truth) {
+              ends = true;
+              break;
+            }
+            ++top.counter;
+            setCount(top.counter);
+            again();
+            if (!ranWholeBlock(loopCount)) return;
+          }
+          if (ends) break;
+        }
         const std::string condition = top.condition;
         double v = StrToNumber(Calculate(condition));
         // The condition may have run code that changed the records.
@@ -2025,6 +2042,50 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     throw EPino(FormatErrorMsg(base, "実行制御でエラー。%s.制御スタック：%d", std::string(e.what()),
                                base.runControl.Count()));
   }
+}
+
+// The pre-read condition of the ループ whose record is `loop` (null: it is
+// read by the calculator each pass).
+TLoopCondition* TfrmPino::PlannedLoopCondition(const TRunControl& loop) {
+  if (!runCache.enabled || !loop.blockText || loop.condition.empty() ||
+      loop.condition.size() > TRunCache::kMaxExpressionText)
+    return nullptr;
+  const size_t at = TRunCache::kLoopConditionAt;
+  std::shared_ptr<TLoopCondition>* kept = runCache.loopConditions.Find(loop.blockText, at);
+  if (!kept) kept = &runCache.loopConditions.Put(loop.blockText, at);
+  if (!*kept) *kept = std::make_shared<TLoopCondition>();
+  TLoopCondition& condition = **kept;
+  if (condition.text != loop.condition) {
+    condition.text = loop.condition;
+    condition.plan = TExprPlan();
+    condition.plan.generation = ~uint64_t{0};
+  }
+  return &condition;
+}
+
+// The truth of a ループ condition as the calculator gives it (the number its
+// value reads as, cut to a whole number, is not 0): false (nothing done)
+// when the pre-read form cannot give it.
+bool TfrmPino::LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth) {
+  TExprPlan& plan = condition.plan;
+  const uint64_t generation = base.words.Generation();
+  if (plan.generation != generation) {
+    PlanCondition(condition.text, plan);
+    plan.generation = generation;
+  }
+  if (!plan.usable) return false;
+  int64_t whole = 0;
+  if (RunWholePlan(plan, &known, whole)) {
+    truth = whole != 0;
+    return true;
+  }
+  THashNode& value = condition.value;
+  if (!RunConditionPlan(plan, value)) return false;
+  if (value.HoldsWholeOnly() && value.Whole(whole))
+    truth = whole != 0;
+  else
+    truth = std::trunc(StrToNumber(value.Text())) != 0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -596,6 +596,8 @@ class TfrmPino {
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
   bool RunDirectCommand(TCommandPlan& made);
   bool RunUserWordPlan(ProgPos& pc, TCommandPlan& made);
+  TLoopCondition* PlannedLoopCondition(const TRunControl& loop);
+  bool LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth);
   void EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out);
   // The number of arguments a pattern takes (its "?").
   static int PatternArgumentCount(std::string_view pattern);

@@ -430,6 +430,15 @@ struct TIfRead {
   THashNode value;
 };
 
+// The condition of a ループ as its block end works it out on each pass,
+// pre-read: kept by the loop's block text (one text per loop statement),
+// with the condition text it was read from.
+struct TLoopCondition {
+  std::string text;
+  TExprPlan plan;
+  THashNode value;  // where a value that is not a whole number goes
+};
+
 // Where a position of a program text is looked for: a set of a few slots
 // chosen from the text's identity and the offset (no hashing of the text
 // itself). A set holds several positions, so two statements that meet in
@@ -682,6 +691,9 @@ class TRunCache {
   // Nested runs from a place (RunStraight). Held by pointer: a step may
   // call the same body, which may learn it again in another generation.
   TPositionSlots<std::shared_ptr<TStraightRun>, 256> straightRuns;
+  // ループ conditions, by the loop's block text (at kLoopConditionAt).
+  TPositionSlots<std::shared_ptr<TLoopCondition>, 128> loopConditions;
+  static constexpr size_t kLoopConditionAt = ~size_t{0} - 1;
   // Planned assignments run with their line ends (RunPureStatement).
   TPositionSlots<TPureRun, 256> pureRuns;
 
