@@ -610,6 +610,13 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
   // before it).
   const LastChars ends(item);
   if (ends.Is("の")) {
+    // A plain word AのB at a statement's start: an assignment to its entry
+    // read next can be planned from here.
+    possessiveRead_.text = nullptr;
+    if (plainWord && base.args.Empty() && runCache.enabled && &pc == &base.pc &&
+        base.words.Generation() == plainWord->generation)
+      possessiveRead_ = PossessiveRead{pc.text.get(), plainWord->offset, pos, plainWord->generation,
+                                       runCache.lineMarks};
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
@@ -1145,6 +1152,30 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) { AssignStatement
 void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementStart* start) {
   const TypedItemRead typed = std::exchange(typedItem_, TypedItemRead());
   if (!base.args.Empty()) {
+    const PossessiveRead owner = std::exchange(possessiveRead_, PossessiveRead());
+    // Read right after the possessive that began the statement: the
+    // statement is planned from its start.
+    if (start && owner.text == pc.text.get() && owner.next == start->offset && base.args.Count() == 1 &&
+        runCache.enabled && runCache.lineMarks == owner.marks && base.words.Generation() == owner.generation &&
+        start->generation == owner.generation && !target.empty() && EndsWithChar(base.args.Items()[0], "の")) {
+      const size_t valueAt = pc.offset;
+      size_t end = valueAt;
+      std::string valueText(TrimBlanks(ReadStatementText(pc.View(), end)));
+      if (runCache.lineMarks == owner.marks) {
+        auto entry = std::make_shared<TEntryAssign>();
+        const std::string& item = base.args.Items()[0];
+        entry->owner.assign(item, 0, item.size() - 2);
+        entry->key = target;
+        entry->value = std::move(valueText);
+        TStatementPlan& plan = runCache.PlanPush(pc.text, owner.start, owner.generation,
+                                                 TStatementPlan::kAssignEntry, end, std::string());
+        plan.entry = entry;
+        base.args.PopArgText();
+        pc.offset = end;
+        AssignEntry(*entry);
+        return;
+      }
+    }
     AssignPartProperty(std::move(target), pc);
     return;
   }
@@ -1546,6 +1577,15 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     return true;
   }
   if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
+  if (plan->kind == TStatementPlan::kAssignEntry) {
+    if (!base.args.Empty()) return false;
+    pushRun_.active = false;
+    pc.offset = plan->end;
+    // Held: the value may run statements that plan into this slot.
+    const std::shared_ptr<TEntryAssign> entry = plan->entry;
+    AssignEntry(*entry);
+    return true;
+  }
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   RunPlannedAssignment(pc, *plan, false);
@@ -1773,6 +1813,15 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
                                target));
   }
   owner.resize(owner.size() - 2);
+  std::string valueText = std::string(TrimBlanks(ReadStatementText(pc.View(), pc.offset)));
+  AssignEntry(owner, target, valueText, nullptr);
+}
+
+void TfrmPino::AssignEntry(const std::string& owner, const std::string& target, const std::string& valueText,
+                           TEntryAssign* hints) {
+  auto eval = [&](const std::string& text, TArgHint TEntryAssign::*hint) {
+    return hints ? EvalHintedText(text, hints->*hint) : EvalArgText(text);
+  };
   PHashNode node = base.words.Find(owner, false);
   if (!node) {
     // Data is not run as code: the owner's text is looked up as a name.
@@ -1787,11 +1836,10 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
     PHashNode real = base.words.Find(node->GetValue(), false);
     if (real && real != node) node = real;
   }
-  std::string valueText = std::string(TrimBlanks(ReadStatementText(pc.View(), pc.offset)));
   switch (node->kind) {
     case kWordVariable: {
-      std::string key = EvalArgText(target);
-      std::string value = EvalArgText(valueText);
+      std::string key = eval(target, &TEntryAssign::keyHint);
+      std::string value = eval(valueText, &TEntryAssign::valueHint);
       THash lines;
       lines.LoadFromText(node->GetValue());
       PHashNode entry = THashNode::CreateVariable(key, false, -1, value);
@@ -1804,8 +1852,8 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
       return;
     case kWordDictionary: {
       if (!node->dict) node->dict = std::make_unique<THash>();
-      std::string key = EvalArgText(target);
-      std::string value = EvalArgText(valueText);
+      std::string key = eval(target, &TEntryAssign::keyHint);
+      std::string value = eval(valueText, &TEntryAssign::valueHint);
       PHashNode entry = node->dict->Find(key, false);
       if (entry) {
         entry->SetValue(value);

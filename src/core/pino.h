@@ -178,6 +178,11 @@ class TfrmPino {
   // Assignments: "X は Y", "X = Y", "部品の、項目名は、値", table cells.
   void ExecAssignment(std::string target, ProgPos& pc);
   void AssignPartProperty(std::string target, ProgPos& pc);
+  // The assignment "owner の target は valueText" once read; with `hints`,
+  // the key and the value are worked out with what they keep.
+  void AssignEntry(const std::string& owner, const std::string& target, const std::string& valueText,
+                   TEntryAssign* hints);
+  void AssignEntry(TEntryAssign& entry) { AssignEntry(entry.owner, entry.key, entry.value, &entry); }
   // Block statements: N回, case lines of 条件分岐, "?" conditions.
   void ExecRepeatCount(const std::string& countText, ProgPos& pc);
   void ExecSwitch(const std::string& caseText, ProgPos& pc);
@@ -657,6 +662,15 @@ class TfrmPino {
     std::string item;  // as read, its particle included
   };
   TypedItemRead typedItem_;
+  // A plain word ending in の read at a statement's start and pushed, with
+  // nothing on the stack before it: where the statement began and where
+  // the next item starts (see AssignStatement). Null text: none.
+  struct PossessiveRead {
+    const std::string* text = nullptr;
+    size_t start = 0, next = 0;
+    uint64_t generation = 0, marks = 0;
+  };
+  PossessiveRead possessiveRead_;
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);
