@@ -488,6 +488,7 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
       }
     }
     if (digitsOnly && PushConstantItem(pc, item, start, marks)) return;
+    if (digitsOnly) constantItem_ = ConstantItem{&start, marks};
   } else if (c == '(') {
     const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
@@ -516,6 +517,7 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
                                         literal.find("｛") == std::string::npos));
     ReadConcatArgument(text, pos, item);
     if (constant && PushConstantItem(pc, item, start, marks)) return;
+    if (constant) constantItem_ = ConstantItem{&start, marks};
   } else if (c == '#') {
     item = ReadTypedItem(pc);
   } else if (c == '@' && CharAt(text, pos + 1) == '@') {
@@ -583,6 +585,7 @@ bool TfrmPino::PushConstantItem(ProgPos& pc, std::string& item, const StatementS
 // Step after an item: assignment, concatenation, particles that act at once,
 // the call syntax, else the item is pushed.
 void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord) {
+  const ConstantItem constant = std::exchange(constantItem_, ConstantItem());
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const size_t afterItem = pos;
@@ -633,6 +636,12 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
   }
   if (ends.Is("時") && ends.BeforeIs("の")) {
     item.resize(item.size() - 4);
+    // A case line whose choice read nothing but itself is read the same
+    // way the next time this position is read in this generation.
+    const StatementStart* from = plainWord ? plainWord : constant.start;
+    if (from && base.args.Empty() && runCache.enabled && &pc == &base.pc &&
+        base.words.Generation() == from->generation && (plainWord || runCache.lineMarks == constant.marks))
+      runCache.PlanPush(pc.text, from->offset, from->generation, TStatementPlan::kCase, pos, item);
     ExecSwitch(item, pc);
     return;
   }
@@ -1577,6 +1586,14 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     return true;
   }
   if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
+  if (plan->kind == TStatementPlan::kCase) {
+    if (!base.args.Empty() || &pc != &base.pc) return false;
+    pushRun_.active = false;
+    pc.offset = plan->end;
+    const std::string choice = plan->target;  // the choice may run code that plans into this slot
+    ExecSwitch(choice, pc);
+    return true;
+  }
   if (plan->kind == TStatementPlan::kAssignEntry) {
     if (!base.args.Empty()) return false;
     pushRun_.active = false;

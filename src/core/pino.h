@@ -671,6 +671,14 @@ class TfrmPino {
     uint64_t generation = 0, marks = 0;
   };
   PossessiveRead possessiveRead_;
+  // A number or a literal item that read the same every time, handed from
+  // ReadStatement to AfterItem (a case line's choice is planned from it):
+  // where its statement began and the line marks then. Null: none.
+  struct ConstantItem {
+    const StatementStart* start = nullptr;
+    uint64_t marks = 0;
+  };
+  ConstantItem constantItem_;
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);

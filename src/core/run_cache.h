@@ -288,7 +288,9 @@ struct TElementTarget {
 struct TStatementPlan {
   // kAssignEntry: "AのBは、value", an entry of a dictionary (or a line of a
   // variable's name=value text, or a part's property) assigned (`entry`).
-  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry };
+  // kCase: a case line of 条件分岐, its choice (`target`, without の時)
+  // read; `end` is where its block starts.
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry, kCase };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
