@@ -341,6 +341,7 @@ size_t TfrmPino::ScanLineMark(std::string_view text, size_t pos, int& currentLin
 
 void TfrmPino::ReadStatement(ProgPos& pc) {
   const StatementStart start{pc.offset, base.words.Generation()};
+  const uint64_t marks = runCache.lineMarks;
   // An item read here is not one a plan pushed.
   if (base.args.Empty()) pushRun_.active = false;
   SkipBlanks(pc);
@@ -486,6 +487,8 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
         return;
       }
     }
+    if (digitsOnly && PushConstantItem(pc, item, start, marks)) return;
+    if (digitsOnly) constantItem_ = ConstantItem{&start, marks};
   } else if (c == '(') {
     const size_t innerAt = pos;
     std::string inner = GuardedReadParenthesized(base, text, pos);
@@ -507,7 +510,14 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
     std::string literal = GuardedReadQuoted(base, text, pos);
     item = QuoteRawLiteral(ReadStringLiteral(literal));
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    // A literal with nothing embedded and nothing joined to it reads the
+    // same every time.
+    const bool constant = CharAt(text, pos) != '&' &&
+                          (c == '`' || (literal.find('{') == std::string::npos &&
+                                        literal.find("｛") == std::string::npos));
     ReadConcatArgument(text, pos, item);
+    if (constant && PushConstantItem(pc, item, start, marks)) return;
+    if (constant) constantItem_ = ConstantItem{&start, marks};
   } else if (c == '#') {
     item = ReadTypedItem(pc);
   } else if (c == '@' && CharAt(text, pos + 1) == '@') {
@@ -547,9 +557,35 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
   AfterItem(pc, std::move(item), plainWord);
 }
 
+// A number written as digits or a literal with nothing embedded, read with
+// its particle as an item at the start of a statement part: when what
+// follows only pushes it, it is pushed, and the next time this position is
+// read in this generation the item is pushed from the plan without reading
+// it again. False (nothing done) when the item does something else.
+bool TfrmPino::PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks) {
+  if (!runCache.enabled || base.lineStopFlag || runCache.lineMarks != marks ||
+      base.words.Generation() != start.generation)
+    return false;
+  const std::string_view text = pc.View();
+  size_t look = pc.offset;
+  SkipBlanks(text, look);
+  const char after = CharAt(text, look);
+  if (after == '=' || (after == '&' && CharAt(text, look + 1) != '&')) return false;
+  const LastChars ends(item);
+  if (ends.Is("は") || ends.Is("回") || ends.Is("て") || (ends.Is("時") && ends.BeforeIs("の"))) return false;
+  const bool readOn = ends.Is("の");
+  pc.offset = look;
+  runCache.PlanPush(pc.text, start.offset, start.generation,
+                    readOn ? TStatementPlan::kPushThenRead : TStatementPlan::kPush, look, item);
+  base.args.Push(std::move(item));
+  if (readOn || pc.AtEnd()) ExecuteStatement(pc);
+  return true;
+}
+
 // Step after an item: assignment, concatenation, particles that act at once,
 // the call syntax, else the item is pushed.
 void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord) {
+  const ConstantItem constant = std::exchange(constantItem_, ConstantItem());
   const std::string_view text = pc.View();
   size_t& pos = pc.offset;
   const size_t afterItem = pos;
@@ -577,6 +613,13 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
   // before it).
   const LastChars ends(item);
   if (ends.Is("の")) {
+    // A plain word AのB at a statement's start: an assignment to its entry
+    // read next can be planned from here.
+    possessiveRead_.text = nullptr;
+    if (plainWord && base.args.Empty() && runCache.enabled && &pc == &base.pc &&
+        base.words.Generation() == plainWord->generation)
+      possessiveRead_ = PossessiveRead{pc.text.get(), plainWord->offset, pos, plainWord->generation,
+                                       runCache.lineMarks};
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
@@ -593,6 +636,12 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
   }
   if (ends.Is("時") && ends.BeforeIs("の")) {
     item.resize(item.size() - 4);
+    // A case line whose choice read nothing but itself is read the same
+    // way the next time this position is read in this generation.
+    const StatementStart* from = plainWord ? plainWord : constant.start;
+    if (from && base.args.Empty() && runCache.enabled && &pc == &base.pc &&
+        base.words.Generation() == from->generation && (plainWord || runCache.lineMarks == constant.marks))
+      runCache.PlanPush(pc.text, from->offset, from->generation, TStatementPlan::kCase, pos, item);
     ExecSwitch(item, pc);
     return;
   }
@@ -713,12 +762,22 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
     // A word the word cache holds is a global one (a local word is never
     // kept there), the same node while the generation is the same.
     bool global = false;
-    if (end && node->kind == kWordCommand) {
+    if (end && (node->kind == kWordCommand || node->kind == kWordLabel)) {
       const TRunCache::TWordHit& hit = runCache.WordHit(texts.back(), base.words.Generation());
       global = hit.node == node && hit.Is(texts.back(), base.words.Generation());
     }
     texts.pop_back();
-    if (global) {
+    if (global && node->kind == kWordLabel) {
+      // A user word called in command form: matched, the statement is kept
+      // whole with the texts its arguments are worked out from.
+      if (!node->pattern.empty())
+        MatchArguments(*node);
+      else
+        matchedEitherWay_ = true;
+      if (base.args.Count() == PatternArgumentCount(node->pattern)) PlanCommandStatement(*end, node);
+      TakeCallArguments(*node);
+      EnterUserWord(*node);
+    } else if (global) {
       // Matched, the statement is kept whole as its handler will see it.
       MatchArguments(*node);
       PlanCommandStatement(*end, node);
@@ -788,7 +847,7 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.line = end.line;
   made.after = TLineEndsAfter();
   made.direct = TCommandPlan::kByHandler;
-  if (made.omitted) return;
+  if (made.omitted || node->kind != kWordCommand) return;
   if (node->id == kLocalVariablesId && made.texts.size() == 1) {
     // One plain name; a quoted list is read by the handler, and それ is
     // refused there.
@@ -855,9 +914,10 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   const THashNode& node = *made.node;
   // The command's pattern is the one it was matched with: a pattern changed
   // in place starts a new generation.
-  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness) ||
-      node.kind != kWordCommand)
+  if (&pc != &base.pc || base.lineStopFlag || (base.bareArguments != made.bare && !made.eitherBareness))
     return false;
+  if (node.kind == kWordLabel) return RunUserWordPlan(pc, made);
+  if (node.kind != kWordCommand) return false;
   // A command whose handler is not there yet is called the usual way,
   // which loads it or says it cannot run.
   const CommandHandler handler = handlers.Get(node.id);
@@ -895,6 +955,67 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   EndCommandPlan(pc, made);
   return true;
+}
+
+// A planned statement calling a user word in command form: its arguments
+// worked out from the matched texts (each through what its hint knows of
+// it), then the call entered as CallUserWord enters it. The statement end
+// is read when the call returns to it.
+bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
+  const THashNode& node = *made.node;
+  pushRun_.active = false;
+  const std::string* text = pc.text.get();
+  if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
+  pc.offset = made.callAt;
+  if (!node.pattern.empty()) {
+    base.omittedArgument = made.omitted;
+    // An argument may run a call that plans statements: the plan stays
+    // while its texts are worked out.
+    struct Busy {
+      TCommandPlan& plan;
+      ~Busy() { --plan.busy; }
+    } busy{made};
+    ++made.busy;
+    TCallArguments values = TakeCallValues();
+    try {
+      const size_t count = made.texts.size();
+      values.resize(count);
+      for (size_t i = 0; i < count; ++i) EvalHintedInto(made.texts[i], made.hints[i], values[i]);
+    } catch (...) {
+      GiveBackCallValues(std::move(values));
+      if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
+      throw;
+    }
+    callArguments.swap(values);
+    GiveBackCallValues(std::move(values));
+  }
+  EnterUserWord(node);
+  return true;
+}
+
+// EvalHintedText into a word: a number worked out by the text's pre-read
+// form stays a number (its text made only when read as one).
+void TfrmPino::EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out) {
+  if (runCache.enabled && !text.empty() && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+    const uint64_t generation = base.words.Generation();
+    TExprPlan& plan = hint.expr;
+    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
+      PlanExpression(text, plan);
+      plan.generation = generation;
+      hint.exprGeneration = generation;
+    }
+    if (plan.usable && BindLocals(plan)) {
+      bool plain = plan.numeric;
+      if (!plain && plan.pieces.size() == 1) {
+        const TExprPiece& piece = plan.pieces[0];
+        plain = piece.kind == TExprPiece::kNumber ||
+                (piece.kind == TExprPiece::kVariable && piece.node->kind == kWordVariable && !piece.node->table &&
+                 !piece.node->dict && !IsDictionaryTag(piece.node->typeTag));
+      }
+      if (plain && RunExpressionPlan(plan, out, nullptr)) return;
+    }
+  }
+  out.SetText(EvalHintedText(text, hint));
 }
 
 // The statement end of a planned command statement, read as the line end
@@ -950,12 +1071,22 @@ void TfrmPino::RunWord(const PHashNode& node) {
   }
 }
 
+int TfrmPino::PatternArgumentCount(std::string_view pattern) {
+  int count = 0;
+  for (char ch : pattern)
+    if (ch == '?') ++count;
+  return count;
+}
+
 void TfrmPino::CallUserWord(const PHashNode& node) {
-  if (!node->pattern.empty()) {
-    MatchArguments(*node);
-    int count = 0;
-    for (char ch : node->pattern)
-      if (ch == '?') ++count;
+  if (!node->pattern.empty()) MatchArguments(*node);
+  TakeCallArguments(*node);
+  EnterUserWord(*node);
+}
+
+void TfrmPino::TakeCallArguments(const THashNode& node) {
+  if (!node.pattern.empty()) {
+    const int count = PatternArgumentCount(node.pattern);
     // Matching leaves the pattern's texts on top, in pattern order; texts
     // that no item took stay below them and are not this call's. They
     // leave the stack before any is evaluated (an argument may run a
@@ -974,7 +1105,6 @@ void TfrmPino::CallUserWord(const PHashNode& node) {
     texts.clear();
     spareCallTexts = std::move(texts);
   }
-  EnterUserWord(*node);
 }
 
 void TfrmPino::EnterUserWord(const THashNode& node) {
@@ -1031,6 +1161,30 @@ void TfrmPino::ExecAssignment(std::string target, ProgPos& pc) { AssignStatement
 void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementStart* start) {
   const TypedItemRead typed = std::exchange(typedItem_, TypedItemRead());
   if (!base.args.Empty()) {
+    const PossessiveRead owner = std::exchange(possessiveRead_, PossessiveRead());
+    // Read right after the possessive that began the statement: the
+    // statement is planned from its start.
+    if (start && owner.text == pc.text.get() && owner.next == start->offset && base.args.Count() == 1 &&
+        runCache.enabled && runCache.lineMarks == owner.marks && base.words.Generation() == owner.generation &&
+        start->generation == owner.generation && !target.empty() && EndsWithChar(base.args.Items()[0], "の")) {
+      const size_t valueAt = pc.offset;
+      size_t end = valueAt;
+      std::string valueText(TrimBlanks(ReadStatementText(pc.View(), end)));
+      if (runCache.lineMarks == owner.marks) {
+        auto entry = std::make_shared<TEntryAssign>();
+        const std::string& item = base.args.Items()[0];
+        entry->owner.assign(item, 0, item.size() - 2);
+        entry->key = target;
+        entry->value = std::move(valueText);
+        TStatementPlan& plan = runCache.PlanPush(pc.text, owner.start, owner.generation,
+                                                 TStatementPlan::kAssignEntry, end, std::string());
+        plan.entry = entry;
+        base.args.PopArgText();
+        pc.offset = end;
+        AssignEntry(*entry);
+        return;
+      }
+    }
     AssignPartProperty(std::move(target), pc);
     return;
   }
@@ -1432,6 +1586,23 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     return true;
   }
   if (plan->kind == TStatementPlan::kIf) return base.args.Empty() && &pc == &base.pc && RunPlannedIf(*plan);
+  if (plan->kind == TStatementPlan::kCase) {
+    if (!base.args.Empty() || &pc != &base.pc) return false;
+    pushRun_.active = false;
+    pc.offset = plan->end;
+    const std::string choice = plan->target;  // the choice may run code that plans into this slot
+    ExecSwitch(choice, pc);
+    return true;
+  }
+  if (plan->kind == TStatementPlan::kAssignEntry) {
+    if (!base.args.Empty()) return false;
+    pushRun_.active = false;
+    pc.offset = plan->end;
+    // Held: the value may run statements that plan into this slot.
+    const std::shared_ptr<TEntryAssign> entry = plan->entry;
+    AssignEntry(*entry);
+    return true;
+  }
   // With texts on the stack an assignment is a part or dictionary one.
   if (!base.args.Empty()) return false;
   RunPlannedAssignment(pc, *plan, false);
@@ -1659,6 +1830,15 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
                                target));
   }
   owner.resize(owner.size() - 2);
+  std::string valueText = std::string(TrimBlanks(ReadStatementText(pc.View(), pc.offset)));
+  AssignEntry(owner, target, valueText, nullptr);
+}
+
+void TfrmPino::AssignEntry(const std::string& owner, const std::string& target, const std::string& valueText,
+                           TEntryAssign* hints) {
+  auto eval = [&](const std::string& text, TArgHint TEntryAssign::*hint) {
+    return hints ? EvalHintedText(text, hints->*hint) : EvalArgText(text);
+  };
   PHashNode node = base.words.Find(owner, false);
   if (!node) {
     // Data is not run as code: the owner's text is looked up as a name.
@@ -1673,11 +1853,10 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
     PHashNode real = base.words.Find(node->GetValue(), false);
     if (real && real != node) node = real;
   }
-  std::string valueText = std::string(TrimBlanks(ReadStatementText(pc.View(), pc.offset)));
   switch (node->kind) {
     case kWordVariable: {
-      std::string key = EvalArgText(target);
-      std::string value = EvalArgText(valueText);
+      std::string key = eval(target, &TEntryAssign::keyHint);
+      std::string value = eval(valueText, &TEntryAssign::valueHint);
       THash lines;
       lines.LoadFromText(node->GetValue());
       PHashNode entry = THashNode::CreateVariable(key, false, -1, value);
@@ -1690,8 +1869,8 @@ void TfrmPino::AssignPartProperty(std::string target, ProgPos& pc) {
       return;
     case kWordDictionary: {
       if (!node->dict) node->dict = std::make_unique<THash>();
-      std::string key = EvalArgText(target);
-      std::string value = EvalArgText(valueText);
+      std::string key = eval(target, &TEntryAssign::keyHint);
+      std::string value = eval(valueText, &TEntryAssign::valueHint);
       PHashNode entry = node->dict->Find(key, false);
       if (entry) {
         entry->SetValue(value);
@@ -1867,6 +2046,23 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         }
         break;
       case kRcLoop: {
+        // A condition that runs nothing is worked out from its pre-read
+        // form; a block of statements that run nothing goes round here.
+        if (TLoopCondition* planned = PlannedLoopCondition(top)) {
+          THashNode* const loopCount = base.Held(HeldWord::LoopCount).get();
+          bool truth = false, ends = false;
+          while (LoopConditionTruth(*planned, known, truth)) {
+            if (!truth) {
+              ends = true;
+              break;
+            }
+            ++top.counter;
+            setCount(top.counter);
+            again();
+            if (!ranWholeBlock(loopCount)) return;
+          }
+          if (ends) break;
+        }
         const std::string condition = top.condition;
         double v = StrToNumber(Calculate(condition));
         // The condition may have run code that changed the records.
@@ -1911,6 +2107,50 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     throw EPino(FormatErrorMsg(base, "実行制御でエラー。%s.制御スタック：%d", std::string(e.what()),
                                base.runControl.Count()));
   }
+}
+
+// The pre-read condition of the ループ whose record is `loop` (null: it is
+// read by the calculator each pass).
+TLoopCondition* TfrmPino::PlannedLoopCondition(const TRunControl& loop) {
+  if (!runCache.enabled || !loop.blockText || loop.condition.empty() ||
+      loop.condition.size() > TRunCache::kMaxExpressionText)
+    return nullptr;
+  const size_t at = TRunCache::kLoopConditionAt;
+  std::shared_ptr<TLoopCondition>* kept = runCache.loopConditions.Find(loop.blockText, at);
+  if (!kept) kept = &runCache.loopConditions.Put(loop.blockText, at);
+  if (!*kept) *kept = std::make_shared<TLoopCondition>();
+  TLoopCondition& condition = **kept;
+  if (condition.text != loop.condition) {
+    condition.text = loop.condition;
+    condition.plan = TExprPlan();
+    condition.plan.generation = ~uint64_t{0};
+  }
+  return &condition;
+}
+
+// The truth of a ループ condition as the calculator gives it (the number its
+// value reads as, cut to a whole number, is not 0): false (nothing done)
+// when the pre-read form cannot give it.
+bool TfrmPino::LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth) {
+  TExprPlan& plan = condition.plan;
+  const uint64_t generation = base.words.Generation();
+  if (plan.generation != generation) {
+    PlanCondition(condition.text, plan);
+    plan.generation = generation;
+  }
+  if (!plan.usable) return false;
+  int64_t whole = 0;
+  if (RunWholePlan(plan, &known, whole)) {
+    truth = whole != 0;
+    return true;
+  }
+  THashNode& value = condition.value;
+  if (!RunConditionPlan(plan, value)) return false;
+  if (value.HoldsWholeOnly() && value.Whole(whole))
+    truth = whole != 0;
+  else
+    truth = std::trunc(StrToNumber(value.Text())) != 0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,11 @@ class TfrmPino {
   // Assignments: "X は Y", "X = Y", "部品の、項目名は、値", table cells.
   void ExecAssignment(std::string target, ProgPos& pc);
   void AssignPartProperty(std::string target, ProgPos& pc);
+  // The assignment "owner の target は valueText" once read; with `hints`,
+  // the key and the value are worked out with what they keep.
+  void AssignEntry(const std::string& owner, const std::string& target, const std::string& valueText,
+                   TEntryAssign* hints);
+  void AssignEntry(TEntryAssign& entry) { AssignEntry(entry.owner, entry.key, entry.value, &entry); }
   // Block statements: N回, case lines of 条件分岐, "?" conditions.
   void ExecRepeatCount(const std::string& countText, ProgPos& pc);
   void ExecSwitch(const std::string& caseText, ProgPos& pc);
@@ -569,6 +574,7 @@ class TfrmPino {
     uint64_t generation;
   };
   void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
+  bool PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be
@@ -594,6 +600,15 @@ class TfrmPino {
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
   bool RunDirectCommand(TCommandPlan& made);
+  bool RunUserWordPlan(ProgPos& pc, TCommandPlan& made);
+  TLoopCondition* PlannedLoopCondition(const TRunControl& loop);
+  bool LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth);
+  void EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out);
+  // The number of arguments a pattern takes (its "?").
+  static int PatternArgumentCount(std::string_view pattern);
+  // The matched texts on top of the stack worked out into callArguments
+  // (nothing for a word without a pattern).
+  void TakeCallArguments(const THashNode& node);
   void RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own);
   void LearnStraight(TStraightRun& run);
   void RunStraightSteps(TStraightRun& run);
@@ -647,6 +662,23 @@ class TfrmPino {
     std::string item;  // as read, its particle included
   };
   TypedItemRead typedItem_;
+  // A plain word ending in の read at a statement's start and pushed, with
+  // nothing on the stack before it: where the statement began and where
+  // the next item starts (see AssignStatement). Null text: none.
+  struct PossessiveRead {
+    const std::string* text = nullptr;
+    size_t start = 0, next = 0;
+    uint64_t generation = 0, marks = 0;
+  };
+  PossessiveRead possessiveRead_;
+  // A number or a literal item that read the same every time, handed from
+  // ReadStatement to AfterItem (a case line's choice is planned from it):
+  // where its statement began and the line marks then. Null: none.
+  struct ConstantItem {
+    const StatementStart* start = nullptr;
+    uint64_t marks = 0;
+  };
+  ConstantItem constantItem_;
   // Assignments: `start` is set for a statement that began with a plain
   // word, whose reading can be planned for its next run.
   void AssignStatement(std::string target, ProgPos& pc, const StatementStart* start);

@@ -211,6 +211,14 @@ struct TArgHint {
   uint64_t exprGeneration = kNoGeneration;
 };
 
+// "AのBは、value" as read: the owner's name (A), the key's text (B) and the
+// value's text, with what their evaluations learn (held by pointer while
+// it runs: the value may run statements that plan into its slot).
+struct TEntryAssign {
+  std::string owner, key, value;
+  TArgHint keyHint, valueHint;
+};
+
 // What the planned line ends right after a planned statement did when they
 // were stepped with it: where they ended, how many line marks they read
 // and the current line they left. Reading a line end with nothing pending
@@ -278,7 +286,11 @@ struct TElementTarget {
 // a line end or the text's end with nothing pending (where the next line
 // starts, and its number when a line mark was read).
 struct TStatementPlan {
-  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd };
+  // kAssignEntry: "AのBは、value", an entry of a dictionary (or a line of a
+  // variable's name=value text, or a part's property) assigned (`entry`).
+  // kCase: a case line of 条件分岐, its choice (`target`, without の時)
+  // read; `end` is where its block starts.
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry, kCase };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
@@ -303,6 +315,8 @@ struct TStatementPlan {
   uint64_t nodeStamp = 0;
   // kIf: the もし statement read at `end`, once it has been read there.
   std::shared_ptr<TIfRead> ifRead;
+  // kAssignEntry: what the statement read.
+  std::shared_ptr<TEntryAssign> entry;
   // kLineEnd: a line mark was read, and the current line from `end` on.
   bool lineMark = false;
   int line = 0;
@@ -428,6 +442,15 @@ struct TIfRead {
   // Where a pre-read condition puts its value: evaluating one runs nothing,
   // so one word per statement serves every pass.
   THashNode value;
+};
+
+// The condition of a ループ as its block end works it out on each pass,
+// pre-read: kept by the loop's block text (one text per loop statement),
+// with the condition text it was read from.
+struct TLoopCondition {
+  std::string text;
+  TExprPlan plan;
+  THashNode value;  // where a value that is not a whole number goes
 };
 
 // Where a position of a program text is looked for: a set of a few slots
@@ -578,6 +601,7 @@ class TRunCache {
     plan.nodeGeneration = TStatementPlan::kNoGeneration;
     plan.ifRead.reset();
     plan.element.reset();
+    plan.entry.reset();
     plan.command = false;
     plan.noLineEndAfter = false;
     plan.after = TLineEndsAfter();
@@ -682,6 +706,9 @@ class TRunCache {
   // Nested runs from a place (RunStraight). Held by pointer: a step may
   // call the same body, which may learn it again in another generation.
   TPositionSlots<std::shared_ptr<TStraightRun>, 256> straightRuns;
+  // ループ conditions, by the loop's block text (at kLoopConditionAt).
+  TPositionSlots<std::shared_ptr<TLoopCondition>, 128> loopConditions;
+  static constexpr size_t kLoopConditionAt = ~size_t{0} - 1;
   // Planned assignments run with their line ends (RunPureStatement).
   TPositionSlots<TPureRun, 256> pureRuns;
 
