@@ -22,8 +22,12 @@ namespace pino {
 
 namespace {
 
-// Operands a pre-read expression may hold at once.
+// Operators a call plan keeps waiting, one per level.
 constexpr uint32_t kMaxPlanDepth = 4;
+// Operands a pre-read expression may hold at once.
+constexpr uint32_t kMaxPlanStack = 8;
+// Brackets a pre-read expression may nest.
+constexpr int kMaxPlanNesting = 32;
 
 // Nesting of terms (brackets, negations, literals with embedded expressions,
 // labels and commands used as terms) goes as deep as the machine stack
@@ -655,14 +659,61 @@ std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog,
 // embedded expressions, or a word that names a variable.
 namespace {
 
+// An operator of one operand on a whole number, as the calculator works it
+// out on its text (false: the result is not a whole number, or is "-0").
+inline bool UnaryWhole(CalcOp op, int64_t& value) {
+  if (op == kOpGroup) return true;
+  if (op == kOpNeg ? value <= 0 : value == 0) return false;
+  value = -value;
+  return true;
+}
+
+// The same on a number of a numeric plan.
+inline bool UnaryNumber(CalcOp op, long double& value) {
+  if (!std::isfinite(value)) return false;
+  if (int64_t whole; !THashNode::WholeOfNumber(value, whole)) {
+    // Written out and read back as the calculator hands a bracket's value on.
+    value = TfrmPino::TextToExtended(FormatExtended(value));
+  }
+  if (op == kOpGroup) return true;
+  if (op == kOpNeg ? !(value > 0) : value == 0) return false;
+  value = -value;
+  return true;
+}
+
+// The same on an operand of any kind.
+bool UnaryOperand(CalcOp op, Operand& v) {
+  if (v.kind == kTokNumber) {
+    if (!UnaryNumber(op, v.number)) return false;
+    // Its text is the number's as the calculator writes it, when asked for.
+    v.ref = nullptr;
+    v.computed = true;
+    return true;
+  }
+  if (op == kOpGroup) return true;  // a text is handed on as it is
+  std::string text = "-" + TextOf(v);
+  v.text = std::move(text);
+  v.ref = nullptr;
+  v.computed = false;
+  v.number = TfrmPino::TextToExtended(v.text);
+  // The calculator reads a minus and a term as a number; the first term
+  // keeps the kind of the term it negates.
+  if (op == kOpNeg) v.kind = kTokNumber;
+  return true;
+}
+
 // A numeric plan on whole numbers; false when a value is not one (a
 // fraction, a text, blanks around a number, a result too large).
 inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
   // `known`: a variable whose whole number is known without reading it.
-  int64_t wholes[kMaxPlanDepth];
+  int64_t wholes[kMaxPlanStack];
   size_t depth = 0;
   for (const TExprPiece& p : plan.pieces) {
     if (p.kind == TExprPiece::kOperator) {
+      if (IsUnaryOp(p.op)) {
+        if (!UnaryWhole(p.op, wholes[depth - 1])) return false;
+        continue;
+      }
       --depth;
       if (!CombineWholes(p.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
     } else if (p.kind == TExprPiece::kVariable) {
@@ -851,6 +902,108 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   if (PlanCallExpression(t, *calls)) plan.calls = std::move(calls);
 }
 
+// One operand as the calculator reads it (as EvalTerm reads the first term
+// of an argument text, `head`): a term PlanTerm reads, a bracket (its
+// expression, then its value handed on as the calculator hands it on), or a
+// minus before a number or a bracket.
+bool TfrmPino::PlanOperand(std::string_view t, size_t& pos, TExprPlan& plan, bool head, int nesting) {
+  SkipBlanks(t, pos);
+  const char c = CharAt(t, pos);
+  auto unary = [&](CalcOp op) {
+    TExprPiece piece;
+    piece.kind = TExprPiece::kOperator;
+    piece.op = op;
+    plan.pieces.push_back(std::move(piece));
+  };
+  if (c == '(') {
+    if (nesting >= kMaxPlanNesting) return false;
+    std::string inner;
+    try {
+      inner = ReadBracketedText(t, pos);
+    } catch (const std::exception&) {
+      return false;  // unmatched: the reader's error
+    }
+    size_t p = 0;
+    if (!PlanOperators(inner, p, plan, nesting + 1)) return false;
+    SkipBlanks(inner, p);
+    if (p < inner.size()) return false;  // the calculator would read on past a term
+    unary(kOpGroup);
+    return true;
+  }
+  if (c == '-') {
+    size_t p = pos + 1;
+    SkipBlanks(t, p);
+    const char d = CharAt(t, p);
+    if (IsDigit(d)) {
+      // "-" and the number's text, read as one number either way.
+      TExprPiece piece;
+      piece.kind = TExprPiece::kNumber;
+      const std::string digits = ReadNumberTerm(t, p);
+      if (digits.empty()) return false;
+      piece.text = "-" + digits;
+      const long double number = TextToExtended(piece.text);
+      if (!(number < 0)) return false;  // "-0" is a text of its own
+      SetPieceNumber(piece, number);
+      pos = p;
+      plan.pieces.push_back(std::move(piece));
+      return true;
+    }
+    if (d != '(') return false;
+    pos = p;
+    if (!PlanOperand(t, pos, plan, head, nesting)) return false;
+    unary(head ? kOpNegHead : kOpNeg);
+    return true;
+  }
+  if (c == '+') {
+    // A plus before a number, where the calculator expects a term.
+    size_t p = pos + 1;
+    if (head || !IsDigit(CharAt(t, p))) return false;
+    TExprPiece piece;
+    if (!PlanTerm(t, p, piece) || piece.kind != TExprPiece::kNumber) return false;
+    pos = p;
+    plan.pieces.push_back(std::move(piece));
+    return true;
+  }
+  TExprPiece piece;
+  if (!PlanTerm(t, pos, piece)) return false;
+  plan.pieces.push_back(std::move(piece));
+  return true;
+}
+
+// Operands and the operators between them to the end of the text (or to
+// where a term stands where an operator is due), put in postfix order by
+// their levels (all left-associative). `firstRead`: the first operand is
+// in the plan already.
+bool TfrmPino::PlanOperators(std::string_view t, size_t& pos, TExprPlan& plan, int nesting, bool firstRead) {
+  if (!firstRead && !PlanOperand(t, pos, plan, false, nesting)) return false;
+  std::vector<TExprPiece> pending;  // operators waiting for their right side
+  auto flush = [&](int level) {
+    while (!pending.empty() && OperatorLevel(pending.back().op) >= level) {
+      plan.pieces.push_back(std::move(pending.back()));
+      pending.pop_back();
+    }
+  };
+  SkipBlanks(t, pos);
+  while (IsOperatorChar(CharAt(t, pos))) {
+    TExprPiece op;
+    op.kind = TExprPiece::kOperator;
+    op.text = ReadOperator(t, pos);
+    op.op = OperatorCode(op.text);
+    if (op.op == kOpNone) return false;
+    SkipBlanks(t, pos);
+    const char c = CharAt(t, pos);
+    if (c == '\0' || (IsOperatorChar(c) && c != '-' && c != '+')) return false;
+    flush(OperatorLevel(op.op));
+    pending.push_back(std::move(op));
+    if (!PlanOperand(t, pos, plan, false, nesting)) return false;
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '\0') break;
+    if (!IsOperatorChar(CharAt(t, pos))) return false;  // a term where an operator is due
+  }
+  flush(0);
+  return true;
+}
+
 void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.pieces.clear();
   plan.usable = false;
@@ -863,57 +1016,53 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.wholeSteps.clear();
   size_t pos = 0;
   SkipBlanks(t, pos);
-  TExprPiece piece;
-  if (!PlanTerm(t, pos, piece)) return;
-  plan.pieces.push_back(std::move(piece));
-  for (;;) {
+  const char first = CharAt(t, pos);
+  if (first == '(' || first == '-') {
+    // A bracket or a minus first: one operand, unless "&" joins terms to it
+    // (left to the reader).
+    if (!PlanOperand(t, pos, plan, true, 0)) return;
     SkipBlanks(t, pos);
-    if (CharAt(t, pos) != '&' || CharAt(t, pos + 1) == '&') break;
-    ++pos;
-    SkipBlanks(t, pos);
-    if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') return;
-    TExprPiece joined;
-    if (!PlanTerm(t, pos, joined)) return;
-    plan.pieces.push_back(std::move(joined));
-  }
-  plan.headCount = static_cast<uint32_t>(plan.pieces.size());
-  // Operators and terms to the end, an operator only after a term, put in
-  // postfix order by their levels (all left-associative).
-  std::vector<TExprPiece> pending;  // operators waiting for their right side
-  uint32_t depth = 1;
-  auto flush = [&](int level) {
-    while (!pending.empty() && OperatorLevel(pending.back().op) >= level) {
-      plan.pieces.push_back(std::move(pending.back()));
-      pending.pop_back();
-      --depth;
+    if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') return;
+    plan.headCount = 1;
+  } else {
+    TExprPiece piece;
+    if (!PlanTerm(t, pos, piece)) return;
+    plan.pieces.push_back(std::move(piece));
+    for (;;) {
+      SkipBlanks(t, pos);
+      if (CharAt(t, pos) != '&' || CharAt(t, pos + 1) == '&') break;
+      ++pos;
+      SkipBlanks(t, pos);
+      if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') return;
+      TExprPiece joined;
+      if (!PlanTerm(t, pos, joined)) return;
+      plan.pieces.push_back(std::move(joined));
     }
-  };
-  while (IsOperatorChar(CharAt(t, pos))) {
-    TExprPiece op;
-    op.kind = TExprPiece::kOperator;
-    op.text = ReadOperator(t, pos);
-    op.op = OperatorCode(op.text);
-    if (op.op == kOpNone) return;
-    SkipBlanks(t, pos);
-    const char c = CharAt(t, pos);
-    if (c == '\0' || IsOperatorChar(c)) return;
-    TExprPiece term;
-    if (!PlanTerm(t, pos, term)) return;
-    flush(OperatorLevel(op.op));
-    pending.push_back(std::move(op));
-    plan.pieces.push_back(std::move(term));
-    plan.stackDepth = std::max(plan.stackDepth, ++depth);
-    SkipBlanks(t, pos);
-    if (CharAt(t, pos) == '\0') break;
-    if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
+    plan.headCount = static_cast<uint32_t>(plan.pieces.size());
   }
-  flush(0);
+  // A text the calculator goes on with after a term where an operator is
+  // due is read on as the reader reads it.
+  if (CharAt(t, pos) != '\0' && IsOperatorChar(CharAt(t, pos)) && !PlanOperators(t, pos, plan, 0, true)) return;
+  // The operands the postfix form holds at most.
+  {
+    uint32_t depth = 0;
+    for (size_t i = 0; i < plan.pieces.size(); ++i) {
+      const TExprPiece& p = plan.pieces[i];
+      if (i < plan.headCount) {
+        if (i == 0) depth = 1;
+      } else if (p.kind != TExprPiece::kOperator) {
+        plan.stackDepth = std::max(plan.stackDepth, ++depth);
+      } else if (!IsUnaryOp(p.op)) {
+        --depth;
+      }
+    }
+  }
   for (const TExprPiece& p : plan.pieces) {
     if (p.tmpl) plan.templates = true;
     if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal))) plan.locals = true;
   }
   plan.boundStamp = base.words.LocalStamp();
-  plan.usable = plan.stackDepth <= kMaxPlanDepth;
+  plan.usable = plan.stackDepth <= kMaxPlanStack;
   plan.fixed = plan.usable && std::all_of(plan.pieces.begin(), plan.pieces.end(), [](const TExprPiece& p) {
     return p.kind == TExprPiece::kOperator || p.kind == TExprPiece::kNumber || (p.kind == TExprPiece::kLiteral && !p.tmpl);
   });
@@ -930,12 +1079,19 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       kinds.push_back(p.kind == TExprPiece::kNumber ? kIsNumber : kIsOther);
       continue;
     }
+    if (IsUnaryOp(p.op)) {
+      // A bracket keeps its value's kind; a minus is worked out on numbers
+      // alone only when it stands before a number.
+      if (p.op != kOpGroup && kinds.back() != kIsNumber) return;
+      continue;
+    }
     const Static right = kinds.back();
     kinds.pop_back();
     if (p.op == kOpConcat || p.op == kOpTextEq) return;
     if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) return;
     kinds.back() = kIsNumber;
   }
+  if (kinds.back() != kIsNumber) return;  // a bracket round one term of any kind
   plan.numeric = true;
 
   // The whole steps, when every number written is whole: a number right
@@ -946,7 +1102,12 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   for (size_t i = 0; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     TWholeStep step;
-    if (p.kind == TExprPiece::kOperator) {
+    if (p.kind == TExprPiece::kOperator && IsUnaryOp(p.op)) {
+      // A bracket hands a whole number on as it is.
+      if (p.op == kOpGroup) continue;
+      step.kind = TWholeStep::kOperator;
+      step.op = p.op;
+    } else if (p.kind == TExprPiece::kOperator) {
       step.op = p.op;
       if (!steps.empty() && steps.back().kind == TWholeStep::kNumber && i > 0 &&
           plan.pieces[i - 1].kind != TExprPiece::kOperator && steps.size() > 1) {
@@ -984,7 +1145,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
 
 [[gnu::flatten]] bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
   if (plan.wholeSteps.empty() || !RoomOnStack() || !BindLocals(plan)) return false;
-  int64_t wholes[kMaxPlanDepth];
+  int64_t wholes[kMaxPlanStack];
   size_t depth = 0;
   // One dispatch a step: the operator's case is its own code.
   // A variable's whole number (false: it holds none).
@@ -1035,6 +1196,15 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       PINO_WHOLE_OPERATOR(kOpSub)
       PINO_WHOLE_OPERATOR(kOpMul)
       PINO_WHOLE_OPERATOR(kOpMod)
+      case TWholeStep::Code(TWholeStep::kOperator, kOpNeg):
+        // "-" before the digits of a number above 0 (else not a whole number).
+        if (wholes[depth - 1] <= 0) return false;
+        wholes[depth - 1] = -wholes[depth - 1];
+        break;
+      case TWholeStep::Code(TWholeStep::kOperator, kOpNegHead):
+        if (wholes[depth - 1] == 0) return false;
+        wholes[depth - 1] = -wholes[depth - 1];
+        break;
       default:
         return false;  // an operator whole numbers do not work out here
     }
@@ -1165,8 +1335,11 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   PlanExpression(condition, plan);
   // The calculator reads "&" as an operator of its own level; a text that
   // begins with terms joined by it, or has no operator at all, is left to
-  // it.
+  // it, as is a minus before a first bracket, which it reads as it reads
+  // one after an operator.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
+  for (const TExprPiece& p : plan.pieces)
+    if (p.kind == TExprPiece::kOperator && p.op == kOpNegHead) plan.usable = false;
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
@@ -1198,11 +1371,15 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       return true;
     }
     if (plan.templates && !plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
-    long double numbers[kMaxPlanDepth];
+    long double numbers[kMaxPlanStack];
     size_t depth = 0;
     for (size_t i = 0; i < count; ++i) {
       const TExprPiece& p = pieces[i];
       if (p.kind == TExprPiece::kOperator) {
+        if (IsUnaryOp(p.op)) {
+          if (!UnaryNumber(p.op, numbers[depth - 1])) return false;
+          continue;
+        }
         --depth;
         if (!CombineNumbers(p.op, numbers[depth - 1], numbers[depth], numbers[depth - 1])) return false;
       } else if (p.kind == TExprPiece::kVariable) {
@@ -1247,7 +1424,7 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
     out() = std::move(joined);
     return true;
   }
-  Operand stack[kMaxPlanDepth];
+  Operand stack[kMaxPlanStack];
   Operand& head = stack[0];
   PieceOperand(pieces[0], head);
   if (plan.headCount > 1) {
@@ -1271,6 +1448,10 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       const TExprPiece& p = pieces[i];
       if (p.kind != TExprPiece::kOperator) {
         PieceOperand(p, stack[depth++]);
+        continue;
+      }
+      if (IsUnaryOp(p.op)) {
+        if (!UnaryOperand(p.op, stack[depth - 1])) return false;
         continue;
       }
       Operand& right = stack[--depth];

@@ -675,6 +675,12 @@ class TfrmPino {
   bool ElementRow(const TTemplate& element, long long& index);
   bool ElementWhole(const TTemplate& element, int64_t& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
+  // An operand of a pre-read expression (a term, a bracket, a minus before
+  // a number or a bracket) and a run of operands and operators, added to
+  // the plan's pieces in postfix order. `head`: the operand is the first
+  // term of an argument text, not one the calculator reads.
+  bool PlanOperand(std::string_view text, size_t& pos, TExprPlan& plan, bool head, int nesting);
+  bool PlanOperators(std::string_view text, size_t& pos, TExprPlan& plan, int nesting, bool firstRead = false);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }
   // The value written into a variable: a number stays a number. `known`,
   // when given, is a variable's whole number known without reading it, and

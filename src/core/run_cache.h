@@ -29,7 +29,14 @@ enum CalcOp : uint8_t {
   kOpEq, kOpNe, kOpLt, kOpGt, kOpGe, kOpLe, kOpTextEq, kOpNumberEq,
   kOpAdd, kOpSub, kOpConcat,
   kOpMul, kOpDiv, kOpMod, kOpPow,
+  // Operators of one operand, in a pre-read form only: a bracket's value as
+  // the calculator hands it on (a number written out and read back), and a
+  // minus before a bracket, as the calculator reads it after an operator
+  // (kOpNeg) and as the first term of an argument text reads it
+  // (kOpNegHead: the minus of a negative number is dropped).
+  kOpGroup, kOpNeg, kOpNegHead,
 };
+inline bool IsUnaryOp(CalcOp op) { return op >= kOpGroup; }
 
 struct TExprPlan;
 struct TIfRead;
