@@ -663,6 +663,7 @@ namespace {
 // out on its text (false: the result is not a whole number, or is "-0").
 inline bool UnaryWhole(CalcOp op, int64_t& value) {
   if (op == kOpGroup) return true;
+  if (op == kOpNegWord || op == kOpNegWordHead) return false;
   if (op == kOpNeg ? value <= 0 : value == 0) return false;
   value = -value;
   return true;
@@ -670,7 +671,7 @@ inline bool UnaryWhole(CalcOp op, int64_t& value) {
 
 // The same on a number of a numeric plan.
 inline bool UnaryNumber(CalcOp op, long double& value) {
-  if (!std::isfinite(value)) return false;
+  if (!std::isfinite(value) || op == kOpNegWord || op == kOpNegWordHead) return false;
   if (int64_t whole; !THashNode::WholeOfNumber(value, whole)) {
     // Written out and read back as the calculator hands a bracket's value on.
     value = TfrmPino::TextToExtended(FormatExtended(value));
@@ -683,6 +684,23 @@ inline bool UnaryNumber(CalcOp op, long double& value) {
 
 // The same on an operand of any kind.
 bool UnaryOperand(CalcOp op, Operand& v) {
+  if (op == kOpNegWord || op == kOpNegWordHead) {
+    // As the calculator reads "-" and the word: the text after a minus, a
+    // number; as the first term: the minus of a negative number dropped,
+    // the kind the word's.
+    std::string text;
+    const std::string& word = TextOf(v);
+    if (op == kOpNegWordHead && v.kind == kTokNumber && !word.empty() && word[0] == '-')
+      text = word.substr(1);
+    else
+      text = "-" + word;
+    v.text = std::move(text);
+    v.ref = nullptr;
+    v.computed = false;
+    v.number = TfrmPino::TextToExtended(v.text);
+    if (op == kOpNegWord) v.kind = kTokNumber;
+    return true;
+  }
   if (v.kind == kTokNumber) {
     if (!UnaryNumber(op, v.number)) return false;
     // Its text is the number's as the calculator writes it, when asked for.
@@ -802,39 +820,108 @@ bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& ou
   return true;
 }
 
-// X#i with one index that is a whole number or a variable, as
-// GetTableElement reads it; pos is at "#".
+// X#i, or the cell X#i#j, with indexes that are whole numbers or
+// variables, as GetTableElement reads it; pos is at "#".
 bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, std::string tableName,
                            TExprPiece& out) {
   auto tmpl = std::make_shared<TTemplate>();
-  size_t p = pos + 1;
-  SkipBlanks(t, p);
-  const char c = CharAt(t, p);
-  if (IsDigit(c)) {
-    const std::string number = ReadNumberTerm(t, p);
-    if (!ReadDecimalInt(number, tmpl->index)) tmpl->index = -1;
-  } else if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) {
-    return false;
-  } else {
+  // One index after "#" into the number, or the word and its name.
+  auto readIndex = [&](size_t& p, long long& number, PHashNode& node, bool& local, std::string& name) {
+    SkipBlanks(t, p);
+    const char c = CharAt(t, p);
+    if (IsDigit(c)) {
+      const std::string digits = ReadNumberTerm(t, p);
+      if (!ReadDecimalInt(digits, number)) number = -1;
+      return true;
+    }
+    if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) return false;
     const std::string word = ReadScriptWord(t, p);
     if (word.empty() || EndsWithChar(word, "の") || word[0] == '`') return false;
     PHashNode index = FindTermWord(word);
     if (!index || index->kind != kWordVariable || base.words.Find(word, false) != index) return false;
     if (base.words.IsLocal(index.get())) {
-      tmpl->indexLocal = true;
-      tmpl->indexName = word;
+      local = true;
+      name = word;
     }
-    tmpl->indexNode = std::move(index);
-  }
+    node = std::move(index);
+    return true;
+  };
+  size_t p = pos + 1;
+  if (!readIndex(p, tmpl->index, tmpl->indexNode, tmpl->indexLocal, tmpl->indexName)) return false;
   size_t look = p;
   SkipBlanks(t, look);
-  if (CharAt(t, look) == '#') return false;  // X#i#j
+  if (CharAt(t, look) == '#') {
+    // X#i#j: the first index is the column, the second the row.
+    tmpl->cell = true;
+    tmpl->column = tmpl->index;
+    tmpl->columnNode = std::move(tmpl->indexNode);
+    tmpl->columnLocal = std::exchange(tmpl->indexLocal, false);
+    tmpl->columnName = std::move(tmpl->indexName);
+    tmpl->index = -1;
+    tmpl->indexNode.reset();
+    tmpl->indexName.clear();
+    p = look + 1;
+    if (!readIndex(p, tmpl->index, tmpl->indexNode, tmpl->indexLocal, tmpl->indexName)) return false;
+    look = p;
+    SkipBlanks(t, look);
+    if (CharAt(t, look) == '#') return false;
+  }
   pos = p;
   if (base.words.IsLocal(table.get())) {
     tmpl->tableLocal = true;
     tmpl->tableName = std::move(tableName);
   }
   tmpl->table = std::move(table);
+  out.kind = TExprPiece::kLiteral;
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
+// DのK whose D is a dictionary, as EvalTerm and GetHashElement read it, with
+// a key that is a literal without embedded expressions, a variable, or a
+// word that names nothing (its own text); pos is just after "の".
+bool TfrmPino::PlanPossessive(std::string_view t, size_t& pos, const std::string& word, TExprPiece& out) {
+  if (CharAt(t, pos) == '(') return false;
+  const std::string ownerName = word.substr(0, word.size() - 2);
+  PHashNode owner = FindTermWord(ownerName);
+  if (!owner || owner->kind != kWordDictionary || !owner->dict) return false;
+  auto tmpl = std::make_shared<TTemplate>();
+  tmpl->possessive = true;
+  size_t p = pos;
+  SkipBlanks(t, p);
+  const char c = CharAt(t, p);
+  if (c == '(' || c == '\0') return false;
+  if (c == '"' || c == '`') {
+    TExprPiece literal;
+    if (!PlanTerm(t, p, literal) || literal.tmpl) return false;
+    tmpl->key = std::move(literal.text);
+  } else if (IsLiteralStart(t, p)) {
+    return false;
+  } else {
+    const std::string key = ReadScriptWord(t, p);
+    if (key.empty() || key[0] == '`' || key[0] == '"' || key[0] == '$' || IsDigit(key[0]) || key[0] == '-' ||
+        EndsWithChar(key, "の") || key.find('(') != std::string::npos)
+      return false;
+    if (PHashNode node = FindTermWord(key)) {
+      if (node->kind != kWordVariable || base.words.Find(key, false) != node) return false;
+      if (CharAt(t, p) == '#') return false;
+      if (base.words.IsLocal(node.get())) {
+        tmpl->indexLocal = true;
+        tmpl->indexName = key;
+      }
+      tmpl->indexNode = std::move(node);
+    } else {
+      tmpl->key = EvalArgTextRead(key);  // a word that names nothing is its own text
+    }
+  }
+  pos = p;
+  if (base.words.IsLocal(owner.get())) {
+    tmpl->tableLocal = true;
+    tmpl->tableName = ownerName;
+  }
+  tmpl->table = std::move(owner);
   out.kind = TExprPiece::kLiteral;
   SetPieceNumber(out, 0);
   out.whole = false;
@@ -881,7 +968,8 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     return !out.text.empty();
   }
   const std::string word = ReadScriptWord(t, pos);
-  if (word.empty() || EndsWithChar(word, "の")) return false;
+  if (word.empty()) return false;
+  if (EndsWithChar(word, "の")) return PlanPossessive(t, pos, word, out);
   PHashNode node = FindTermWord(word);
   if (!node || node->kind != kWordVariable) return false;
   if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), word, out);
@@ -948,10 +1036,20 @@ bool TfrmPino::PlanOperand(std::string_view t, size_t& pos, TExprPlan& plan, boo
       plan.pieces.push_back(std::move(piece));
       return true;
     }
-    if (d != '(') return false;
+    if (d == '(') {
+      pos = p;
+      if (!PlanOperand(t, pos, plan, head, nesting)) return false;
+      unary(head ? kOpNegHead : kOpNeg);
+      return true;
+    }
+    // A minus before a variable.
+    TExprPiece piece;
+    if (d == '$' || d == '-' || d == '+' || IsLiteralStart(t, p) || !PlanTerm(t, p, piece) ||
+        piece.kind != TExprPiece::kVariable)
+      return false;
     pos = p;
-    if (!PlanOperand(t, pos, plan, head, nesting)) return false;
-    unary(head ? kOpNegHead : kOpNeg);
+    plan.pieces.push_back(std::move(piece));
+    unary(head ? kOpNegWordHead : kOpNegWord);
     return true;
   }
   if (c == '+') {
@@ -1043,6 +1141,9 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   // A text the calculator goes on with after a term where an operator is
   // due is read on as the reader reads it.
   if (CharAt(t, pos) != '\0' && IsOperatorChar(CharAt(t, pos)) && !PlanOperators(t, pos, plan, 0, true)) return;
+  // A minus and a word alone keep the word's text as written: left to the
+  // reader.
+  if (plan.pieces.back().kind == TExprPiece::kOperator && plan.pieces.back().op == kOpNegWordHead) return;
   // The operands the postfix form holds at most.
   {
     uint32_t depth = 0;
@@ -1059,7 +1160,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   }
   for (const TExprPiece& p : plan.pieces) {
     if (p.tmpl) plan.templates = true;
-    if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal))) plan.locals = true;
+    if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal || p.tmpl->columnLocal))) plan.locals = true;
   }
   plan.boundStamp = base.words.LocalStamp();
   plan.usable = plan.stackDepth <= kMaxPlanStack;
@@ -1129,7 +1230,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
     } else if (p.kind == TExprPiece::kVariable) {
       step.kind = TWholeStep::kVariable;
       step.piece = static_cast<uint32_t>(i);
-    } else if (p.tmpl && p.tmpl->table) {
+    } else if (p.tmpl && p.tmpl->table && !p.tmpl->possessive) {
       step.kind = TWholeStep::kElement;
       step.piece = static_cast<uint32_t>(i);
     } else {
@@ -1236,12 +1337,41 @@ bool TfrmPino::ElementRow(const TTemplate& element, long long& index) {
   return true;
 }
 
+// The column of a cell X#i#j the same way.
+bool TfrmPino::ElementColumn(const TTemplate& element, long long& index) {
+  index = element.column;
+  if (const THashNode* at = element.columnNode.get()) {
+    if (at->kind != kWordVariable) return false;
+    index = ElementIndex(*at);
+  }
+  return true;
+}
+
+// The text of the row or the cell an element names now (empty when an
+// index is below 0); false as for ElementRow.
+bool TfrmPino::ElementText(const TTemplate& element, std::string& value) {
+  THashNode& table = *element.table;
+  long long row, column = 0;
+  if (!ElementRow(element, row) || (element.cell && !ElementColumn(element, column))) return false;
+  if (row < 0 || column < 0)
+    value.clear();
+  else if (element.cell)
+    value = table.GetTableCell(static_cast<int>(column), static_cast<int>(row));
+  else
+    value = table.GetTableRow(static_cast<int>(row));
+  return true;
+}
+
 // An element X#i read as a whole number, as the integer form of a plan
 // reads its text (false: it is not one, or a word is no longer a
 // variable).
 [[gnu::noinline]] bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
   THashNode& table = *element.table;
   long long index;
+  if (element.cell) {
+    std::string value;
+    return ElementText(element, value) && WholeOfText(value, out);
+  }
   if (!ElementRow(element, index) || index < 0) return false;  // below 0: an empty text
   if (table.TableRowWhole(static_cast<int>(index), out)) return true;
   return WholeOfText(table.GetTableRow(static_cast<int>(index)), out);
@@ -1253,15 +1383,47 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
   for (const TExprPiece& p : plan.pieces) {
     if (!p.tmpl) continue;
     std::string& value = p.tmpl->value;
+    if (p.tmpl->possessive) {
+      // DのK as GetHashElement reads it.
+      const THashNode& owner = *p.tmpl->table;
+      if (owner.kind != kWordDictionary || !owner.dict) return false;
+      const std::string* key = &p.tmpl->key;
+      if (const THashNode* at = p.tmpl->indexNode.get()) {
+        if (at->kind != kWordVariable || at->table) return false;
+        key = &at->Text();
+      }
+      PHashNode entry = owner.dict->Find(*key, false);
+      if (!entry) {
+        value.clear();
+        p.tmpl->tag = "s";
+        continue;
+      }
+      value = entry->GetValue();
+      // The tag's last character, as the term reader takes it.
+      const std::string& tag = entry->typeTag;
+      if (tag.empty())
+        p.tmpl->tag = "";
+      else if (tag.back() == 'e')
+        p.tmpl->tag = "e";
+      else if (tag.back() == 's')
+        p.tmpl->tag = "s";
+      else
+        return false;
+      continue;
+    }
     if (p.tmpl->table) {
       // X#i as GetTableElement reads it.
       THashNode& table = *p.tmpl->table;
       long long index;
-      if (!ElementRow(*p.tmpl, index)) return false;
-      if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
-        FormatIntegerTo(value, whole);
-      else
-        value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      if (p.tmpl->cell) {
+        if (!ElementText(*p.tmpl, value)) return false;
+      } else {
+        if (!ElementRow(*p.tmpl, index)) return false;
+        if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
+          FormatIntegerTo(value, whole);
+        else
+          value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      }
       p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
       continue;
     }
@@ -1326,6 +1488,7 @@ bool TfrmPino::RebindLocals(const TExprPlan& plan) {
     TTemplate& tmpl = *p.tmpl;
     if (tmpl.tableLocal && !rebind(tmpl.table, tmpl.tableName, tmpl.tableSlot, false)) return false;
     if (tmpl.indexLocal && !rebind(tmpl.indexNode, tmpl.indexName, tmpl.indexSlot, true)) return false;
+    if (tmpl.columnLocal && !rebind(tmpl.columnNode, tmpl.columnName, tmpl.columnSlot, true)) return false;
   }
   plan.boundStamp = stamp;
   return true;
@@ -1339,7 +1502,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   // one after an operator.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
   for (const TExprPiece& p : plan.pieces)
-    if (p.kind == TExprPiece::kOperator && p.op == kOpNegHead) plan.usable = false;
+    if (p.kind == TExprPiece::kOperator && (p.op == kOpNegHead || p.op == kOpNegWordHead)) plan.usable = false;
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
@@ -1601,6 +1764,18 @@ bool CallPatternItems(std::string_view pattern, std::vector<std::string_view>& i
 
 bool IsCallComma(char c) { return c == ',' || static_cast<unsigned char>(c) == 0xA4; }
 
+// Where a literal "…" or `…` that starts at pos ends (just after it), as the
+// literal reader finds it; npos when it does not end.
+size_t ReadLiteralEnd(std::string_view t, size_t pos) {
+  try {
+    size_t p = pos;
+    ReadQuotedLiteral(t, p);
+    return p;
+  } catch (const std::exception&) {
+    return std::string_view::npos;
+  }
+}
+
 // A number the calculator wrote that reads back as itself: digits with an
 // optional "-".
 bool IsSimpleIntegerText(std::string_view t) {
@@ -1612,6 +1787,57 @@ bool IsSimpleIntegerText(std::string_view t) {
 }
 
 }  // namespace
+
+// An argument of a call term that is one bracket, one literal, one element
+// X#i or one call of a user function, read as the call syntax reads it: a
+// bracket's text is worked out as an argument text, an element is read, and
+// their values handed on as a number or a raw literal (as an expression's
+// is); a literal is an argument text of its own; a call's value is handed
+// on as a call's value is. False: not one of these (or not pre-read).
+bool TfrmPino::PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned) {
+  const char c = arg[0];
+  size_t end = 0;
+  if (c == '(') {
+    std::string inner;
+    try {
+      inner = ReadBracketedText(arg, end);
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (end != arg.size() || inner.empty()) return false;
+    PlanPureExpression(inner, planned.plan);
+    if (!planned.plan.usable) return false;
+    planned.calculated = true;
+    return true;
+  }
+  if (c == '"' || c == '`') {
+    if (ReadLiteralEnd(arg, 0) != arg.size()) return false;
+    PlanPureExpression(arg, planned.plan);
+    if (!planned.plan.usable || planned.plan.pieces.size() != 1) return false;
+    if (command) planned.text.assign(arg);
+    return true;
+  }
+  const size_t hash = arg.find('#');
+  const size_t paren = arg.find('(');
+  if (hash != std::string_view::npos && paren == std::string_view::npos &&
+      arg.find_first_of(" \t\"`&+-*/%=<>^|!$") == std::string_view::npos) {
+    PlanPureExpression(arg, planned.plan);
+    if (!planned.plan.usable || planned.plan.pieces.size() != 1 || !planned.plan.pieces[0].tmpl ||
+        !planned.plan.pieces[0].tmpl->table || planned.plan.pieces[0].tmpl->possessive)
+      return false;
+    planned.calculated = true;
+    return true;
+  }
+  if (command || paren == std::string_view::npos || paren == 0 || arg.back() != ')') return false;
+  auto calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(arg, *calls) || calls->body.pieces.size() != 1 ||
+      calls->body.pieces[0].kind != TExprPiece::kCall || calls->body.pieces[0].call->command)
+    return false;
+  planned.plan.calls = std::move(calls);
+  planned.calculated = true;
+  planned.nestedCall = true;
+  return true;
+}
 
 bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
@@ -1625,8 +1851,9 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   if (!term->node || (term->node->kind != kWordLabel && term->node->kind != kWordCommand)) return false;
   term->command = term->node->kind == kWordCommand;
   term->paren = pos;
-  // The arguments: no brackets, literals or line breaks inside.
+  // The arguments: brackets and literals kept whole, no line breaks.
   size_t p = pos + 1;
+  int depth = 0;
   for (;;) {
     if (p >= t.size()) return false;
     const char ch = t[p];
@@ -1634,9 +1861,25 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       p += CharLen(t, p);
       continue;
     }
-    if (ch == ')') break;
-    if (ch == '(' || ch == '"' || ch == '`' || ch == '@' || ch == '\r' || ch == '\n' || ch == '\0' || ch == '&' ||
-        ch == '#' || ch == '|' || ch == ':' || ch == ';' || ch == '?' || ch == '\\')
+    if (ch == '"' || ch == '`') {
+      const size_t close = ReadLiteralEnd(t, p);
+      if (close == std::string_view::npos) return false;
+      p = close;
+      continue;
+    }
+    if (ch == '(') {
+      ++depth;
+      ++p;
+      continue;
+    }
+    if (ch == ')') {
+      if (depth == 0) break;
+      --depth;
+      ++p;
+      continue;
+    }
+    if (ch == '@' || ch == '\r' || ch == '\n' || ch == '\0' || ch == '&' || ch == '|' || ch == ':' || ch == ';' ||
+        ch == '?' || ch == '\\')
       return false;
     ++p;
   }
@@ -1647,15 +1890,22 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     if (!inner.empty()) return false;
   } else {
     if (inner.empty() || !CallPatternItems(term->pattern, items)) return false;
-    // The arguments, split at the commas.
+    // The arguments, split at the commas outside brackets and literals.
     std::vector<std::string_view> parts;
     size_t start = 0;
+    int level = 0;
     for (size_t q = 0;;) {
       if (q >= inner.size()) {
         parts.push_back(inner.substr(start));
         break;
       }
-      if (IsCallComma(inner[q])) {
+      if (inner[q] == '"' || inner[q] == '`') {
+        q = ReadLiteralEnd(inner, q);
+        continue;
+      }
+      if (inner[q] == '(') ++level;
+      if (inner[q] == ')') --level;
+      if (level == 0 && IsCallComma(inner[q])) {
         parts.push_back(inner.substr(start, q - start));
         start = ++q;
         continue;
@@ -1667,10 +1917,17 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       std::string_view arg = parts[k];
       while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
       while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.remove_suffix(1);
-      if (arg.empty() || arg.find_first_of(" \t") != std::string_view::npos) return false;
+      if (arg.empty()) return false;
+      TCallTerm::Arg planned;
+      planned.source.assign(arg);
+      if (PlanWholeArgument(arg, term->command, planned)) {
+        planned.plan.generation = base.words.Generation();
+        term->args.push_back(std::move(planned));
+        continue;
+      }
+      if (arg.find_first_of(" \t()\"`#") != std::string_view::npos) return false;
       size_t q = 0;
       ReadWord(arg, q);
-      TCallTerm::Arg planned;
       if (q == arg.size()) {
         // A plain word: the call evaluates it, after matching took off a
         // particle that ends it.
@@ -1819,21 +2076,48 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     values.resize(count);
     // The expressions first (the argument reader works them out), then the
     // plain words (the call evaluates them once it has begun).
+    bool ranCall = false;  // a call among the arguments has run: nothing is read again
     for (size_t k = 0; k < count; ++k) {
       const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) continue;
       THashNode& value = values[k];
+      const bool current = arg.plan.generation == base.words.Generation();
       // Worked out on whole numbers, the value is one and reads back as
       // itself: it goes in as that number.
-      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+      if (int64_t whole; current && !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         value.SetWhole(whole);
         SetTag(lastTag, 'e');  // as working it out the usual way leaves it
         if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
         continue;
       }
-      if (!RunExpressionPlan(arg.plan, value, nullptr)) {
-        planned = false;
-        break;
+      if (arg.nestedCall) {
+        // Kept while it runs: the call may plan other texts in its place.
+        const std::shared_ptr<const TCallPlan> keep = arg.plan.calls;
+        if (ranCall && !CallPlanHolds(*keep, base.words.Generation())) {
+          value.SetText(EvalArgText(arg.source));
+        } else if (!RunCalls(*keep, nullptr, &value)) {
+          if (ranCall) {
+            value.SetText(EvalArgText(arg.source));
+          } else {
+            planned = false;
+            break;
+          }
+        }
+        ranCall = true;
+        // Handed on as a number when it is one, else as a raw literal: the
+        // text reads back as itself either way.
+        SetTag(lastTag, !TagIs(lastTag, 's') && (value.HoldsWholeOnly() || IsPlainNumberText(value.Text())) ? 'e' : 's');
+        if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
+        continue;
+      }
+      if (!current || !RunExpressionPlan(arg.plan, value, nullptr)) {
+        if (!ranCall) {
+          planned = false;
+          break;
+        }
+        // Read as the call syntax reads it (a bracket's text inside it).
+        const std::string_view source = arg.source;
+        value.SetText(EvalArgText(source[0] == '(' ? source.substr(1, source.size() - 2) : source));
       }
       // The value is handed to the call as a text and read back; a whole
       // number reads back as itself.
@@ -1851,6 +2135,11 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       if (arg.whole) {
         values[k].SetWhole(arg.integer);
         SetTag(lastTag, "e");
+        continue;
+      }
+      if (arg.plan.generation != base.words.Generation()) {
+        // A call among the arguments changed the word table.
+        values[k].SetText(EvalArgText(arg.source));
         continue;
       }
       const TExprPiece& only = arg.plan.pieces[0];

@@ -665,6 +665,7 @@ class TfrmPino {
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanElement(std::string_view text, size_t& pos, PHashNode table, std::string tableName, TExprPiece& out);
+  bool PlanPossessive(std::string_view text, size_t& pos, const std::string& word, TExprPiece& out);
   bool BindLocals(const TExprPlan& plan) {
     return !plan.locals || plan.boundStamp == base.words.LocalStamp() || RebindLocals(plan);
   }
@@ -673,6 +674,8 @@ class TfrmPino {
   bool AppendEmbedded(const TExprPlan& plan, std::string& value);
   static long long ElementIndex(const THashNode& at);
   bool ElementRow(const TTemplate& element, long long& index);
+  bool ElementColumn(const TTemplate& element, long long& index);
+  bool ElementText(const TTemplate& element, std::string& value);
   bool ElementWhole(const TTemplate& element, int64_t& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
   // An operand of a pre-read expression (a term, a bracket, a minus before
@@ -693,6 +696,7 @@ class TfrmPino {
   void PlanPureExpression(std::string_view text, TExprPlan& plan);
   bool PlanCallExpression(std::string_view text, TCallPlan& plan);
   bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned);
   // Works out a text by its call plan; false (nothing done) when the plan
   // does not hold. Once a call has run it always finishes the text.
   bool RunCallPlan(const TExprPlan& plan, std::string& out) { return RunCallPlan(plan, &out, nullptr); }
