@@ -886,7 +886,7 @@ bool TfrmPino::PlanPossessive(std::string_view t, size_t& pos, const std::string
   if (CharAt(t, pos) == '(') return false;
   const std::string ownerName = word.substr(0, word.size() - 2);
   PHashNode owner = FindTermWord(ownerName);
-  if (!owner || owner->kind != kWordDictionary || !owner->dict) return false;
+  if (!owner || !(owner->kind == kWordVariable || (owner->kind == kWordDictionary && owner->dict))) return false;
   auto tmpl = std::make_shared<TTemplate>();
   tmpl->possessive = true;
   size_t p = pos;
@@ -1386,12 +1386,21 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
     if (p.tmpl->possessive) {
       // DのK as GetHashElement reads it.
       const THashNode& owner = *p.tmpl->table;
-      if (owner.kind != kWordDictionary || !owner.dict) return false;
       const std::string* key = &p.tmpl->key;
       if (const THashNode* at = p.tmpl->indexNode.get()) {
         if (at->kind != kWordVariable || at->table) return false;
         key = &at->Text();
       }
+      if (owner.kind == kWordVariable) {
+        // Its name=value lines, unless its value names a word that is not
+        // a variable (read then as that word).
+        const std::string raw = owner.GetValue();
+        if (PHashNode named = base.words.Find(raw, false); named && named->kind != kWordVariable) return false;
+        value = LookupNameValueLine(raw, *key);
+        p.tmpl->tag = "s";
+        continue;
+      }
+      if (owner.kind != kWordDictionary || !owner.dict) return false;
       PHashNode entry = owner.dict->Find(*key, false);
       if (!entry) {
         value.clear();
