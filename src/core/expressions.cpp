@@ -987,7 +987,30 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.calls.reset();
   if (plan.usable || t.find('(') == std::string_view::npos) return;
   auto calls = std::make_shared<TCallPlan>();
-  if (PlanCallExpression(t, *calls)) plan.calls = std::move(calls);
+  if (PlanCallExpression(t, *calls)) {
+    plan.calls = std::move(calls);
+    return;
+  }
+  // The whole text one bracket round call terms.
+  size_t pos = 0;
+  SkipBlanks(t, pos);
+  if (CharAt(t, pos) != '(') return;
+  std::string inner;
+  try {
+    inner = ReadBracketedText(t, pos);
+  } catch (const std::exception&) {
+    return;
+  }
+  SkipBlanks(t, pos);
+  if (pos < t.size()) return;
+  calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(inner, *calls)) return;
+  // A failure of "^" or "%" names the text as the calculator read it, not
+  // as the call plan worked it out: left to the reader.
+  for (const TExprPiece& p : calls->body.pieces)
+    if (p.kind == TExprPiece::kOperator && (p.op == kOpPow || p.op == kOpMod)) return;
+  calls->grouped = true;
+  plan.calls = std::move(calls);
 }
 
 // One operand as the calculator reads it (as EvalTerm reads the first term
@@ -2392,6 +2415,32 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
 }
 
 bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* target) {
+  if (!plan.grouped) return RunCallsInText(plan, textOut, target);
+  // A failure inside the bracket is the calculator's, with the bracket's text.
+  try {
+    if (!RunCallsInText(plan, textOut, target)) return false;
+  } catch (const EPino& e) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
+  }
+  // A bracket's value: a number written as the calculator writes it, any
+  // other value a text.
+  if (!TagIs(lastTag, 'e')) {
+    SetTag(lastTag, 's');
+    return true;
+  }
+  if (target && target->HoldsWholeOnly()) return true;
+  const long double number = target ? target->Number() : TextToExtended(*textOut);
+  if (!std::isfinite(number))
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string("計算結果が不正"), plan.text));
+  if (target)
+    target->SetNumber(number);
+  else
+    FormatExtendedTo(*textOut, number);
+  return true;
+}
+
+bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const std::vector<TExprPiece>& pieces = plan.body.pieces;
   // The plan holds while the word table is as it was read: checked before

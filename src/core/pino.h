@@ -704,6 +704,7 @@ class TfrmPino {
   // both forms: a number result stays a number.
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
+  bool RunCallsInText(const TCallPlan& plan, std::string* out, THashNode* target);
   [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
                                    std::string_view rest);
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);

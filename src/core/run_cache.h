@@ -196,6 +196,9 @@ struct TCallTerm {
 // statements that may plan other texts into the slot that holds it.
 struct TCallPlan {
   std::string text;
+  // The argument text is this text in one bracket: its value is handed on
+  // as the calculator hands a bracket's value on.
+  bool grouped = false;
   TExprPlan body;             // its pieces in written order
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
