@@ -1125,7 +1125,7 @@ bool TfrmPino::PlanOperators(std::string_view t, size_t& pos, TExprPlan& plan, i
   return true;
 }
 
-void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
+void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calculated) {
   plan.pieces.clear();
   plan.usable = false;
   plan.headCount = 0;
@@ -1138,10 +1138,10 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   size_t pos = 0;
   SkipBlanks(t, pos);
   const char first = CharAt(t, pos);
-  if (first == '(' || first == '-') {
+  if (first == '(' || first == '-' || (calculated && first == '+')) {
     // A bracket or a minus first: one operand, unless "&" joins terms to it
     // (left to the reader).
-    if (!PlanOperand(t, pos, plan, true, 0)) return;
+    if (!PlanOperand(t, pos, plan, !calculated, 0)) return;
     SkipBlanks(t, pos);
     if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') return;
     plan.headCount = 1;
@@ -1527,14 +1527,13 @@ bool TfrmPino::RebindLocals(const TExprPlan& plan) {
 }
 
 void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
-  PlanExpression(condition, plan);
-  // The calculator reads "&" as an operator of its own level; a text that
-  // begins with terms joined by it, or has no operator at all, is left to
-  // it, as is a minus before a first bracket, which it reads as it reads
+  // The calculator reads the whole condition, its first term as it reads
   // one after an operator.
+  PlanPureExpression(condition, plan, true);
+  plan.calls.reset();
+  // It reads "&" as an operator of its own level; a text that begins with
+  // terms joined by it, or has no operator at all, is left to it.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
-  for (const TExprPiece& p : plan.pieces)
-    if (p.kind == TExprPiece::kOperator && (p.op == kOpNegHead || p.op == kOpNegWordHead)) plan.usable = false;
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a

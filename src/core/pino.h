@@ -693,7 +693,9 @@ class TfrmPino {
   }
   bool RunPlanInto(const TExprPlan& plan, std::string* out, THashNode* target, TKnownWhole* known);
   // Texts with call terms of user functions (see TCallPlan).
-  void PlanPureExpression(std::string_view text, TExprPlan& plan);
+  // `calculated`: the whole text is read by the calculator (a condition),
+  // its first term too.
+  void PlanPureExpression(std::string_view text, TExprPlan& plan, bool calculated = false);
   bool PlanCallExpression(std::string_view text, TCallPlan& plan);
   bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned);
