@@ -22,8 +22,12 @@ namespace pino {
 
 namespace {
 
-// Operands a pre-read expression may hold at once.
+// Operators a call plan keeps waiting, one per level.
 constexpr uint32_t kMaxPlanDepth = 4;
+// Operands a pre-read expression may hold at once.
+constexpr uint32_t kMaxPlanStack = 8;
+// Brackets a pre-read expression may nest.
+constexpr int kMaxPlanNesting = 32;
 
 // Nesting of terms (brackets, negations, literals with embedded expressions,
 // labels and commands used as terms) goes as deep as the machine stack
@@ -655,14 +659,79 @@ std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog,
 // embedded expressions, or a word that names a variable.
 namespace {
 
+// An operator of one operand on a whole number, as the calculator works it
+// out on its text (false: the result is not a whole number, or is "-0").
+inline bool UnaryWhole(CalcOp op, int64_t& value) {
+  if (op == kOpGroup) return true;
+  if (op == kOpNegWord || op == kOpNegWordHead) return false;
+  if (op == kOpNeg ? value <= 0 : value == 0) return false;
+  value = -value;
+  return true;
+}
+
+// The same on a number of a numeric plan.
+inline bool UnaryNumber(CalcOp op, long double& value) {
+  if (!std::isfinite(value) || op == kOpNegWord || op == kOpNegWordHead) return false;
+  if (int64_t whole; !THashNode::WholeOfNumber(value, whole)) {
+    // Written out and read back as the calculator hands a bracket's value on.
+    value = TfrmPino::TextToExtended(FormatExtended(value));
+  }
+  if (op == kOpGroup) return true;
+  if (op == kOpNeg ? !(value > 0) : value == 0) return false;
+  value = -value;
+  return true;
+}
+
+// The same on an operand of any kind.
+bool UnaryOperand(CalcOp op, Operand& v) {
+  if (op == kOpNegWord || op == kOpNegWordHead) {
+    // As the calculator reads "-" and the word: the text after a minus, a
+    // number; as the first term: the minus of a negative number dropped,
+    // the kind the word's.
+    std::string text;
+    const std::string& word = TextOf(v);
+    if (op == kOpNegWordHead && v.kind == kTokNumber && !word.empty() && word[0] == '-')
+      text = word.substr(1);
+    else
+      text = "-" + word;
+    v.text = std::move(text);
+    v.ref = nullptr;
+    v.computed = false;
+    v.number = TfrmPino::TextToExtended(v.text);
+    if (op == kOpNegWord) v.kind = kTokNumber;
+    return true;
+  }
+  if (v.kind == kTokNumber) {
+    if (!UnaryNumber(op, v.number)) return false;
+    // Its text is the number's as the calculator writes it, when asked for.
+    v.ref = nullptr;
+    v.computed = true;
+    return true;
+  }
+  if (op == kOpGroup) return true;  // a text is handed on as it is
+  std::string text = "-" + TextOf(v);
+  v.text = std::move(text);
+  v.ref = nullptr;
+  v.computed = false;
+  v.number = TfrmPino::TextToExtended(v.text);
+  // The calculator reads a minus and a term as a number; the first term
+  // keeps the kind of the term it negates.
+  if (op == kOpNeg) v.kind = kTokNumber;
+  return true;
+}
+
 // A numeric plan on whole numbers; false when a value is not one (a
 // fraction, a text, blanks around a number, a result too large).
 inline bool RunIntegerPlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
   // `known`: a variable whose whole number is known without reading it.
-  int64_t wholes[kMaxPlanDepth];
+  int64_t wholes[kMaxPlanStack];
   size_t depth = 0;
   for (const TExprPiece& p : plan.pieces) {
     if (p.kind == TExprPiece::kOperator) {
+      if (IsUnaryOp(p.op)) {
+        if (!UnaryWhole(p.op, wholes[depth - 1])) return false;
+        continue;
+      }
       --depth;
       if (!CombineWholes(p.op, wholes[depth - 1], wholes[depth], wholes[depth - 1])) return false;
     } else if (p.kind == TExprPiece::kVariable) {
@@ -751,39 +820,108 @@ bool TfrmPino::PlanQuotedLiteral(std::string_view t, size_t& pos, TExprPiece& ou
   return true;
 }
 
-// X#i with one index that is a whole number or a variable, as
-// GetTableElement reads it; pos is at "#".
+// X#i, or the cell X#i#j, with indexes that are whole numbers or
+// variables, as GetTableElement reads it; pos is at "#".
 bool TfrmPino::PlanElement(std::string_view t, size_t& pos, PHashNode table, std::string tableName,
                            TExprPiece& out) {
   auto tmpl = std::make_shared<TTemplate>();
-  size_t p = pos + 1;
-  SkipBlanks(t, p);
-  const char c = CharAt(t, p);
-  if (IsDigit(c)) {
-    const std::string number = ReadNumberTerm(t, p);
-    if (!ReadDecimalInt(number, tmpl->index)) tmpl->index = -1;
-  } else if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) {
-    return false;
-  } else {
+  // One index after "#" into the number, or the word and its name.
+  auto readIndex = [&](size_t& p, long long& number, PHashNode& node, bool& local, std::string& name) {
+    SkipBlanks(t, p);
+    const char c = CharAt(t, p);
+    if (IsDigit(c)) {
+      const std::string digits = ReadNumberTerm(t, p);
+      if (!ReadDecimalInt(digits, number)) number = -1;
+      return true;
+    }
+    if (c == '$' || c == '-' || c == '(' || IsLiteralStart(t, p)) return false;
     const std::string word = ReadScriptWord(t, p);
     if (word.empty() || EndsWithChar(word, "の") || word[0] == '`') return false;
     PHashNode index = FindTermWord(word);
     if (!index || index->kind != kWordVariable || base.words.Find(word, false) != index) return false;
     if (base.words.IsLocal(index.get())) {
-      tmpl->indexLocal = true;
-      tmpl->indexName = word;
+      local = true;
+      name = word;
     }
-    tmpl->indexNode = std::move(index);
-  }
+    node = std::move(index);
+    return true;
+  };
+  size_t p = pos + 1;
+  if (!readIndex(p, tmpl->index, tmpl->indexNode, tmpl->indexLocal, tmpl->indexName)) return false;
   size_t look = p;
   SkipBlanks(t, look);
-  if (CharAt(t, look) == '#') return false;  // X#i#j
+  if (CharAt(t, look) == '#') {
+    // X#i#j: the first index is the column, the second the row.
+    tmpl->cell = true;
+    tmpl->column = tmpl->index;
+    tmpl->columnNode = std::move(tmpl->indexNode);
+    tmpl->columnLocal = std::exchange(tmpl->indexLocal, false);
+    tmpl->columnName = std::move(tmpl->indexName);
+    tmpl->index = -1;
+    tmpl->indexNode.reset();
+    tmpl->indexName.clear();
+    p = look + 1;
+    if (!readIndex(p, tmpl->index, tmpl->indexNode, tmpl->indexLocal, tmpl->indexName)) return false;
+    look = p;
+    SkipBlanks(t, look);
+    if (CharAt(t, look) == '#') return false;
+  }
   pos = p;
   if (base.words.IsLocal(table.get())) {
     tmpl->tableLocal = true;
     tmpl->tableName = std::move(tableName);
   }
   tmpl->table = std::move(table);
+  out.kind = TExprPiece::kLiteral;
+  SetPieceNumber(out, 0);
+  out.whole = false;
+  out.tmpl = std::move(tmpl);
+  return true;
+}
+
+// DのK whose D is a dictionary, as EvalTerm and GetHashElement read it, with
+// a key that is a literal without embedded expressions, a variable, or a
+// word that names nothing (its own text); pos is just after "の".
+bool TfrmPino::PlanPossessive(std::string_view t, size_t& pos, const std::string& word, TExprPiece& out) {
+  if (CharAt(t, pos) == '(') return false;
+  const std::string ownerName = word.substr(0, word.size() - 2);
+  PHashNode owner = FindTermWord(ownerName);
+  if (!owner || !(owner->kind == kWordVariable || (owner->kind == kWordDictionary && owner->dict))) return false;
+  auto tmpl = std::make_shared<TTemplate>();
+  tmpl->possessive = true;
+  size_t p = pos;
+  SkipBlanks(t, p);
+  const char c = CharAt(t, p);
+  if (c == '(' || c == '\0') return false;
+  if (c == '"' || c == '`') {
+    TExprPiece literal;
+    if (!PlanTerm(t, p, literal) || literal.tmpl) return false;
+    tmpl->key = std::move(literal.text);
+  } else if (IsLiteralStart(t, p)) {
+    return false;
+  } else {
+    const std::string key = ReadScriptWord(t, p);
+    if (key.empty() || key[0] == '`' || key[0] == '"' || key[0] == '$' || IsDigit(key[0]) || key[0] == '-' ||
+        EndsWithChar(key, "の") || key.find('(') != std::string::npos)
+      return false;
+    if (PHashNode node = FindTermWord(key)) {
+      if (node->kind != kWordVariable || base.words.Find(key, false) != node) return false;
+      if (CharAt(t, p) == '#') return false;
+      if (base.words.IsLocal(node.get())) {
+        tmpl->indexLocal = true;
+        tmpl->indexName = key;
+      }
+      tmpl->indexNode = std::move(node);
+    } else {
+      tmpl->key = EvalArgTextRead(key);  // a word that names nothing is its own text
+    }
+  }
+  pos = p;
+  if (base.words.IsLocal(owner.get())) {
+    tmpl->tableLocal = true;
+    tmpl->tableName = ownerName;
+  }
+  tmpl->table = std::move(owner);
   out.kind = TExprPiece::kLiteral;
   SetPieceNumber(out, 0);
   out.whole = false;
@@ -830,7 +968,8 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     return !out.text.empty();
   }
   const std::string word = ReadScriptWord(t, pos);
-  if (word.empty() || EndsWithChar(word, "の")) return false;
+  if (word.empty()) return false;
+  if (EndsWithChar(word, "の")) return PlanPossessive(t, pos, word, out);
   PHashNode node = FindTermWord(word);
   if (!node || node->kind != kWordVariable) return false;
   if (CharAt(t, pos) == '#') return PlanElement(t, pos, std::move(node), word, out);
@@ -848,10 +987,145 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.calls.reset();
   if (plan.usable || t.find('(') == std::string_view::npos) return;
   auto calls = std::make_shared<TCallPlan>();
-  if (PlanCallExpression(t, *calls)) plan.calls = std::move(calls);
+  if (PlanCallExpression(t, *calls)) {
+    plan.calls = std::move(calls);
+    return;
+  }
+  // The whole text one bracket round call terms.
+  size_t pos = 0;
+  SkipBlanks(t, pos);
+  if (CharAt(t, pos) != '(') return;
+  std::string inner;
+  try {
+    inner = ReadBracketedText(t, pos);
+  } catch (const std::exception&) {
+    return;
+  }
+  SkipBlanks(t, pos);
+  if (pos < t.size()) return;
+  calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(inner, *calls)) return;
+  // A failure of "^" or "%" names the text as the calculator read it, not
+  // as the call plan worked it out: left to the reader.
+  for (const TExprPiece& p : calls->body.pieces)
+    if (p.kind == TExprPiece::kOperator && (p.op == kOpPow || p.op == kOpMod)) return;
+  calls->grouped = true;
+  plan.calls = std::move(calls);
 }
 
-void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
+// One operand as the calculator reads it (as EvalTerm reads the first term
+// of an argument text, `head`): a term PlanTerm reads, a bracket (its
+// expression, then its value handed on as the calculator hands it on), or a
+// minus before a number or a bracket.
+bool TfrmPino::PlanOperand(std::string_view t, size_t& pos, TExprPlan& plan, bool head, int nesting) {
+  SkipBlanks(t, pos);
+  const char c = CharAt(t, pos);
+  auto unary = [&](CalcOp op) {
+    TExprPiece piece;
+    piece.kind = TExprPiece::kOperator;
+    piece.op = op;
+    plan.pieces.push_back(std::move(piece));
+  };
+  if (c == '(') {
+    if (nesting >= kMaxPlanNesting) return false;
+    std::string inner;
+    try {
+      inner = ReadBracketedText(t, pos);
+    } catch (const std::exception&) {
+      return false;  // unmatched: the reader's error
+    }
+    size_t p = 0;
+    if (!PlanOperators(inner, p, plan, nesting + 1)) return false;
+    SkipBlanks(inner, p);
+    if (p < inner.size()) return false;  // the calculator would read on past a term
+    unary(kOpGroup);
+    return true;
+  }
+  if (c == '-') {
+    size_t p = pos + 1;
+    SkipBlanks(t, p);
+    const char d = CharAt(t, p);
+    if (IsDigit(d)) {
+      // "-" and the number's text, read as one number either way.
+      TExprPiece piece;
+      piece.kind = TExprPiece::kNumber;
+      const std::string digits = ReadNumberTerm(t, p);
+      if (digits.empty()) return false;
+      piece.text = "-" + digits;
+      const long double number = TextToExtended(piece.text);
+      if (!(number < 0)) return false;  // "-0" is a text of its own
+      SetPieceNumber(piece, number);
+      pos = p;
+      plan.pieces.push_back(std::move(piece));
+      return true;
+    }
+    if (d == '(') {
+      pos = p;
+      if (!PlanOperand(t, pos, plan, head, nesting)) return false;
+      unary(head ? kOpNegHead : kOpNeg);
+      return true;
+    }
+    // A minus before a variable.
+    TExprPiece piece;
+    if (d == '$' || d == '-' || d == '+' || IsLiteralStart(t, p) || !PlanTerm(t, p, piece) ||
+        piece.kind != TExprPiece::kVariable)
+      return false;
+    pos = p;
+    plan.pieces.push_back(std::move(piece));
+    unary(head ? kOpNegWordHead : kOpNegWord);
+    return true;
+  }
+  if (c == '+') {
+    // A plus before a number, where the calculator expects a term.
+    size_t p = pos + 1;
+    if (head || !IsDigit(CharAt(t, p))) return false;
+    TExprPiece piece;
+    if (!PlanTerm(t, p, piece) || piece.kind != TExprPiece::kNumber) return false;
+    pos = p;
+    plan.pieces.push_back(std::move(piece));
+    return true;
+  }
+  TExprPiece piece;
+  if (!PlanTerm(t, pos, piece)) return false;
+  plan.pieces.push_back(std::move(piece));
+  return true;
+}
+
+// Operands and the operators between them to the end of the text (or to
+// where a term stands where an operator is due), put in postfix order by
+// their levels (all left-associative). `firstRead`: the first operand is
+// in the plan already.
+bool TfrmPino::PlanOperators(std::string_view t, size_t& pos, TExprPlan& plan, int nesting, bool firstRead) {
+  if (!firstRead && !PlanOperand(t, pos, plan, false, nesting)) return false;
+  std::vector<TExprPiece> pending;  // operators waiting for their right side
+  auto flush = [&](int level) {
+    while (!pending.empty() && OperatorLevel(pending.back().op) >= level) {
+      plan.pieces.push_back(std::move(pending.back()));
+      pending.pop_back();
+    }
+  };
+  SkipBlanks(t, pos);
+  while (IsOperatorChar(CharAt(t, pos))) {
+    TExprPiece op;
+    op.kind = TExprPiece::kOperator;
+    op.text = ReadOperator(t, pos);
+    op.op = OperatorCode(op.text);
+    if (op.op == kOpNone) return false;
+    SkipBlanks(t, pos);
+    const char c = CharAt(t, pos);
+    if (c == '\0' || (IsOperatorChar(c) && c != '-' && c != '+')) return false;
+    flush(OperatorLevel(op.op));
+    pending.push_back(std::move(op));
+    if (!PlanOperand(t, pos, plan, false, nesting)) return false;
+    SkipBlanks(t, pos);
+    if (CharAt(t, pos) == '\0') break;
+    if (!IsOperatorChar(CharAt(t, pos))) return false;  // a term where an operator is due
+  }
+  flush(0);
+  return true;
+}
+
+void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calculated) {
   plan.pieces.clear();
   plan.usable = false;
   plan.headCount = 0;
@@ -863,57 +1137,56 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   plan.wholeSteps.clear();
   size_t pos = 0;
   SkipBlanks(t, pos);
-  TExprPiece piece;
-  if (!PlanTerm(t, pos, piece)) return;
-  plan.pieces.push_back(std::move(piece));
-  for (;;) {
+  const char first = CharAt(t, pos);
+  if (first == '(' || first == '-' || (calculated && first == '+')) {
+    // A bracket or a minus first: one operand, unless "&" joins terms to it
+    // (left to the reader).
+    if (!PlanOperand(t, pos, plan, !calculated, 0)) return;
     SkipBlanks(t, pos);
-    if (CharAt(t, pos) != '&' || CharAt(t, pos + 1) == '&') break;
-    ++pos;
-    SkipBlanks(t, pos);
-    if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') return;
-    TExprPiece joined;
-    if (!PlanTerm(t, pos, joined)) return;
-    plan.pieces.push_back(std::move(joined));
-  }
-  plan.headCount = static_cast<uint32_t>(plan.pieces.size());
-  // Operators and terms to the end, an operator only after a term, put in
-  // postfix order by their levels (all left-associative).
-  std::vector<TExprPiece> pending;  // operators waiting for their right side
-  uint32_t depth = 1;
-  auto flush = [&](int level) {
-    while (!pending.empty() && OperatorLevel(pending.back().op) >= level) {
-      plan.pieces.push_back(std::move(pending.back()));
-      pending.pop_back();
-      --depth;
+    if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') return;
+    plan.headCount = 1;
+  } else {
+    TExprPiece piece;
+    if (!PlanTerm(t, pos, piece)) return;
+    plan.pieces.push_back(std::move(piece));
+    for (;;) {
+      SkipBlanks(t, pos);
+      if (CharAt(t, pos) != '&' || CharAt(t, pos + 1) == '&') break;
+      ++pos;
+      SkipBlanks(t, pos);
+      if (CharAt(t, pos) == '\r' || CharAt(t, pos) == '\n') return;
+      TExprPiece joined;
+      if (!PlanTerm(t, pos, joined)) return;
+      plan.pieces.push_back(std::move(joined));
     }
-  };
-  while (IsOperatorChar(CharAt(t, pos))) {
-    TExprPiece op;
-    op.kind = TExprPiece::kOperator;
-    op.text = ReadOperator(t, pos);
-    op.op = OperatorCode(op.text);
-    if (op.op == kOpNone) return;
-    SkipBlanks(t, pos);
-    const char c = CharAt(t, pos);
-    if (c == '\0' || IsOperatorChar(c)) return;
-    TExprPiece term;
-    if (!PlanTerm(t, pos, term)) return;
-    flush(OperatorLevel(op.op));
-    pending.push_back(std::move(op));
-    plan.pieces.push_back(std::move(term));
-    plan.stackDepth = std::max(plan.stackDepth, ++depth);
-    SkipBlanks(t, pos);
-    if (CharAt(t, pos) == '\0') break;
-    if (!IsOperatorChar(CharAt(t, pos))) return;  // a term where an operator is due
+    plan.headCount = static_cast<uint32_t>(plan.pieces.size());
   }
-  flush(0);
+  // A text the calculator goes on with after a term where an operator is
+  // due is read on as the reader reads it.
+  if (CharAt(t, pos) != '\0' && IsOperatorChar(CharAt(t, pos)) && !PlanOperators(t, pos, plan, 0, true)) return;
+  // A minus and a word alone keep the word's text as written: left to the
+  // reader.
+  if (plan.pieces.back().kind == TExprPiece::kOperator && plan.pieces.back().op == kOpNegWordHead) return;
+  // The operands the postfix form holds at most.
+  {
+    uint32_t depth = 0;
+    for (size_t i = 0; i < plan.pieces.size(); ++i) {
+      const TExprPiece& p = plan.pieces[i];
+      if (i < plan.headCount) {
+        if (i == 0) depth = 1;
+      } else if (p.kind != TExprPiece::kOperator) {
+        plan.stackDepth = std::max(plan.stackDepth, ++depth);
+      } else if (!IsUnaryOp(p.op)) {
+        --depth;
+      }
+    }
+  }
   for (const TExprPiece& p : plan.pieces) {
     if (p.tmpl) plan.templates = true;
-    if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal))) plan.locals = true;
+    if (p.local || (p.tmpl && (p.tmpl->tableLocal || p.tmpl->indexLocal || p.tmpl->columnLocal))) plan.locals = true;
   }
   plan.boundStamp = base.words.LocalStamp();
-  plan.usable = plan.stackDepth <= kMaxPlanDepth;
+  plan.usable = plan.stackDepth <= kMaxPlanStack;
   plan.fixed = plan.usable && std::all_of(plan.pieces.begin(), plan.pieces.end(), [](const TExprPiece& p) {
     return p.kind == TExprPiece::kOperator || p.kind == TExprPiece::kNumber || (p.kind == TExprPiece::kLiteral && !p.tmpl);
   });
@@ -930,12 +1203,19 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       kinds.push_back(p.kind == TExprPiece::kNumber ? kIsNumber : kIsOther);
       continue;
     }
+    if (IsUnaryOp(p.op)) {
+      // A bracket keeps its value's kind; a minus is worked out on numbers
+      // alone only when it stands before a number.
+      if (p.op != kOpGroup && kinds.back() != kIsNumber) return;
+      continue;
+    }
     const Static right = kinds.back();
     kinds.pop_back();
     if (p.op == kOpConcat || p.op == kOpTextEq) return;
     if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) return;
     kinds.back() = kIsNumber;
   }
+  if (kinds.back() != kIsNumber) return;  // a bracket round one term of any kind
   plan.numeric = true;
 
   // The whole steps, when every number written is whole: a number right
@@ -946,7 +1226,12 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
   for (size_t i = 0; i < plan.pieces.size(); ++i) {
     const TExprPiece& p = plan.pieces[i];
     TWholeStep step;
-    if (p.kind == TExprPiece::kOperator) {
+    if (p.kind == TExprPiece::kOperator && IsUnaryOp(p.op)) {
+      // A bracket hands a whole number on as it is.
+      if (p.op == kOpGroup) continue;
+      step.kind = TWholeStep::kOperator;
+      step.op = p.op;
+    } else if (p.kind == TExprPiece::kOperator) {
       step.op = p.op;
       if (!steps.empty() && steps.back().kind == TWholeStep::kNumber && i > 0 &&
           plan.pieces[i - 1].kind != TExprPiece::kOperator && steps.size() > 1) {
@@ -968,7 +1253,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
     } else if (p.kind == TExprPiece::kVariable) {
       step.kind = TWholeStep::kVariable;
       step.piece = static_cast<uint32_t>(i);
-    } else if (p.tmpl && p.tmpl->table) {
+    } else if (p.tmpl && p.tmpl->table && !p.tmpl->possessive) {
       step.kind = TWholeStep::kElement;
       step.piece = static_cast<uint32_t>(i);
     } else {
@@ -984,7 +1269,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
 
 [[gnu::flatten]] bool TfrmPino::RunWholePlan(const TExprPlan& plan, const TKnownWhole* known, int64_t& result) {
   if (plan.wholeSteps.empty() || !RoomOnStack() || !BindLocals(plan)) return false;
-  int64_t wholes[kMaxPlanDepth];
+  int64_t wholes[kMaxPlanStack];
   size_t depth = 0;
   // One dispatch a step: the operator's case is its own code.
   // A variable's whole number (false: it holds none).
@@ -1035,6 +1320,15 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan) {
       PINO_WHOLE_OPERATOR(kOpSub)
       PINO_WHOLE_OPERATOR(kOpMul)
       PINO_WHOLE_OPERATOR(kOpMod)
+      case TWholeStep::Code(TWholeStep::kOperator, kOpNeg):
+        // "-" before the digits of a number above 0 (else not a whole number).
+        if (wholes[depth - 1] <= 0) return false;
+        wholes[depth - 1] = -wholes[depth - 1];
+        break;
+      case TWholeStep::Code(TWholeStep::kOperator, kOpNegHead):
+        if (wholes[depth - 1] == 0) return false;
+        wholes[depth - 1] = -wholes[depth - 1];
+        break;
       default:
         return false;  // an operator whole numbers do not work out here
     }
@@ -1066,12 +1360,41 @@ bool TfrmPino::ElementRow(const TTemplate& element, long long& index) {
   return true;
 }
 
+// The column of a cell X#i#j the same way.
+bool TfrmPino::ElementColumn(const TTemplate& element, long long& index) {
+  index = element.column;
+  if (const THashNode* at = element.columnNode.get()) {
+    if (at->kind != kWordVariable) return false;
+    index = ElementIndex(*at);
+  }
+  return true;
+}
+
+// The text of the row or the cell an element names now (empty when an
+// index is below 0); false as for ElementRow.
+bool TfrmPino::ElementText(const TTemplate& element, std::string& value) {
+  THashNode& table = *element.table;
+  long long row, column = 0;
+  if (!ElementRow(element, row) || (element.cell && !ElementColumn(element, column))) return false;
+  if (row < 0 || column < 0)
+    value.clear();
+  else if (element.cell)
+    value = table.GetTableCell(static_cast<int>(column), static_cast<int>(row));
+  else
+    value = table.GetTableRow(static_cast<int>(row));
+  return true;
+}
+
 // An element X#i read as a whole number, as the integer form of a plan
 // reads its text (false: it is not one, or a word is no longer a
 // variable).
 [[gnu::noinline]] bool TfrmPino::ElementWhole(const TTemplate& element, int64_t& out) {
   THashNode& table = *element.table;
   long long index;
+  if (element.cell) {
+    std::string value;
+    return ElementText(element, value) && WholeOfText(value, out);
+  }
   if (!ElementRow(element, index) || index < 0) return false;  // below 0: an empty text
   if (table.TableRowWhole(static_cast<int>(index), out)) return true;
   return WholeOfText(table.GetTableRow(static_cast<int>(index)), out);
@@ -1083,15 +1406,56 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
   for (const TExprPiece& p : plan.pieces) {
     if (!p.tmpl) continue;
     std::string& value = p.tmpl->value;
+    if (p.tmpl->possessive) {
+      // DのK as GetHashElement reads it.
+      const THashNode& owner = *p.tmpl->table;
+      const std::string* key = &p.tmpl->key;
+      if (const THashNode* at = p.tmpl->indexNode.get()) {
+        if (at->kind != kWordVariable || at->table) return false;
+        key = &at->Text();
+      }
+      if (owner.kind == kWordVariable) {
+        // Its name=value lines, unless its value names a word that is not
+        // a variable (read then as that word).
+        const std::string raw = owner.GetValue();
+        if (PHashNode named = base.words.Find(raw, false); named && named->kind != kWordVariable) return false;
+        value = LookupNameValueLine(raw, *key);
+        p.tmpl->tag = "s";
+        continue;
+      }
+      if (owner.kind != kWordDictionary || !owner.dict) return false;
+      PHashNode entry = owner.dict->Find(*key, false);
+      if (!entry) {
+        value.clear();
+        p.tmpl->tag = "s";
+        continue;
+      }
+      value = entry->GetValue();
+      // The tag's last character, as the term reader takes it.
+      const std::string& tag = entry->typeTag;
+      if (tag.empty())
+        p.tmpl->tag = "";
+      else if (tag.back() == 'e')
+        p.tmpl->tag = "e";
+      else if (tag.back() == 's')
+        p.tmpl->tag = "s";
+      else
+        return false;
+      continue;
+    }
     if (p.tmpl->table) {
       // X#i as GetTableElement reads it.
       THashNode& table = *p.tmpl->table;
       long long index;
-      if (!ElementRow(*p.tmpl, index)) return false;
-      if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
-        FormatIntegerTo(value, whole);
-      else
-        value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      if (p.tmpl->cell) {
+        if (!ElementText(*p.tmpl, value)) return false;
+      } else {
+        if (!ElementRow(*p.tmpl, index)) return false;
+        if (int64_t whole; index >= 0 && table.TableRowWhole(static_cast<int>(index), whole))
+          FormatIntegerTo(value, whole);
+        else
+          value = index >= 0 ? table.GetTableRow(static_cast<int>(index)) : std::string();
+      }
       p.tmpl->tag = value.empty() ? "" : (value[0] == '$' || IsDigit(value[0])) ? "e" : "s";
       continue;
     }
@@ -1156,16 +1520,19 @@ bool TfrmPino::RebindLocals(const TExprPlan& plan) {
     TTemplate& tmpl = *p.tmpl;
     if (tmpl.tableLocal && !rebind(tmpl.table, tmpl.tableName, tmpl.tableSlot, false)) return false;
     if (tmpl.indexLocal && !rebind(tmpl.indexNode, tmpl.indexName, tmpl.indexSlot, true)) return false;
+    if (tmpl.columnLocal && !rebind(tmpl.columnNode, tmpl.columnName, tmpl.columnSlot, true)) return false;
   }
   plan.boundStamp = stamp;
   return true;
 }
 
 void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
-  PlanExpression(condition, plan);
-  // The calculator reads "&" as an operator of its own level; a text that
-  // begins with terms joined by it, or has no operator at all, is left to
-  // it.
+  // The calculator reads the whole condition, its first term as it reads
+  // one after an operator.
+  PlanPureExpression(condition, plan, true);
+  plan.calls.reset();
+  // It reads "&" as an operator of its own level; a text that begins with
+  // terms joined by it, or has no operator at all, is left to it.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
 }
 
@@ -1198,11 +1565,15 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       return true;
     }
     if (plan.templates && !plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
-    long double numbers[kMaxPlanDepth];
+    long double numbers[kMaxPlanStack];
     size_t depth = 0;
     for (size_t i = 0; i < count; ++i) {
       const TExprPiece& p = pieces[i];
       if (p.kind == TExprPiece::kOperator) {
+        if (IsUnaryOp(p.op)) {
+          if (!UnaryNumber(p.op, numbers[depth - 1])) return false;
+          continue;
+        }
         --depth;
         if (!CombineNumbers(p.op, numbers[depth - 1], numbers[depth], numbers[depth - 1])) return false;
       } else if (p.kind == TExprPiece::kVariable) {
@@ -1247,7 +1618,7 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
     out() = std::move(joined);
     return true;
   }
-  Operand stack[kMaxPlanDepth];
+  Operand stack[kMaxPlanStack];
   Operand& head = stack[0];
   PieceOperand(pieces[0], head);
   if (plan.headCount > 1) {
@@ -1271,6 +1642,10 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       const TExprPiece& p = pieces[i];
       if (p.kind != TExprPiece::kOperator) {
         PieceOperand(p, stack[depth++]);
+        continue;
+      }
+      if (IsUnaryOp(p.op)) {
+        if (!UnaryOperand(p.op, stack[depth - 1])) return false;
         continue;
       }
       Operand& right = stack[--depth];
@@ -1420,6 +1795,18 @@ bool CallPatternItems(std::string_view pattern, std::vector<std::string_view>& i
 
 bool IsCallComma(char c) { return c == ',' || static_cast<unsigned char>(c) == 0xA4; }
 
+// Where a literal "…" or `…` that starts at pos ends (just after it), as the
+// literal reader finds it; npos when it does not end.
+size_t ReadLiteralEnd(std::string_view t, size_t pos) {
+  try {
+    size_t p = pos;
+    ReadQuotedLiteral(t, p);
+    return p;
+  } catch (const std::exception&) {
+    return std::string_view::npos;
+  }
+}
+
 // A number the calculator wrote that reads back as itself: digits with an
 // optional "-".
 bool IsSimpleIntegerText(std::string_view t) {
@@ -1431,6 +1818,57 @@ bool IsSimpleIntegerText(std::string_view t) {
 }
 
 }  // namespace
+
+// An argument of a call term that is one bracket, one literal, one element
+// X#i or one call of a user function, read as the call syntax reads it: a
+// bracket's text is worked out as an argument text, an element is read, and
+// their values handed on as a number or a raw literal (as an expression's
+// is); a literal is an argument text of its own; a call's value is handed
+// on as a call's value is. False: not one of these (or not pre-read).
+bool TfrmPino::PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned) {
+  const char c = arg[0];
+  size_t end = 0;
+  if (c == '(') {
+    std::string inner;
+    try {
+      inner = ReadBracketedText(arg, end);
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (end != arg.size() || inner.empty()) return false;
+    PlanPureExpression(inner, planned.plan);
+    if (!planned.plan.usable) return false;
+    planned.calculated = true;
+    return true;
+  }
+  if (c == '"' || c == '`') {
+    if (ReadLiteralEnd(arg, 0) != arg.size()) return false;
+    PlanPureExpression(arg, planned.plan);
+    if (!planned.plan.usable || planned.plan.pieces.size() != 1) return false;
+    if (command) planned.text.assign(arg);
+    return true;
+  }
+  const size_t hash = arg.find('#');
+  const size_t paren = arg.find('(');
+  if (hash != std::string_view::npos && paren == std::string_view::npos &&
+      arg.find_first_of(" \t\"`&+-*/%=<>^|!$") == std::string_view::npos) {
+    PlanPureExpression(arg, planned.plan);
+    if (!planned.plan.usable || planned.plan.pieces.size() != 1 || !planned.plan.pieces[0].tmpl ||
+        !planned.plan.pieces[0].tmpl->table || planned.plan.pieces[0].tmpl->possessive)
+      return false;
+    planned.calculated = true;
+    return true;
+  }
+  if (command || paren == std::string_view::npos || paren == 0 || arg.back() != ')') return false;
+  auto calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(arg, *calls) || calls->body.pieces.size() != 1 ||
+      calls->body.pieces[0].kind != TExprPiece::kCall || calls->body.pieces[0].call->command)
+    return false;
+  planned.plan.calls = std::move(calls);
+  planned.calculated = true;
+  planned.nestedCall = true;
+  return true;
+}
 
 bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   SkipBlanks(t, pos);
@@ -1444,8 +1882,9 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   if (!term->node || (term->node->kind != kWordLabel && term->node->kind != kWordCommand)) return false;
   term->command = term->node->kind == kWordCommand;
   term->paren = pos;
-  // The arguments: no brackets, literals or line breaks inside.
+  // The arguments: brackets and literals kept whole, no line breaks.
   size_t p = pos + 1;
+  int depth = 0;
   for (;;) {
     if (p >= t.size()) return false;
     const char ch = t[p];
@@ -1453,9 +1892,25 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       p += CharLen(t, p);
       continue;
     }
-    if (ch == ')') break;
-    if (ch == '(' || ch == '"' || ch == '`' || ch == '@' || ch == '\r' || ch == '\n' || ch == '\0' || ch == '&' ||
-        ch == '#' || ch == '|' || ch == ':' || ch == ';' || ch == '?' || ch == '\\')
+    if (ch == '"' || ch == '`') {
+      const size_t close = ReadLiteralEnd(t, p);
+      if (close == std::string_view::npos) return false;
+      p = close;
+      continue;
+    }
+    if (ch == '(') {
+      ++depth;
+      ++p;
+      continue;
+    }
+    if (ch == ')') {
+      if (depth == 0) break;
+      --depth;
+      ++p;
+      continue;
+    }
+    if (ch == '@' || ch == '\r' || ch == '\n' || ch == '\0' || ch == '&' || ch == '|' || ch == ':' || ch == ';' ||
+        ch == '?' || ch == '\\')
       return false;
     ++p;
   }
@@ -1466,15 +1921,22 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     if (!inner.empty()) return false;
   } else {
     if (inner.empty() || !CallPatternItems(term->pattern, items)) return false;
-    // The arguments, split at the commas.
+    // The arguments, split at the commas outside brackets and literals.
     std::vector<std::string_view> parts;
     size_t start = 0;
+    int level = 0;
     for (size_t q = 0;;) {
       if (q >= inner.size()) {
         parts.push_back(inner.substr(start));
         break;
       }
-      if (IsCallComma(inner[q])) {
+      if (inner[q] == '"' || inner[q] == '`') {
+        q = ReadLiteralEnd(inner, q);
+        continue;
+      }
+      if (inner[q] == '(') ++level;
+      if (inner[q] == ')') --level;
+      if (level == 0 && IsCallComma(inner[q])) {
         parts.push_back(inner.substr(start, q - start));
         start = ++q;
         continue;
@@ -1486,10 +1948,17 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       std::string_view arg = parts[k];
       while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
       while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.remove_suffix(1);
-      if (arg.empty() || arg.find_first_of(" \t") != std::string_view::npos) return false;
+      if (arg.empty()) return false;
+      TCallTerm::Arg planned;
+      planned.source.assign(arg);
+      if (PlanWholeArgument(arg, term->command, planned)) {
+        planned.plan.generation = base.words.Generation();
+        term->args.push_back(std::move(planned));
+        continue;
+      }
+      if (arg.find_first_of(" \t()\"`#") != std::string_view::npos) return false;
       size_t q = 0;
       ReadWord(arg, q);
-      TCallTerm::Arg planned;
       if (q == arg.size()) {
         // A plain word: the call evaluates it, after matching took off a
         // particle that ends it.
@@ -1638,21 +2107,48 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     values.resize(count);
     // The expressions first (the argument reader works them out), then the
     // plain words (the call evaluates them once it has begun).
+    bool ranCall = false;  // a call among the arguments has run: nothing is read again
     for (size_t k = 0; k < count; ++k) {
       const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) continue;
       THashNode& value = values[k];
+      const bool current = arg.plan.generation == base.words.Generation();
       // Worked out on whole numbers, the value is one and reads back as
       // itself: it goes in as that number.
-      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+      if (int64_t whole; current && !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         value.SetWhole(whole);
         SetTag(lastTag, 'e');  // as working it out the usual way leaves it
         if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
         continue;
       }
-      if (!RunExpressionPlan(arg.plan, value, nullptr)) {
-        planned = false;
-        break;
+      if (arg.nestedCall) {
+        // Kept while it runs: the call may plan other texts in its place.
+        const std::shared_ptr<const TCallPlan> keep = arg.plan.calls;
+        if (ranCall && !CallPlanHolds(*keep, base.words.Generation())) {
+          value.SetText(EvalArgText(arg.source));
+        } else if (!RunCalls(*keep, nullptr, &value)) {
+          if (ranCall) {
+            value.SetText(EvalArgText(arg.source));
+          } else {
+            planned = false;
+            break;
+          }
+        }
+        ranCall = true;
+        // Handed on as a number when it is one, else as a raw literal: the
+        // text reads back as itself either way.
+        SetTag(lastTag, !TagIs(lastTag, 's') && (value.HoldsWholeOnly() || IsPlainNumberText(value.Text())) ? 'e' : 's');
+        if (k + 1 == count) lastTag.copy(lastCalculatedTag, 2);
+        continue;
+      }
+      if (!current || !RunExpressionPlan(arg.plan, value, nullptr)) {
+        if (!ranCall) {
+          planned = false;
+          break;
+        }
+        // Read as the call syntax reads it (a bracket's text inside it).
+        const std::string_view source = arg.source;
+        value.SetText(EvalArgText(source[0] == '(' ? source.substr(1, source.size() - 2) : source));
       }
       // The value is handed to the call as a text and read back; a whole
       // number reads back as itself.
@@ -1670,6 +2166,11 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
       if (arg.whole) {
         values[k].SetWhole(arg.integer);
         SetTag(lastTag, "e");
+        continue;
+      }
+      if (arg.plan.generation != base.words.Generation()) {
+        // A call among the arguments changed the word table.
+        values[k].SetText(EvalArgText(arg.source));
         continue;
       }
       const TExprPiece& only = arg.plan.pieces[0];
@@ -1913,6 +2414,32 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
 }
 
 bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* target) {
+  if (!plan.grouped) return RunCallsInText(plan, textOut, target);
+  // A failure inside the bracket is the calculator's, with the bracket's text.
+  try {
+    if (!RunCallsInText(plan, textOut, target)) return false;
+  } catch (const EPino& e) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
+  }
+  // A bracket's value: a number written as the calculator writes it, any
+  // other value a text.
+  if (!TagIs(lastTag, 'e')) {
+    SetTag(lastTag, 's');
+    return true;
+  }
+  if (target && target->HoldsWholeOnly()) return true;
+  const long double number = target ? target->Number() : TextToExtended(*textOut);
+  if (!std::isfinite(number))
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string("計算結果が不正"), plan.text));
+  if (target)
+    target->SetNumber(number);
+  else
+    FormatExtendedTo(*textOut, number);
+  return true;
+}
+
+bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THashNode* target) {
   const uint64_t generation = base.words.Generation();
   const std::vector<TExprPiece>& pieces = plan.body.pieces;
   // The plan holds while the word table is as it was read: checked before

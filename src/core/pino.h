@@ -697,6 +697,7 @@ class TfrmPino {
   bool PlanTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanQuotedLiteral(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanElement(std::string_view text, size_t& pos, PHashNode table, std::string tableName, TExprPiece& out);
+  bool PlanPossessive(std::string_view text, size_t& pos, const std::string& word, TExprPiece& out);
   bool BindLocals(const TExprPlan& plan) {
     return !plan.locals || plan.boundStamp == base.words.LocalStamp() || RebindLocals(plan);
   }
@@ -705,8 +706,16 @@ class TfrmPino {
   bool AppendEmbedded(const TExprPlan& plan, std::string& value);
   static long long ElementIndex(const THashNode& at);
   bool ElementRow(const TTemplate& element, long long& index);
+  bool ElementColumn(const TTemplate& element, long long& index);
+  bool ElementText(const TTemplate& element, std::string& value);
   bool ElementWhole(const TTemplate& element, int64_t& out);
   void PlanExpression(std::string_view text, TExprPlan& plan);
+  // An operand of a pre-read expression (a term, a bracket, a minus before
+  // a number or a bracket) and a run of operands and operators, added to
+  // the plan's pieces in postfix order. `head`: the operand is the first
+  // term of an argument text, not one the calculator reads.
+  bool PlanOperand(std::string_view text, size_t& pos, TExprPlan& plan, bool head, int nesting);
+  bool PlanOperators(std::string_view text, size_t& pos, TExprPlan& plan, int nesting, bool firstRead = false);
   bool RunExpressionPlan(const TExprPlan& plan, std::string& out) { return RunPlanInto(plan, &out, nullptr, nullptr); }
   // The value written into a variable: a number stays a number. `known`,
   // when given, is a variable's whole number known without reading it, and
@@ -716,9 +725,12 @@ class TfrmPino {
   }
   bool RunPlanInto(const TExprPlan& plan, std::string* out, THashNode* target, TKnownWhole* known);
   // Texts with call terms of user functions (see TCallPlan).
-  void PlanPureExpression(std::string_view text, TExprPlan& plan);
+  // `calculated`: the whole text is read by the calculator (a condition),
+  // its first term too.
+  void PlanPureExpression(std::string_view text, TExprPlan& plan, bool calculated = false);
   bool PlanCallExpression(std::string_view text, TCallPlan& plan);
   bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
+  bool PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned);
   // Works out a text by its call plan; false (nothing done) when the plan
   // does not hold. Once a call has run it always finishes the text.
   bool RunCallPlan(const TExprPlan& plan, std::string& out) { return RunCallPlan(plan, &out, nullptr); }
@@ -726,6 +738,7 @@ class TfrmPino {
   // both forms: a number result stays a number.
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
+  bool RunCallsInText(const TCallPlan& plan, std::string* out, THashNode* target);
   [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
                                    std::string_view rest);
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);

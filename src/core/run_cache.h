@@ -29,7 +29,16 @@ enum CalcOp : uint8_t {
   kOpEq, kOpNe, kOpLt, kOpGt, kOpGe, kOpLe, kOpTextEq, kOpNumberEq,
   kOpAdd, kOpSub, kOpConcat,
   kOpMul, kOpDiv, kOpMod, kOpPow,
+  // Operators of one operand, in a pre-read form only: a bracket's value as
+  // the calculator hands it on (a number written out and read back), and a
+  // minus before a bracket, as the calculator reads it after an operator
+  // (kOpNeg) and as the first term of an argument text reads it
+  // (kOpNegHead: the minus of a negative number is dropped).
+  kOpGroup, kOpNeg, kOpNegHead,
+  // The same minus before a word's value, worked out on its text as written.
+  kOpNegWord, kOpNegWordHead,
 };
+inline bool IsUnaryOp(CalcOp op) { return op >= kOpGroup; }
 
 struct TExprPlan;
 struct TIfRead;
@@ -59,6 +68,18 @@ struct TTemplate {
   std::string tableName, indexName;
   // Where those names' local words are found again (see TLocalSlot).
   TLocalSlot tableSlot, indexSlot;
+  // A dictionary's entry DのK read through the pre-read form instead:
+  // `table` is the dictionary, the key the text `key` or the value of the
+  // variable `indexNode` (found again by `indexName` when local).
+  bool possessive = false;
+  std::string key;
+  // A cell X#i#j: `index` and `indexNode` give the row, these the column.
+  bool cell = false;
+  long long column = -1;
+  PHashNode columnNode;
+  bool columnLocal = false;
+  std::string columnName;
+  TLocalSlot columnSlot;
 };
 
 // One piece of a pre-read argument text.
@@ -159,6 +180,12 @@ struct TCallTerm {
     bool whole = false;
     int64_t integer = 0;
     std::string text;  // a command's plain word, as written
+    // The argument as written: a plain word is evaluated from it when the
+    // word table has changed since it was read (a call before it ran).
+    std::string source;
+    // One call term of a user function, F(…), whose value is handed on as
+    // the call syntax hands a call's value on (its call plan: plan.calls).
+    bool nestedCall = false;
   };
   std::vector<Arg> args;
 };
@@ -169,6 +196,9 @@ struct TCallTerm {
 // statements that may plan other texts into the slot that holds it.
 struct TCallPlan {
   std::string text;
+  // The argument text is this text in one bracket: its value is handed on
+  // as the calculator hands a bracket's value on.
+  bool grouped = false;
   TExprPlan body;             // its pieces in written order
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
