@@ -1219,6 +1219,12 @@ void TEditor::SetScrollBars(TScrollStyle value) {
   UpdateScrollBars();
 }
 
+void TEditor::SetColor(TColor value) {
+  if (color_ == value) return;
+  color_ = value;
+  Invalidate();
+}
+
 void TEditor::SetReserveWordList(const std::vector<std::string>& value) {
   if (value == view_->Fountain().ReserveWordList().Items()) return;
   // The scheme tells its listeners: the view, and through it this editor,

@@ -103,7 +103,6 @@ class TEditorScreen {
 enum TSelState : uint8_t { sstNone, sstInit, sstSelected, sstHitSelected };
 enum TSelDragState : uint8_t { sdNone, sdInit, sdDragging };
 enum TEditorSelectionMode : uint8_t { smNormal, smBox };
-enum TEditorHitStyle : int { hsSelect, hsDraw, hsCaret };
 
 // Row and string positions of a selection (EndIndex inclusive), and the
 // painted cells (EndCol exclusive).
@@ -313,6 +312,9 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetHitSelLength(int value);
   TEditorHitStyle HitStyle() const { return hitStyle_; }
   void SetHitStyle(TEditorHitStyle value);
+  // The background colour; clNone in a colour setting stands for it.
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   TScrollStyle ScrollBars() const { return scrollBars_; }
@@ -528,6 +530,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
 
   // Properties.
   TEditorHitStyle hitStyle_ = hsSelect;
+  TColor color_ = clWindow;
   bool readOnly_ = false;
   TScrollStyle scrollBars_ = ssBoth;
   int cursorState_ = 0;
