@@ -426,10 +426,11 @@ void TFormViewEditor::BuildViewPage() {
   lstColor_ = new QListWidget;
   lstColor_->setObjectName("lstColor");
   for (const char* n : kColorNames) lstColor_->addItem(n);
-  grid->addWidget(lstColor_, 0, 0, 3, 1);
+  lstColor_->setMaximumWidth(130);
+  grid->addWidget(lstColor_, 0, 0, 2, 1);
   ColorControls c = MakeColorControls(true, "view");
   viewGrid_ = c.grid;
-  grid->addWidget(c.box, 0, 1, 3, 1);
+  grid->addWidget(c.box, 0, 1);
   viewManager_ = std::make_unique<TEditorColorManager>(c.grid, c.italic, c.underline, c.bold, c.fg, c.bg, c.none);
   auto* same = new QVBoxLayout;
   for (const char* n : {"SameBkColor", "SameColor", "SameStyle"}) {
@@ -457,7 +458,7 @@ void TFormViewEditor::BuildViewPage() {
       if (underline) editorProp1_.Margin().SetUnderlineMargin(on ? 1 : 0);
     });
   }
-  grid->addWidget(marks, 0, 3, 2, 1);
+  grid->addWidget(marks, 0, 3);
   auto* view = new QGroupBox(" TEditorViewInfo ");
   auto* vl = new QFormLayout(view);
   chkMail_ = Check("Mail");
@@ -475,9 +476,9 @@ void TFormViewEditor::BuildViewPage() {
   vl->addRow("HexPrefix", edtHexPrefix_);
   vl->addRow("Quotation", edtQuotation_);
   vl->addRow("Commenter", edtCommenter_);
-  grid->addWidget(view, 1, 1, 2, 2);
-  grid->addWidget(Radios(" TEditorHitStyle ", {"hsSelect", "hsDraw", "hsCaret"}, rdoHitStyle_, "rdoHitStyle"), 2, 3);
-  grid->addWidget(colorSample_->widget, 3, 0, 1, 4);
+  grid->addWidget(view, 1, 1, 1, 2);
+  grid->addWidget(Radios(" TEditorHitStyle ", {"hsSelect", "hsDraw", "hsCaret"}, rdoHitStyle_, "rdoHitStyle"), 1, 3);
+  grid->addWidget(colorSample_->widget, 2, 0, 1, 4);
   pages_->addTab(page, kPageNames[pgView]);
 
   connect(lstColor_, &QListWidget::currentRowChanged, this, [this] { ColorListClick(); });
