@@ -656,8 +656,24 @@ void TEditor::SetCaretFromOffset(int startRow, int offset) {
     SetCol(RowWidth(row_));
     return;
   }
-  SetRow(r);
-  SetCol(std::min(StrWidth(GetRowText(r), rest), RowWidth(r)));
+  SetCaretToIndex(r, rest);
+}
+
+void TEditor::SetCaretToIndex(int row, int index) {
+  SetRow(row);
+  SetCol(std::min(StrWidth(GetRowText(row), index), RowWidth(row)));
+  exactRow_ = -1;
+  if (row_ == row && row_ < RowCount() && index > ColToIndex(row_, col_)) {
+    exactRow_ = row_;
+    exactCol_ = col_;
+    exactIndex_ = index;
+  }
+}
+
+int TEditor::CaretIndex() const {
+  const int index = ColToIndex(row_, col_);
+  if (exactRow_ != row_ || exactCol_ != col_ || row_ >= RowCount()) return index;
+  return std::max(index, std::min(exactIndex_, static_cast<int>(GetRowText(row_).size())));
 }
 
 bool TEditor::WordMove(int& row, int& col, int direction) {
@@ -827,7 +843,7 @@ void TEditor::InitSelection() {
   if (RowCount() == 0) return;
   selState_ = sstInit;
   selAnchorRow_ = row_;
-  selAnchorIndex_ = ColToIndex(row_, col_);
+  selAnchorIndex_ = CaretIndex();
   selAnchorCol_ = selectionMode_ == smBox ? col_ : std::min(col_, RowWidth(row_));
   selStr_ = {row_, row_, selAnchorIndex_, selAnchorIndex_};
   selDraw_ = {row_, row_, selAnchorCol_, selAnchorCol_};
@@ -850,7 +866,7 @@ void TEditor::SelectionChanged() {
 
 void TEditor::UpdateSelection() {
   if (!SelectionVisible()) return;
-  const int index = ColToIndex(row_, col_);
+  const int index = CaretIndex();
   selStr_.StartRow = std::min(selAnchorRow_, row_);
   selStr_.EndRow = std::max(selAnchorRow_, row_);
   if (selAnchorRow_ < row_) {
@@ -1154,7 +1170,7 @@ void TEditor::SetSelLength(int value) {
     SetCol(col);
   }
   InitSelection();
-  const int startOffset = ColToIndex(row_, col_);
+  const int startOffset = CaretIndex();
   int rest = value;
   int r = row_;
   bool first = true;
@@ -1167,8 +1183,7 @@ void TEditor::SetSelLength(int value) {
     first = false;
   }
   if (r < RowCount()) {
-    SetRow(r);
-    SetCol(std::min(StrWidth(GetRowText(r), rest + (first ? startOffset : 0)), RowWidth(r)));
+    SetCaretToIndex(r, rest + (first ? startOffset : 0));
   } else {
     SetRow(RowCount());
     SetCol(RowWidth(row_));
@@ -1210,6 +1225,12 @@ void TEditor::SetReadOnly(bool value) {
   if (Selected() && value) window_->SetCursor(caret_->Cursors().DefaultCursor);
 }
 
+void TEditor::SetColor(TColor value) {
+  if (value == color_) return;
+  color_ = value;
+  Invalidate();
+}
+
 void TEditor::SetScrollBars(TScrollStyle value) {
   if (value == scrollBars_) return;
   scrollBars_ = value;
@@ -1217,12 +1238,6 @@ void TEditor::SetScrollBars(TScrollStyle value) {
   window_->ShowScrollBar(sbVertical, value == ssVertical || value == ssBoth);
   InitDrawInfo();
   UpdateScrollBars();
-}
-
-void TEditor::SetColor(TColor value) {
-  if (color_ == value) return;
-  color_ = value;
-  Invalidate();
 }
 
 void TEditor::SetReserveWordList(const std::vector<std::string>& value) {

@@ -312,11 +312,12 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetHitSelLength(int value);
   TEditorHitStyle HitStyle() const { return hitStyle_; }
   void SetHitStyle(TEditorHitStyle value);
-  // The background colour; clNone in a colour setting stands for it.
-  TColor Color() const { return color_; }
-  void SetColor(TColor value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
+  // The background colour (clWhite by default); option colours of clNone
+  // stand for it as a background.
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value);
   int UndoListMax() const { return store_->UndoObj().UndoListMax(); }
@@ -455,6 +456,11 @@ class TEditor : public TPersistent, public IEditorStoreClient {
  private:
   friend class TEditorScreen;
   void RememberCaretCol(int col, bool vertical);
+  // The caret at a string index of a row. Columns stop at the column limit,
+  // so a position further right in a longer row is kept as an index while
+  // the caret stays where it was put; CaretIndex answers it.
+  void SetCaretToIndex(int row, int index);
+  int CaretIndex() const;
   TAttributeOptions AttributeOptions() const;
   int RowY(int row) const { return TextTop() + (row - topRow_) * RowHeight(); }
   int ColX(int col) const { return TextLeft() + (col - topCol_) * colWidth_; }
@@ -513,6 +519,7 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   bool settingRowCol_ = false;
   bool imeWindowPending_ = false;
   int underlineHidden_ = 0;
+  int exactRow_ = -1, exactCol_ = 0, exactIndex_ = 0;
 
   // Selection.
   TEditorSelectionMode selectionMode_ = smNormal;
@@ -530,8 +537,8 @@ class TEditor : public TPersistent, public IEditorStoreClient {
 
   // Properties.
   TEditorHitStyle hitStyle_ = hsSelect;
-  TColor color_ = clWindow;
   bool readOnly_ = false;
+  TColor color_ = clWhite;
   TScrollStyle scrollBars_ = ssBoth;
   int cursorState_ = 0;
 };

@@ -81,13 +81,20 @@ void TEditor::InsertText(std::string_view s) {
 void TEditor::InsertChars(std::string_view s) { InsertTextCore(s, true); }
 
 void TEditor::InsertTextCore(std::string_view s, bool typed) {
-  if (s.empty()) return;
+  if (s.empty()) {
+    // Replacing a selection with nothing deletes it.
+    if (Selected()) DeleteSelection();
+    return;
+  }
   TEditorOperation operation(*this);
   int first, last, baseRow, offset;
   std::string text;
   if (Selected()) {
     baseRow = std::max(store_->LineHead(selStr_.StartRow), selStr_.StartRow - 1);
-    offset = RowsToOffset(baseRow, selDraw_.StartRow, selDraw_.StartCol);
+    // A selection may start right of the column limit: its string index
+    // places the caret.
+    offset = selectionMode_ == smBox ? RowsToOffset(baseRow, selDraw_.StartRow, selDraw_.StartCol)
+                                     : RowsToOffset(baseRow, selStr_.StartRow, 0) + selStr_.StartIndex;
     TEditorStringList list;
     RowsWithoutSelection(list);
     const size_t join = static_cast<size_t>(std::max(1, list.RowData(0))) - 1;
@@ -297,7 +304,7 @@ bool TEditor::Search(std::string_view value, TSearchOptions options) {
       pos = selStr_.EndIndex + 1;
     } else {
       first = row_;
-      pos = ColToIndex(row_, col_);
+      pos = CaretIndex();
     }
     if (first >= RowCount()) return false;
     for (;;) {
@@ -570,7 +577,10 @@ void TEditor::DeleteKey() {
   const int base = std::max(0, std::max(store_->LineHead(row_), row_ - 1));
   CaretBeginUpdate();
   HideUnderline();
-  if (col_ >= width) {
+  // The cells stop at the column limit; a longer row still has characters
+  // at and after the caret there.
+  const int caretIndex = CaretIndex();
+  if (col_ >= width && static_cast<size_t>(caretIndex) >= s.size()) {
     if (kind != rkEof) {
       const int offset = RowsToOffset(base, row_, col_) + (col_ - width);
       std::string text = s + std::string(static_cast<size_t>(col_ - width), ' ');
@@ -585,12 +595,12 @@ void TEditor::DeleteKey() {
   } else {
     int c = col_;
     while (c > 0 && CellAt(attr, c) == '3') --c;
-    const int index = ColToIndex(row_, c);
-    const size_t n = CellAt(attr, c) == '4' ? 2 : 1;
+    const int index = c == col_ ? caretIndex : ColToIndex(row_, c);
+    const size_t n = EditorCharLen(s, static_cast<size_t>(index));
     std::string text = s;
     text.erase(static_cast<size_t>(index), n);
     store_->AppendRowBreak(row_, text);
-    ReplaceRows(row_, row_, text, base, RowsToOffset(base, row_, c));
+    ReplaceRows(row_, row_, text, base, RowsToOffset(base, row_, 0) + index);
   }
   ShowUnderline();
   CaretEndUpdate();

@@ -4,18 +4,18 @@
 
 namespace pino {
 
-TEditorEx::TEditorEx(QWidget* parent) : QAbstractScrollArea(parent), editor_(std::make_unique<TEditor>()) {
-  editor_->OnChange = [this](TEditor&) { emit changed(); };
+TEditorEx::TEditorEx(QWidget* parent) : TEditorWidget(parent) {
+  Editor().OnChange = [this](TEditor&) { emit changed(); };
 }
 
-TEditorEx::~TEditorEx() { editor_->OnChange = nullptr; }
+TEditorEx::~TEditorEx() { Editor().OnChange = nullptr; }
 
-void TEditorEx::ApplySettings(const TEditorProp& prop) { prop.AssignTo(*editor_); }
+void TEditorEx::ApplySettings(const TEditorProp& prop) { prop.AssignTo(Editor()); }
 
-void TEditorEx::undo() { editor_->Undo(); }
-void TEditorEx::cut() { editor_->CutToClipboard(); }
-void TEditorEx::copy() { editor_->CopyToClipboard(); }
-void TEditorEx::paste() { editor_->PasteFromClipboard(); }
-void TEditorEx::selectAll() { editor_->SelectAll(); }
+void TEditorEx::undo() { Editor().Undo(); }
+void TEditorEx::cut() { Editor().CutToClipboard(); }
+void TEditorEx::copy() { Editor().CopyToClipboard(); }
+void TEditorEx::paste() { Editor().PasteFromClipboard(); }
+void TEditorEx::selectAll() { Editor().SelectAll(); }
 
 }  // namespace pino

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -31,6 +32,7 @@
 #include "editor/editor.h"
 #include "editor/widget/color_grid.h"
 #include "editor/widget/color_manager.h"
+#include "editor/widget/editor_widget.h"
 #include "platform/qt/qt_text.h"
 
 namespace pino {
@@ -186,8 +188,35 @@ ColorControls MakeColorControls(bool styles, const QString& prefix) {
 struct TFormViewEditor::Sample {
   QWidget* widget = nullptr;
   TEditor* editor = nullptr;
-  std::unique_ptr<TEditor> own;
 };
+
+namespace {
+
+// The reserved-word editor: plain edit operations on its context menu.
+class TReserveWordEditor : public TEditorWidget {
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    TEditor& ed = Editor();
+    QMenu menu(this);
+    auto add = [&](const char* caption, bool enabled, std::function<void()> act) {
+      QAction* a = menu.addAction(Q(caption));
+      a->setEnabled(enabled);
+      connect(a, &QAction::triggered, this, act);
+    };
+    const bool selected = ed.SelectionVisible();
+    add("元に戻す", ed.CanUndo(), [&ed] { ed.Undo(); });
+    add("やり直し", ed.CanRedo(), [&ed] { ed.Redo(); });
+    menu.addSeparator();
+    add("切り取り", selected, [&ed] { ed.CutToClipboard(); });
+    add("コピー", selected, [&ed] { ed.CopyToClipboard(); });
+    add("貼り付け", ed.Clipboard().HasText(), [&ed] { ed.PasteFromClipboard(); });
+    menu.addSeparator();
+    add("１行削除", true, [&ed] { ed.DeleteRow(ed.Row()); });
+    menu.exec(e->globalPos());
+  }
+};
+
+}  // namespace
 
 // --- Construction --------------------------------------------------------------------------
 
@@ -201,12 +230,10 @@ TFormViewEditor::TFormViewEditor(QWidget* parent) : QDialog(parent) {
 
   auto makeSample = [this](const QString& name) {
     auto sample = std::make_unique<Sample>();
-    auto* frame = new QFrame;
-    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    frame->setMinimumSize(160, 80);
-    sample->widget = frame;
-    sample->own = std::make_unique<TEditor>();
-    sample->editor = sample->own.get();
+    TEditorWidget* w = name == "ReserveWordEditor" ? new TReserveWordEditor : new TEditorWidget;
+    w->setMinimumSize(160, 80);
+    sample->widget = w;
+    sample->editor = &w->Editor();
     sample->widget->setObjectName(name);
     samples_.push_back(std::move(sample));
     return samples_.back().get();

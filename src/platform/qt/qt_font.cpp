@@ -39,6 +39,19 @@ QString SubstituteFontFamily(const QString& face) {
   return face;
 }
 
+QString SubstituteFixedFontFamily(const QString& face) {
+  static const QString kMono = QStringLiteral("Noto Sans Mono CJK JP");
+  const QString key = FaceKey(face);
+  static const char16_t* const kFixed[] = {
+      u"FIXEDSYS", u"TERMINAL",  u"COURIER",  u"COURIERNEW", u"LUCIDACONSOLE", u"CONSOLAS",
+      u"MSゴシック", u"MSGOTHIC", u"MS明朝", u"MSMINCHO",  u"SYSTEM",
+  };
+  for (const char16_t* k : kFixed) {
+    if (key == QString::fromUtf16(k)) return kMono;
+  }
+  return SubstituteFontFamily(face);
+}
+
 QFont MakeQFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) {
   QFont f;
   if (!face.empty()) f.setFamily(SubstituteFontFamily(ToQString(face)));

@@ -14,6 +14,12 @@ namespace pino::platform {
 // itself.
 QString SubstituteFontFamily(const QString& face);
 
+// The family for a face name in a grid of fixed cells (the editor): the
+// Windows fixed-pitch fonts ("FixedSys", "Terminal", "Courier New",
+// "ＭＳ ゴシック", "ＭＳ 明朝" …) become the monospaced Noto CJK family;
+// other names go as SubstituteFontFamily has them.
+QString SubstituteFixedFontFamily(const QString& face);
+
 // A font of a CP932 face name in points (0 keeps the default size).
 QFont MakeQFont(const std::string& face, int pointSize, bool bold = false, bool italic = false,
                 bool underline = false);

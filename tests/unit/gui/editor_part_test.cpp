@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "core/dialog_host.h"
 #include "core/errors.h"
@@ -143,11 +145,31 @@ TEST_F(EditorPartTest, ChangesRunTheChangeEvent) {
                 "回数記録は、回数記録+1\r\n"
                 "戻る\r\n"),
             "");
-  TEditor& e = Part("E")->Editor();
-  e.KeyPress("a");
-  e.KeyPress("b");
+  TEditorEx* part = Part("E");
+  QTest::keyClicks(part, "ab");
   EXPECT_EQ(Var("回数記録"), "2");
-  EXPECT_EQ(e.GetText(), "ab");
+  EXPECT_EQ(part->Editor().GetText(), "ab");
+}
+
+TEST_F(EditorPartTest, AWheelNotchScrollsOneRow) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "行" + std::to_string(i) + "\r\n";
+  ASSERT_EQ(Run("「E」をTエディタとして作成。\r\nEは「" + text + "」\r\nEの行は0\r\n"), "");
+  TEditorEx* part = Part("E");
+  ASSERT_EQ(part->Editor().TopRow(), 0);
+  auto wheel = [&](int delta) {
+    const QPointF at(20, 20);
+    QWheelEvent event(at, part->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(part->viewport(), &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(part->Editor().TopRow(), 1);
+  // A message is one row, whatever its step.
+  wheel(-480);
+  EXPECT_EQ(part->Editor().TopRow(), 2);
+  wheel(120);
+  EXPECT_EQ(part->Editor().TopRow(), 1);
 }
 
 }  // namespace
