@@ -253,6 +253,22 @@ TFormViewEditor::TFormViewEditor(QWidget* parent) : QDialog(parent) {
   BuildBracketsPage();
   BuildReservePage();
   BuildWrapPage();
+  // Help context numbers by page, in steps of 10 in the order of the
+  // controls.
+  const int helpBases[] = {10100, 20100, 30100, 40100, 50100, 60100, 70100};
+  for (int i = 0; i < pages_->count(); ++i) {
+    int context = helpBases[i];
+    for (QWidget* w : pages_->widget(i)->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                           qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w) ||
+                           dynamic_cast<TColorGrid*>(w) || dynamic_cast<TEditorWidget*>(w) ||
+                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                            !qobject_cast<QComboBox*>(w->parentWidget()));
+      if (!control) continue;
+      w->setProperty("helpContext", context);
+      context += 10;
+    }
+  }
 
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -1072,7 +1088,12 @@ void TFormViewEditor::SetSampleLines() {
   };
   std::string text;
   for (const std::string& l : lines) text += (text.empty() ? "" : "\r\n") + l;
-  for (Sample* s : {colorSample_, rulerSample_}) s->editor->SetLinesText(text);
+  for (Sample* s : {colorSample_, rulerSample_}) {
+    s->editor->SetLinesText(text);
+    // "選択領域" in the selection colours.
+    s->editor->SetSelStart(0);
+    s->editor->SetSelLength(8);
+  }
 }
 
 void TFormViewEditor::ColorFontChanged() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -18,6 +19,7 @@
 #include "gui/editor_ex.h"
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
+#include "platform/qt/qt_text.h"
 #include "../support/run_script.h"
 
 namespace pino {
@@ -29,6 +31,7 @@ class EditorPartTest : public ::testing::Test {
     static const bool registered = [] {
       AddHandlerRegistration(RegisterPartCommands);
       AddHandlerRegistration(RegisterEditorPartCommands);
+      AddHandlerRegistration(RegisterEditCommands);
       return true;
     }();
     (void)registered;
@@ -149,6 +152,23 @@ TEST_F(EditorPartTest, ChangesRunTheChangeEvent) {
   QTest::keyClicks(part, "ab");
   EXPECT_EQ(Var("回数記録"), "2");
   EXPECT_EQ(part->Editor().GetText(), "ab");
+}
+
+TEST_F(EditorPartTest, EditCommandsGoThroughTheEditor) {
+  ASSERT_EQ(Run("「E」をTエディタとして作成。\r\n"
+                "Eは「表示ソフト」\r\n"
+                "Eの全て選択を実行。\r\n"
+                "Eの選択文字列コピー。\r\n"
+                "Eの選択位置は4\r\n"
+                "Eの選択文字数は2\r\n"
+                "Eの選択文字列切り取り。\r\n"
+                "切後は「{E}」\r\n"
+                "Eの元に戻す実行。\r\n"
+                "戻後は「{E}」\r\n"),
+            "");
+  EXPECT_EQ(platform::FromQString(QGuiApplication::clipboard()->text()), "ソ");
+  EXPECT_EQ(Var("切後"), "表示フト");
+  EXPECT_EQ(Var("戻後"), "表示ソフト");
 }
 
 TEST_F(EditorPartTest, AWheelNotchScrollsOneRow) {
