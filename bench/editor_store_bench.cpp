@@ -3,7 +3,9 @@
 // inserts and deletes at rows spread over the text; then all of them are
 // undone (the undo limit raised to 10,000). Before each edit the rows of the
 // view around it are parsed, as painting does when the editor scrolls
-// there; that is not counted as the edit's time.
+// there; that is not counted as the edit's time. Last, 10,000 edits through
+// the editor core in a 20 MB text, each putting the caret at a character
+// offset first.
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "editor/editor_strings.h"
 #include "editor/screen_strings.h"
 
@@ -139,5 +142,27 @@ int main() {
   const double undoMs = NowMs() - t0;
   std::printf("undo of %d edits: %.1f ms (budget 1000 ms)\n", undos, undoMs);
   store->RemoveEditor(&client);
+
+  // Edits through the editor core in a 20 MB text, as a script makes them:
+  // the caret put at a character offset, then one character replacing the
+  // (empty) selection.
+  {
+    TEditor editor;
+    editor.WrapOption().SetWrapByte(80);
+    editor.SetWordWrap(true);
+    editor.SetLinesText(GenerateText(20u << 20));
+    const int length = editor.GetTextLen();
+    std::vector<double> edits;
+    edits.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+      const int offset = static_cast<int>((static_cast<long long>(i) * 7919 * 31 + i * 13) % length);
+      t0 = NowMs();
+      editor.EmSetSel(offset, offset);
+      editor.EmReplaceSel("x");
+      edits.push_back(NowMs() - t0);
+    }
+    std::printf("edit through the editor in 20 MB (%d rows): median %.1f us (budget 100 us), worst %.2f ms (budget 5 ms)\n",
+                editor.RowCount(), Median(edits) * 1000, *std::max_element(edits.begin(), edits.end()));
+  }
   return 0;
 }

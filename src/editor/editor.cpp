@@ -633,24 +633,31 @@ void TEditor::PosToRowColRaw(int x, int y, bool rounded, int& row, int& col) con
 }
 
 int TEditor::RowsToOffset(int startRow, int row, int col) const {
+  const int from = std::max(0, startRow), to = std::min(row, RowCount());
   int offset = 0;
-  for (int r = std::max(0, startRow); r < row && r < RowCount(); ++r) {
-    offset += static_cast<int>(GetRowText(r).size());
-    const int kind = GetRowKind(r);
-    offset += kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0;
+  if (from < to) {
+    offset = static_cast<int>(store_->OffsetOfRow(to) - store_->OffsetOfRow(from));
+    // The last row, without a line break, counts one.
+    if (to == RowCount() && GetRowKind(to - 1) == rkEof) ++offset;
   }
   return offset + ColToIndex(row, col);
 }
 
-void TEditor::SetCaretFromOffset(int startRow, int offset) {
-  int r = std::max(0, startRow);
-  int rest = offset;
-  for (; r < RowCount(); ++r) {
-    const int kind = GetRowKind(r);
-    const int weight = static_cast<int>(GetRowText(r).size()) + (kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0);
-    if (weight > rest || kind == rkEof) break;
-    rest -= weight;
+std::pair<int, int> TEditor::RowOfOffset(int startRow, int offset) const {
+  const int from = std::max(0, startRow);
+  if (offset < 0 || from >= RowCount()) return {from, offset};
+  int64_t rest = 0;
+  int r = store_->RowAtOffset(store_->OffsetOfRow(from) + offset, rest);
+  // A walk over the rows ends on the last row when it has no line break.
+  if (r >= RowCount() && GetRowKind(RowCount() - 1) == rkEof) {
+    r = RowCount() - 1;
+    rest = store_->OffsetOfRow(from) + offset - store_->OffsetOfRow(r);
   }
+  return {r, static_cast<int>(rest)};
+}
+
+void TEditor::SetCaretFromOffset(int startRow, int offset) {
+  const auto [r, rest] = RowOfOffset(startRow, offset);
   if (r >= RowCount()) {
     SetRow(r);
     SetCol(RowWidth(row_));
@@ -1099,10 +1106,7 @@ int TEditor::GetSelStart() const {
     row = row_;
     index = ColToIndex(row_, col_);
   }
-  int offset = 0;
-  for (int r = 0; r < row && r < RowCount(); ++r)
-    offset += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return offset + index;
+  return static_cast<int>(store_->OffsetOfRow(row)) + index;
 }
 
 void TEditor::SetSelStart(int value) {

@@ -241,6 +241,10 @@ class TEditor : public TPersistent, public IEditorStoreClient {
   void SetImeWindowToCaret();
   void PosToRowColRaw(int x, int y, bool rounded, int& row, int& col) const;
   int RowsToOffset(int startRow, int row, int col) const;
+  // The row a character offset from a row falls in, and the offset within
+  // it (a row's line break belongs to it; past the text: the row after the
+  // last, or the last row when it has no line break).
+  std::pair<int, int> RowOfOffset(int startRow, int offset) const;
   void SetCaretFromOffset(int startRow, int offset);
   bool WordMove(int& row, int& col, int direction);
   int IndentOfLineAbove(int row);

@@ -39,11 +39,7 @@ std::vector<std::string> SplitLines(std::string_view s) {
 
 // --- Measures -------------------------------------------------------------------------
 
-int TEditor::GetTextLen() const {
-  int n = 0;
-  for (int r = 0; r < RowCount(); ++r) n += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return n;
-}
+int TEditor::GetTextLen() const { return static_cast<int>(store_->OffsetOfRow(RowCount())); }
 
 std::string TEditor::RowsToText(const TEditorStringList& list) {
   size_t n = 0;
@@ -893,22 +889,12 @@ std::pair<int, int> TEditor::EmGetSel() const {
 int TEditor::EmLineIndex(int row) const {
   if (row == -1) row = row_;
   if (row < 0 || row >= RowCount()) return -1;
-  int offset = 0;
-  for (int r = 0; r < row; ++r) offset += static_cast<int>(GetRowText(r).size()) + (GetRowKind(r) == rkLineEnd ? 2 : 0);
-  return offset;
+  return static_cast<int>(store_->OffsetOfRow(row));
 }
 
 int TEditor::EmLineFromChar(int offset) const {
   if (offset == -1) return SelectionVisible() ? selStr_.StartRow : row_;
-  int rest = offset;
-  int r = 0;
-  for (; r < RowCount(); ++r) {
-    const int kind = GetRowKind(r);
-    const int weight = static_cast<int>(GetRowText(r).size()) + (kind == rkLineEnd ? 2 : kind == rkEof ? 1 : 0);
-    if (weight > rest || kind == rkEof) break;
-    rest -= weight;
-  }
-  return r;
+  return RowOfOffset(0, offset).first;
 }
 
 int TEditor::EmLineLength(int offset) const {

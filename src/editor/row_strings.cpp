@@ -77,6 +77,7 @@ void TRowStringList::Put(int i, std::string_view s) {
   const size_t k = CheckIndex(i);
   Changing();
   rows_[k].Strings.assign(s);
+  RowChanged(i);
   Changed();
 }
 
@@ -93,6 +94,7 @@ void TRowStringList::Insert(int i, std::string_view s) {
   TRowRecord r;
   r.Strings.assign(s);
   rows_.insert(rows_.begin() + i, std::move(r));
+  RowsInserted(i, 1);
   Changed();
 }
 
@@ -103,6 +105,7 @@ void TRowStringList::InsertBlank(int i, int n) {
   while (Count() + n > capacity_) capacity_ += capacity_ > 64 ? capacity_ / 4 : (capacity_ > 8 ? 16 : 4);
   rows_.reserve(static_cast<size_t>(capacity_));
   rows_.insert(rows_.begin() + i, static_cast<size_t>(n), TRowRecord{});
+  RowsInserted(i, n);
   Changed();
 }
 
@@ -111,6 +114,7 @@ void TRowStringList::DeleteRange(int i, int n) {
   if (i < 0 || i + n > Count()) throw EListError(i < 0 ? i : i + n - 1);
   Changing();
   rows_.erase(rows_.begin() + i, rows_.begin() + i + n);
+  RowsDeleted(i, n);
   Changed();
 }
 
@@ -118,6 +122,7 @@ void TRowStringList::Delete(int i) {
   const size_t k = CheckIndex(i);
   Changing();
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(k));
+  RowsDeleted(i, 1);
   Changed();
 }
 
@@ -126,6 +131,7 @@ void TRowStringList::Clear() {
   Changing();
   std::vector<TRowRecord>().swap(rows_);
   capacity_ = 0;
+  DropOffsets();
   Changed();
 }
 
@@ -133,6 +139,8 @@ void TRowStringList::Exchange(int i, int j) {
   const size_t a = CheckIndex(i), b = CheckIndex(j);
   Changing();
   std::swap(rows_[a], rows_[b]);
+  RowChanged(i);
+  RowChanged(j);
   Changed();
 }
 
@@ -195,8 +203,129 @@ void TRowStringList::SetRowDataStr(int i, std::string_view s) { rows_[CheckIndex
 int32_t TRowStringList::RowData(int i) const { return rows_[CheckIndex(i)].RowData; }
 void TRowStringList::SetRowData(int i, int32_t v) { rows_[CheckIndex(i)].RowData = v; }
 uint32_t TRowStringList::RowAttribute1(int i) const { return rows_[CheckIndex(i)].Attribute1; }
-void TRowStringList::SetRowAttribute1(int i, uint32_t v) { rows_[CheckIndex(i)].Attribute1 = v; }
+void TRowStringList::SetRowAttribute1(int i, uint32_t v) {
+  uint32_t& a = rows_[CheckIndex(i)].Attribute1;
+  if (((a ^ v) & 3u) != 0) RowChanged(i);
+  a = v;
+}
 uint32_t TRowStringList::RowAttribute2(int i) const { return rows_[CheckIndex(i)].Attribute2; }
+
+// --- Offsets ------------------------------------------------------------------------------
+
+namespace {
+// Rows per block when the blocks are built; a block that grows past twice
+// this is split.
+constexpr int kOffsetBlockRows = 512;
+}  // namespace
+
+void TRowStringList::BuildOffsets() const {
+  blocks_.clear();
+  for (int first = 0; first < Count(); first += kOffsetBlockRows)
+    blocks_.push_back({std::min(kOffsetBlockRows, Count() - first), 0, true});
+  offsetsBuilt_ = true;
+}
+
+int64_t TRowStringList::BlockLength(size_t block, int first) const {
+  OffsetBlock& b = blocks_[block];
+  if (b.dirty) {
+    b.length = 0;
+    for (int r = first; r < first + b.rows; ++r) b.length += RowLength(r);
+    b.dirty = false;
+  }
+  return b.length;
+}
+
+size_t TRowStringList::BlockOf(int row, int& first) const {
+  first = 0;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (row < first + blocks_[b].rows || b + 1 == blocks_.size()) return b;
+    first += blocks_[b].rows;
+  }
+  return 0;
+}
+
+void TRowStringList::RowChanged(int i) const {
+  if (!offsetsBuilt_ || blocks_.empty()) return;
+  int first;
+  blocks_[BlockOf(i, first)].dirty = true;
+}
+
+void TRowStringList::RowsInserted(int i, int n) {
+  if (!offsetsBuilt_) return;
+  if (blocks_.empty()) {
+    DropOffsets();
+    return;
+  }
+  int first;
+  const size_t b = BlockOf(i, first);
+  OffsetBlock& block = blocks_[b];
+  block.rows += n;
+  block.dirty = true;
+  if (block.rows > 2 * kOffsetBlockRows) {
+    std::vector<OffsetBlock> parts;
+    for (int left = block.rows; left > 0; left -= kOffsetBlockRows)
+      parts.push_back({std::min(kOffsetBlockRows, left), 0, true});
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b), parts.begin(), parts.end());
+  }
+}
+
+void TRowStringList::RowsDeleted(int i, int n) {
+  if (!offsetsBuilt_) return;
+  int first;
+  size_t b = BlockOf(i, first);
+  int at = i - first;
+  while (n > 0 && b < blocks_.size()) {
+    const int take = std::min(n, blocks_[b].rows - at);
+    blocks_[b].rows -= take;
+    blocks_[b].dirty = true;
+    n -= take;
+    at = 0;
+    ++b;
+  }
+  std::erase_if(blocks_, [](const OffsetBlock& x) { return x.rows <= 0; });
+  if (n > 0) DropOffsets();
+}
+
+int64_t TRowStringList::OffsetOfRow(int row) const {
+  row = std::clamp(row, 0, Count());
+  if (!offsetsBuilt_) BuildOffsets();
+  int64_t offset = 0;
+  int first = 0;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const int rows = blocks_[b].rows;
+    if (row < first + rows) {
+      for (int r = first; r < row; ++r) offset += RowLength(r);
+      return offset;
+    }
+    offset += BlockLength(b, first);
+    first += rows;
+  }
+  return offset;
+}
+
+int TRowStringList::RowAtOffset(int64_t offset, int64_t& rest) const {
+  if (!offsetsBuilt_) BuildOffsets();
+  int first = 0;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const int64_t length = BlockLength(b, first);
+    if (offset < length) {
+      for (int r = first; r < first + blocks_[b].rows; ++r) {
+        const int64_t w = RowLength(r);
+        if (offset < w) {
+          rest = offset;
+          return r;
+        }
+        offset -= w;
+      }
+    } else {
+      offset -= length;
+    }
+    first += blocks_[b].rows;
+  }
+  rest = offset;
+  return Count();
+}
 void TRowStringList::SetRowAttribute2(int i, uint32_t v) { rows_[CheckIndex(i)].Attribute2 = v; }
 
 // --- TRowAttributeStringList --------------------------------------------------

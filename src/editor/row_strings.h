@@ -109,7 +109,20 @@ class TRowStringList {
   void SetRowAttribute2(int i, uint32_t v);
 
   const TRowRecord& Row(int i) const { return rows_[CheckIndex(i)]; }
-  TRowRecord& Row(int i) { return rows_[CheckIndex(i)]; }
+  TRowRecord& Row(int i) {
+    const size_t k = CheckIndex(i);
+    RowChanged(i);
+    return rows_[k];
+  }
+
+  // Character offsets of rows: a row counts its bytes, and 2 for the line
+  // break after a row of kind 0 (the low bits of Attribute1).
+  // OffsetOfRow(Count()) is the whole text's length. Both answer in
+  // logarithmic time over rows kept in blocks with their lengths.
+  int64_t OffsetOfRow(int row) const;
+  // The first row that reaches past an offset, and in rest the offset within
+  // it; Count() (rest: what is left) when the text is shorter.
+  int RowAtOffset(int64_t offset, int64_t& rest) const;
 
   // n new (all zero) rows at i, and removing the n rows from i: one change
   // each, whatever n is.
@@ -119,7 +132,10 @@ class TRowStringList {
  protected:
   // The row vector itself, for subclasses that rebuild many rows at once
   // (they announce the change themselves).
-  std::vector<TRowRecord>& RowVector() { return rows_; }
+  std::vector<TRowRecord>& RowVector() {
+    DropOffsets();
+    return rows_;
+  }
   void SyncCapacity() { capacity_ = std::max(capacity_, Count()); }
 
   // The outermost BeginUpdate (true) and EndUpdate (false).
@@ -130,6 +146,31 @@ class TRowStringList {
 
  private:
   void Grow();
+  // The blocks of OffsetOfRow: consecutive rows and their length (to be
+  // summed again when dirty). Built on the first question, kept through
+  // changes of single rows, dropped by wholesale changes.
+  struct OffsetBlock {
+    int rows = 0;
+    int64_t length = 0;
+    bool dirty = true;
+  };
+  int64_t RowLength(int i) const {
+    const TRowRecord& r = rows_[static_cast<size_t>(i)];
+    return static_cast<int64_t>(r.Strings.size()) + ((r.Attribute1 & 3u) == rkLineEnd ? 2 : 0);
+  }
+  int64_t BlockLength(size_t block, int first) const;
+  void BuildOffsets() const;
+  void DropOffsets() const {
+    offsetsBuilt_ = false;
+    blocks_.clear();
+  }
+  // The block holding a row (the last block for Count()), and its first row.
+  size_t BlockOf(int row, int& first) const;
+  void RowChanged(int i) const;
+  void RowsInserted(int i, int n);
+  void RowsDeleted(int i, int n);
+  mutable std::vector<OffsetBlock> blocks_;
+  mutable bool offsetsBuilt_ = false;
   std::vector<TRowRecord> rows_;
   int capacity_ = 0;
   int updateCount_ = 0;  // BeginUpdate nesting

@@ -54,6 +54,9 @@ TEditorWidget::TEditorWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::IBeamCursor);
+  // Without a button held the pointer still sets the cursor (margins, a
+  // selection that can be dragged).
+  viewport()->setMouseTracking(true);
   setFrameShape(QFrame::StyledPanel);
   clipboard_ = std::make_unique<TQtEditorClipboard>();
   ApplyFont();
@@ -172,9 +175,18 @@ void TEditorWidget::Invalidate(const TRect& r) {
 
 void TEditorWidget::ScrollPixels(int dx, int dy, const TRect& clip) {
   if (clip.Empty()) return;
-  // The caret and the caret-row underline are painted with the rows; the
-  // strips they leave are repainted after the move.
-  viewport()->scroll(dx, dy, ToQRect(clip));
+  const QRect area = ToQRect(clip);
+  viewport()->scroll(dx, dy, area);
+  // The caret and the caret-row underline are painted over the rows: their
+  // moved copies are painted again where they went.
+  if (underlineY_ >= 0 && underlineY_ >= area.top() && underlineY_ <= area.bottom()) {
+    viewport()->update(QRect(area.left(), underlineY_, area.width(), 1).translated(0, dy));
+    viewport()->update(QRect(area.left(), underlineY_, area.width(), 1));
+  }
+  if (caretExists_ && area.intersects(QRect(caretPos_, caretSize_))) {
+    viewport()->update(QRect(caretPos_, caretSize_).translated(dx, dy));
+    UpdateCaretArea();
+  }
 }
 
 void TEditorWidget::UpdateNow() {

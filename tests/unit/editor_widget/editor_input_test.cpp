@@ -321,3 +321,68 @@ TEST(EditorWidgetMenuTest, MarkToggledShowsInBothSubmenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Caret, mouse and cursors ----------------------------------------------------------------
+
+TEST(EditorWidgetCaretTest, DrawnInvertedAtTheCaretAndABlockForACaretHit) {
+  Window t("abcdef abc");
+  ASSERT_TRUE(t.w->hasFocus());
+  t.ed.SetRowCol(0, 2);
+  ASSERT_TRUE(t.w->CaretVisible());
+  const QRect r = t.w->CaretRect();
+  EXPECT_EQ(r.topLeft(), QPoint(t.ed.TextLeft() + 2 * t.ed.ColWidth(), t.ed.TextTop()));
+  EXPECT_EQ(r.size(), QSize(2, t.ed.FontHeight()));
+  // The caret inverts what is under it (in one of its blink phases).
+  auto blackAt = [&] {
+    const QImage img = t.w->viewport()->grab().toImage();
+    return img.pixelColor(r.left(), r.top() + r.height() - 2) == Qt::black;
+  };
+  bool seen = false;
+  for (int i = 0; i < 6 && !seen; ++i) {
+    seen = blackAt();
+    if (!seen) QTest::qWait(QApplication::cursorFlashTime() / 4 + 10);
+  }
+  EXPECT_TRUE(seen);
+  // Losing the focus hides it.
+  t.next->setFocus();
+  EXPECT_FALSE(t.w->CaretVisible());
+  t.w->setFocus();
+  EXPECT_TRUE(t.w->CaretVisible());
+  // A search hit shown as the caret: a block over the hit's cells.
+  t.ed.SetHitStyle(hsCaret);
+  t.ed.SetRowCol(0, 0);
+  ASSERT_TRUE(t.ed.Search("abc", sfrDown));
+  ASSERT_TRUE(t.ed.Search("abc", sfrDown));
+  EXPECT_EQ(t.w->CaretRect(), QRect(t.ed.TextLeft() + 7 * t.ed.ColWidth(), t.ed.TextTop(), 3 * t.ed.ColWidth(),
+                                    t.ed.FontHeight()));
+}
+
+TEST(EditorWidgetMouseTest, DraggingASelectionMovesItWithTheDragCursors) {
+  Window t("hello world");
+  QWidget* vp = t.w->viewport();
+  auto at = [&](int col) { return QPoint(t.ed.TextLeft() + col * t.ed.ColWidth() + 1, t.ed.TextTop() + 3); };
+  // Over the left margin the editor's own right arrow, over text the I-beam.
+  QTest::mouseMove(vp, QPoint(2, t.ed.TextTop() + 3));
+  EXPECT_EQ(vp->cursor().shape(), Qt::BitmapCursor);
+  QTest::mouseMove(vp, at(3));
+  EXPECT_EQ(vp->cursor().shape(), Qt::IBeamCursor);
+  // Select "hello" with the mouse.
+  QTest::mousePress(vp, Qt::LeftButton, {}, at(0));
+  QTest::mouseMove(vp, at(5));
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, at(5));
+  ASSERT_EQ(t.ed.GetSelText(), "hello");
+  // Pressed inside it and moved: a drag, shown by the drag cursor; released
+  // at the end of the text, the word moves there.
+  QTest::mousePress(vp, Qt::LeftButton, {}, at(2));
+  QTest::mouseMove(vp, at(4));
+  QTest::mouseMove(vp, at(11));
+  EXPECT_TRUE(t.ed.SelDragging());
+  EXPECT_EQ(vp->cursor().shape(), Qt::DragMoveCursor);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, at(11));
+  EXPECT_EQ(t.Text(), " worldhello");
+  EXPECT_FALSE(t.ed.SelDragging());
+}
+
+}  // namespace
