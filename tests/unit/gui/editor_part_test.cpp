@@ -7,10 +7,14 @@
 #include <QClipboard>
 #include <QTest>
 #include <QWheelEvent>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "core/dialog_host.h"
 #include "core/errors.h"
 #include "core/fake_event_loop.h"
+#include "core/fake_services.h"
 #include "core/pino.h"
 #include "core/registry.h"
 #include "editor/editor_prop.h"
@@ -169,6 +173,26 @@ TEST_F(EditorPartTest, EditCommandsGoThroughTheEditor) {
   EXPECT_EQ(platform::FromQString(QGuiApplication::clipboard()->text()), "ソ");
   EXPECT_EQ(Var("切後"), "表示フト");
   EXPECT_EQ(Var("戻後"), "表示ソフト");
+}
+
+TEST_F(EditorPartTest, SavingChecksAndWritesOnePathBelowTheCurrentFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("edpart-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  FakePinoServices services;
+  frm.base.services = &services;
+  frm.base.baseFolder = (dir / "sub").string() + "/";
+  const std::string run = Run("「E」をTエディタとして作成。\r\nEを「e.ini」へTエディタ設定を保存。\r\n");
+  frm.base.services = nullptr;
+  fs::current_path(old);
+  EXPECT_EQ(run, "");
+  ASSERT_EQ(services.calls.size(), 1u);
+  EXPECT_EQ(services.calls[0], "ConfirmFileOperation:" + (dir / "e.ini").string());
+  EXPECT_TRUE(fs::exists(dir / "e.ini"));
+  EXPECT_FALSE(fs::exists(dir / "sub" / "e.ini"));
+  fs::remove_all(dir);
 }
 
 TEST_F(EditorPartTest, AWheelNotchScrollsOneRow) {

@@ -21,6 +21,7 @@
 #include "editor/widget/color_grid.h"
 #include "editor/widget/color_manager.h"
 #include "editor/widget/form_view_editor.h"
+#include "gui/qt_dialog_host.h"
 #include "gui_test_util.h"
 
 namespace pino {
@@ -254,6 +255,26 @@ TEST_F(FormViewEditorTest, OkWithAnInvalidBracketPairStaysOpen) {
     Child<QPushButton>(w, "Cancel")->click();
   });
   EXPECT_FALSE(TFormViewEditor::Execute(prop, nullptr, false));
+}
+
+TEST_F(FormViewEditorTest, TheQtHostAnswersWithTheEditedSet) {
+  QtDialogHost host;
+  DialogRequest r;
+  r.kind = DialogKind::EditorProperties;
+  r.initialText = SaveSettings(prop);
+  OnModal([](QWidget* w) {
+    Child<QRadioButton>(w, "rdoGauge10")->click();
+    Child<QPushButton>(w, "OK")->click();
+  });
+  DialogAnswer a = host.Show(r);
+  ASSERT_FALSE(a.cancelled);
+  TEditorProp edited;
+  ASSERT_TRUE(LoadSettings(edited, a.text));
+  EXPECT_EQ(edited.Ruler().GaugeRange(), 10);
+  EXPECT_EQ(edited.Color(), clWhite);
+
+  OnModal([](QWidget* w) { Child<QPushButton>(w, "Cancel")->click(); });
+  EXPECT_TRUE(host.Show(r).cancelled);
 }
 
 }  // namespace
