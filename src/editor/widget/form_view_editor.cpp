@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -34,6 +35,7 @@
 #include "editor/widget/color_manager.h"
 #include "editor/widget/editor_widget.h"
 #include "platform/qt/qt_text.h"
+#include "platform/system_colors.h"
 
 namespace pino {
 
@@ -216,6 +218,75 @@ class TReserveWordEditor : public TEditorWidget {
   }
 };
 
+// The colour and ruler samples: over the text, "選択領域" in the selection
+// colours at the top left and "検索一致文字" where it stands in the look of
+// the hit style, both in the style of the double-byte colour.
+class TDemoSample : public TEditorWidget {
+ public:
+  TDemoSample(const TEditorProp& prop, int hitRow, int hitCol) : prop_(prop), hitRow_(hitRow), hitCol_(hitCol) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    TEditorWidget::paintEvent(e);
+    const TEditorColors& colors = prop_.View().Colors();
+    const TColor back = prop_.Color(), fore = prop_.Font().Color();
+    auto pick = [&](TColor c, TColor none) { return ColorOf(c == clNone ? none : c); };
+    const QColor selBack = pick(colors.Select().BkColor(), fore);
+    const QColor selText = pick(colors.Select().Color(), back);
+    Paint(0, 0, "選択領域", selBack, selText);
+    switch (prop_.HitStyle()) {
+      case hsDraw:
+        Paint(hitRow_, hitCol_, "検索一致文字", pick(colors.Hit().BkColor(), fore), pick(colors.Hit().Color(), back));
+        break;
+      case hsCaret:
+        Paint(hitRow_, hitCol_, "検索一致文字", Inverse(back), Inverse(fore));
+        break;
+      default:
+        Paint(hitRow_, hitCol_, "検索一致文字", selBack, selText);
+        break;
+    }
+  }
+
+ private:
+  static QColor ColorOf(TColor c) {
+    const std::uint32_t n = platform::ResolveColorNumber(static_cast<std::uint32_t>(c));
+    return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF);
+  }
+  static QColor Inverse(TColor c) {
+    const QColor q = ColorOf(c);
+    return QColor(255 - q.red(), 255 - q.green(), 255 - q.blue());
+  }
+  void Paint(int row, int col, const std::string& text, const QColor& background, const QColor& foreground) {
+    const TEditor& ed = Editor();
+    // Rows below the view are clipped away.
+    if (row < ed.TopRow()) return;
+    const int y = ed.TextTop() + (row - ed.TopRow()) * ed.RowHeight();
+    int x = ed.TextLeft() + (col - ed.TopCol()) * ed.ColWidth();
+    QFont font = TextFont();
+    const TFontStyles style = prop_.View().Colors().DBCS().Style();
+    font.setBold(style & fsBold);
+    font.setItalic(style & fsItalic);
+    font.setUnderline(style & fsUnderline);
+    QPainter p(viewport());
+    p.setClipRect(QRect(ed.TextLeft(), ed.TextTop(), viewport()->width(), viewport()->height()));
+    p.setFont(font);
+    const int ascent = QFontMetrics(font).ascent();
+    for (size_t i = 0; i < text.size();) {
+      const size_t len = i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+      const QRect cell(x, y, static_cast<int>(len) * ed.ColWidth(), ed.FontHeight());
+      p.fillRect(cell, background);
+      p.setPen(foreground);
+      p.drawText(QPoint(x, y + ascent), Q(text.substr(i, len)));
+      x += cell.width();
+      i += len;
+    }
+  }
+  static bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+  const TEditorProp& prop_;
+  int hitRow_, hitCol_;
+};
+
 }  // namespace
 
 // --- Construction --------------------------------------------------------------------------
@@ -230,7 +301,10 @@ TFormViewEditor::TFormViewEditor(QWidget* parent) : QDialog(parent) {
 
   auto makeSample = [this](const QString& name) {
     auto sample = std::make_unique<Sample>();
-    TEditorWidget* w = name == "ReserveWordEditor" ? new TReserveWordEditor : new TEditorWidget;
+    TEditorWidget* w = name == "ReserveWordEditor" ? new TReserveWordEditor
+                       : name == "ColorSample"     ? new TDemoSample(editorProp1_, 5, 24)
+                       : name == "RulerSample"     ? new TDemoSample(editorProp1_, 9, 7)
+                                                   : new TEditorWidget;
     w->setMinimumSize(160, 80);
     sample->widget = w;
     sample->editor = &w->Editor();
@@ -246,6 +320,8 @@ TFormViewEditor::TFormViewEditor(QWidget* parent) : QDialog(parent) {
   bracketSample_ = makeSample("BracketSample");
   reserveEditor_ = makeSample("ReserveWordEditor");
 
+  colorSample_->widget->setMinimumHeight(130);
+  rulerSample_->widget->setMinimumHeight(130);
   BuildFontPage();
   BuildCaretPage();
   BuildViewPage();
@@ -899,6 +975,7 @@ void TFormViewEditor::Prepare(TEditorProp& prop, const TPersistent* pageHint) {
   fontSample_->editor->SetLinesText(
       "abcdefghijklmnopqrstuvwxyz\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nいろはにほへとちりぬるをよ\r\n"
       "イロハニホヘトチルヌルヲヨ");
+  fontSample_->editor->SetRowCol(0, 0);
   CreateColorObjects();
   FillFontList();
   SelectFontName();
@@ -943,6 +1020,7 @@ void TFormViewEditor::Prepare(TEditorProp& prop, const TPersistent* pageHint) {
   selSample_->editor->SetSelStart(12);
   selSample_->editor->SetSelLength(22);
   ShowPageOf(pageHint);
+  for (const auto& sample : samples_) static_cast<QAbstractScrollArea*>(sample->widget)->viewport()->update();
 }
 
 void TFormViewEditor::FillControls() {
@@ -1003,7 +1081,10 @@ void TFormViewEditor::HookProp() {
   editorProp1_.OnColorChange = [this](TEditorProp*) { ColorFontChanged(); };
   editorProp1_.Font().OnChange = [this](TPersistent*) { ColorFontChanged(); };
   editorProp1_.OnHitStyleChange = [this](TEditorProp*) {
-    for (Sample* s : {colorSample_, rulerSample_}) s->editor->SetHitStyle(editorProp1_.HitStyle());
+    for (Sample* s : {colorSample_, rulerSample_}) {
+      s->editor->SetHitStyle(editorProp1_.HitStyle());
+      s->widget->update();
+    }
   };
   editorProp1_.OnScrollBarsChange = [this](TEditorProp*) {
     fontSample_->editor->SetScrollBars(editorProp1_.ScrollBars());
@@ -1090,9 +1171,7 @@ void TFormViewEditor::SetSampleLines() {
   for (const std::string& l : lines) text += (text.empty() ? "" : "\r\n") + l;
   for (Sample* s : {colorSample_, rulerSample_}) {
     s->editor->SetLinesText(text);
-    // "選択領域" in the selection colours.
-    s->editor->SetSelStart(0);
-    s->editor->SetSelLength(8);
+    s->editor->SetRowCol(0, 0);
   }
 }
 
@@ -1105,7 +1184,7 @@ void TFormViewEditor::ColorFontChanged() {
     s->editor->Font().SetColor(f.Color());
     s->editor->Font().SetStyle(f.Style());
   }
-  for (const auto& s : samples_) s->widget->update();
+  for (const auto& s : samples_) static_cast<QAbstractScrollArea*>(s->widget)->viewport()->update();
 }
 
 void TFormViewEditor::OptionChanged(TPersistent* sender) {
@@ -1136,6 +1215,7 @@ void TFormViewEditor::ViewChanged() {
   if (selected >= 0 && selected < b.Count()) lstBrackets_->setCurrentRow(selected);
   filling_ = was;
   bracketSample_->editor->SetLinesText(sample);
+  bracketSample_->editor->SetRowCol(0, 0);
   for (Sample* s : {colorSample_, bracketSample_, rulerSample_}) {
     s->editor->SetView(editorProp1_.View());
     s->widget->update();
