@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/dialog_host.h"
@@ -214,6 +215,14 @@ void TfrmDebug::Prepare(TPinoBase& base, const std::string& findText) {
   // The caret at the end of the current line's row.
   const int row = std::clamp(DebugSourceRow(line_), 0, std::max(0, source.RowCount() - 1));
   source.SetRowCol(row, source.RowWidth(row));
+  // The pane has its size once the window is shown: the view then starts
+  // at the top left unless the caret lies beyond it.
+  QTimer::singleShot(0, memLine, [this] {
+    TEditor& e = memLine->Editor();
+    e.SetTopRow(0);
+    e.SetTopCol(0);
+    e.MakeCaretVisible();
+  });
 
   if (!edtFind->text().isEmpty()) Search();
 }
