@@ -137,6 +137,9 @@ class TRowStringList {
     return rows_;
   }
   void SyncCapacity() { capacity_ = std::max(capacity_, Count()); }
+  // A row for a change that leaves its text and kind as they are (lexer
+  // state, marks): its offsets stay valid.
+  TRowRecord& RowKeepingLength(int i) { return rows_[CheckIndex(i)]; }
 
   // The outermost BeginUpdate (true) and EndUpdate (false).
   virtual void SetUpdateState(bool updating);

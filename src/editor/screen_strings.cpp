@@ -495,7 +495,7 @@ void TEditorScreenStrings::UpdateList(int index, int count, std::string_view s) 
     r.InsertedRows = 0;
     const uint16_t marks = DeleteRows(index, count);
     if (Count() > 0)
-      OrMarks(Row(std::min(index, Count() - 1)), marks);
+      OrMarks(RowKeepingLength(std::min(index, Count() - 1)), marks);
     else
       ExcludeUsedMarks(marks);
     const int parsed = UpdateBrackets(index, true);
@@ -564,7 +564,7 @@ void TEditorScreenStrings::ReplaceRows(int index, int count, const TRowAttribute
     if (newCount > 0)
       marks[0] |= gone;
     else if (Count() > 0)
-      OrMarks(Row(std::min(index, Count() - 1)), gone);
+      OrMarks(RowKeepingLength(std::min(index, Count() - 1)), gone);
     else
       ExcludeUsedMarks(gone);
   }
@@ -633,7 +633,7 @@ void TEditorScreenStrings::StoreState(int row, const TRowParseState& state) {
 }
 
 void TEditorScreenStrings::ResetUnparsed(int row) {
-  TRowRecord& r = Row(row);
+  TRowRecord& r = RowKeepingLength(row);
   r.Attribute1 &= 3u;  // the kind stays
   r.Attribute2 &= 0xFFFF0000u;  // the marks stay
   r.RowDataStr.clear();

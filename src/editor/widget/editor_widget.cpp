@@ -332,12 +332,23 @@ bool TEditorWidget::event(QEvent* e) {
       keyPressEvent(k);
       return true;
     }
+    // Typing and the editing keys belong to the editor, whatever shortcuts
+    // the window around it has.
+    if (e->type() == QEvent::ShortcutOverride && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      const QString text = k->text();
+      const bool typed = !text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
+      const int vk = platform::VirtualKeyOfQtKey(k->key());
+      if (typed || (vk >= VK_PRIOR && vk <= VK_DELETE) || k->key() == Qt::Key_Backspace) {
+        e->accept();
+        return true;
+      }
+    }
   }
   return QAbstractScrollArea::event(e);
 }
 
 bool TEditorWidget::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Resize) {
+  if (e->type() == QEvent::Resize && editor_) {
     const bool r = QAbstractScrollArea::viewportEvent(e);
     try {
       editor_->SizeChanged();
@@ -494,6 +505,7 @@ void TEditorWidget::focusOutEvent(QFocusEvent* e) {
 // --- Painting ---------------------------------------------------------------------------------
 
 void TEditorWidget::paintEvent(QPaintEvent* e) {
+  if (!editor_) return;
   QPainter p(viewport());
   try {
     PaintRect(p, e->rect());
@@ -626,7 +638,9 @@ void TEditorWidget::PaintLine(QPainter& p, const QRect& rowRect, int x, TFountai
         right = std::min(right, x + static_cast<int>(s.size()) * colw);
       }
       if (store.BracketIndex(row) == -2) store.EnsureParsed(row);
-      parser.NewData(text, store.GetRowParseState(row));
+      TRowParseState state = store.GetRowParseState(row);
+      if (state.BracketIndex == -2) state.BracketIndex = -1;
+      parser.NewData(text, state);
       const TFontStyles fontStyle = ed.Font().Style();
       const QColor fontColor = Foreground(clNone);
       for (int k = parser.Next(); k != tokEnd; k = parser.Next()) {

@@ -1,5 +1,6 @@
 // Input into the editor widget (keys, the input method, the wheel), the
 // desktop clipboard and the context menu with its shortcuts.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -67,6 +68,20 @@ TEST(EditorWidgetInputTest, KeysEditThroughTheCore) {
   QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, Q("表"));
   QApplication::sendEvent(t.w, &key);
   EXPECT_EQ(t.Text(), std::string("表c\r\ne"));
+}
+
+TEST(EditorWidgetInputTest, TypingWinsOverTheWindowsPlainKeyShortcuts) {
+  Window t("");
+  int fired = 0;
+  QAction* a = new QAction(&t.top);
+  a->setShortcut(QKeySequence(Qt::Key_A));
+  QObject::connect(a, &QAction::triggered, [&] { ++fired; });
+  t.top.addAction(a);
+  QTest::keyClicks(t.w, "aa");
+  QTest::keyClick(t.w, Qt::Key_Left);
+  EXPECT_EQ(t.Text(), "aa");
+  EXPECT_EQ(t.ed.Col(), 1);
+  EXPECT_EQ(fired, 0);
 }
 
 TEST(EditorWidgetInputTest, InputMethodCommitAndPreedit) {

@@ -229,3 +229,27 @@ TEST(EditorWidgetPaintTest, RowMarkPicturesFromTheListOrBuiltIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorWidgetFontTest, FontChangesRelayoutTheEditor) {
+  Widget t("abc");
+  // "FixedSys", the editor's own default, is the monospaced CJK font here.
+  EXPECT_EQ(t.w.TextFont().family(), QStringLiteral("Noto Sans Mono CJK JP"));
+  const int width = t.ed.ColWidth(), rows = t.ed.VisibleRows();
+  t.ed.Font().SetHeight(-24);
+  EXPECT_EQ(t.w.TextFont().pixelSize(), 24);
+  EXPECT_GT(t.ed.ColWidth(), width);
+  EXPECT_LT(t.ed.VisibleRows(), rows);
+  EXPECT_EQ(t.ed.ColWidth(), QFontMetrics(t.w.TextFont()).horizontalAdvance(QLatin1Char('x')) + t.ed.Margin().Character());
+  t.ed.Font().SetName("ＭＳ ゴシック");
+  EXPECT_EQ(t.w.TextFont().family(), QStringLiteral("Noto Sans Mono CJK JP"));
+  // A double-byte character still takes exactly two cells.
+  t.ed.SetLinesText("\x95\x5c" "x");
+  const QImage img = t.Grab();
+  EXPECT_GT(Count(img, t.Cells(0, 0, 2), NotWhite), 0);
+  EXPECT_GT(Count(img, t.Cells(0, 2, 1), NotWhite), 0);
+  EXPECT_EQ(Count(img, t.Cells(0, 3, 5), NotWhite), 0);
+}
+
+}  // namespace
