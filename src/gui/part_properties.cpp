@@ -53,6 +53,15 @@ namespace {
 // The editor of an editor part's control.
 TEditor& EditorOf(QWidget* w) { return static_cast<TEditorEx*>(w)->Editor(); }
 
+// The part's whole text replaced, as its lines' text: the caret stays
+// where it was, kept inside the new text.
+void SetEditorText(QWidget* w, const std::string& text) {
+  TEditor& e = EditorOf(w);
+  TEditorOperation operation(e);
+  e.Lines().SetTextStr(text);
+  e.Refresh();
+}
+
 enum PropId {
   pX = 0, pY, pWidth, pHeight, pText, pItems, pValue, pImage, pStretch, pMax, pMin, pTitle, pOrientation,
   pButtons, pVisible, pEvent, pClick, pDblClick, pMouseDown, pMouseUp, pKeyDown, pKeyUp, pChange, pEditable,
@@ -858,7 +867,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
             if (menuBar_) LayoutMenuBar();
           }
           return;
-        case kPartEditor: EditorOf(w).SetLinesText(v); return;
+        case kPartEditor: SetEditorText(w, v); return;
         case kPartBrowser: return;  // the word keeps it until that part lands
         default: throw Refusal();
       }
@@ -1403,7 +1412,7 @@ void TPartLayer::AssignValue(const std::string& part, const std::string& value) 
       if (g && i >= 0 && i < g->buttons().size()) g->buttons()[i]->setChecked(true);
       return;
     }
-    case kPartEditor: EditorOf(w).SetLinesText(value); return;
+    case kPartEditor: SetEditorText(w, value); return;
     case kPartMenu:
       if (QAction* item = MenuActionOf(*record)) {
         SetMenuCaption(item, value);

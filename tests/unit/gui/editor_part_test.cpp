@@ -198,7 +198,7 @@ TEST_F(EditorPartTest, SavingChecksAndWritesOnePathBelowTheCurrentFolder) {
 TEST_F(EditorPartTest, AWheelNotchScrollsOneRow) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "行" + std::to_string(i) + "\r\n";
-  ASSERT_EQ(Run("「E」をTエディタとして作成。\r\nEは「" + text + "」\r\nEの行は0\r\n"), "");
+  ASSERT_EQ(Run("「E」をTエディタとして作成。\r\nEは「" + text + "」\r\n"), "");
   TEditorEx* part = Part("E");
   ASSERT_EQ(part->Editor().TopRow(), 0);
   auto wheel = [&](int delta) {
