@@ -988,6 +988,7 @@ void TFormViewEditor::Prepare(TEditorProp& prop, const TPersistent* pageHint) {
     SetFontSize(8);
   } else {
     lstSize_->setCurrentItem(found.front());
+    lstSize_->scrollToItem(found.front());
   }
   filling_ = true;
   edtSize_->setText(QString::number(FontSize()));
@@ -1143,6 +1144,7 @@ void TFormViewEditor::SelectFontName() {
   filling_ = true;
   if (!found.isEmpty()) {
     lstFont_->setCurrentItem(found.front());
+    lstFont_->scrollToItem(found.front());
     filling_ = false;
     return;
   }
