@@ -165,6 +165,9 @@ DialogAnswer ConsoleDialogHost::Show(const DialogRequest& r) {
       if (!ReadLine(line)) return DialogAnswer{};
       return Answered(line);
     }
+    case DialogKind::EditorProperties:
+      // A form of many pages has no console version: the user cancels.
+      return DialogAnswer{};
     case DialogKind::PrintSetup:
       WriteText("プリンタ: " + r.initialText);
       if (!ReadLine(line)) return DialogAnswer{};

@@ -27,6 +27,9 @@
 //                                                   (the caller appends the separator)
 //   PrintSetup      items (the printer names and "PDF"), initialText (the current one)
 //                                                -> text = the chosen name, or cancelled
+//   EditorProperties initialText (an editor settings set as its settings stream)
+//                                                -> text = the edited set's stream, or
+//                                                   cancelled
 // `caption` is the application title; an empty caption keeps the window's own.
 #pragma once
 
@@ -55,6 +58,7 @@ enum class DialogKind {
   Folder,         // フォルダ選択 / フォルダ拡張選択
   Error,          // the error window: message is the error log
   PrintSetup,     // the printer setup of the printing commands
+  EditorProperties,  // Tエディタ設定: the editor part's property dialog
 };
 
 // IME state of a dialog's input field.

@@ -103,7 +103,6 @@ class TEditorScreen {
 enum TSelState : uint8_t { sstNone, sstInit, sstSelected, sstHitSelected };
 enum TSelDragState : uint8_t { sdNone, sdInit, sdDragging };
 enum TEditorSelectionMode : uint8_t { smNormal, smBox };
-enum TEditorHitStyle : int { hsSelect, hsDraw, hsCaret };
 
 // Row and string positions of a selection (EndIndex inclusive), and the
 // painted cells (EndCol exclusive).

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "editor/editor.h"
+
 namespace pino {
 
 TEditorProp::TEditorProp() {
@@ -125,6 +127,57 @@ void TEditorProp::AssignTo(TEditorProp& dest) const {
     dest.SetFileExtList(FileExtList());
   } catch (...) {
     // As Assign: the copy ends quietly.
+  }
+}
+
+void TEditorProp::Assign(TEditor& source) {
+  try {
+    SetColor(source.Color());
+    caret_->Assign(source.Caret());
+    font_->Assign(source.Font());
+    hitStyle_ = source.HitStyle();
+    imagebar_->Assign(source.Imagebar());
+    leftbar_->Assign(source.Leftbar());
+    margin_->Assign(source.Margin());
+    marks_->Assign(source.Marks());
+    SetReserveWordList(source.ReserveWordList());
+    ruler_->Assign(source.Ruler());
+    SetScrollBars(source.ScrollBars());
+    speed_->Assign(source.Speed());
+    view_->Assign(source.View());
+    SetWordWrap(source.WordWrap());
+    wrapOption_->Assign(source.WrapOption());
+  } catch (...) {
+    // As between two sets: the copy ends quietly.
+  }
+}
+
+void TEditorProp::AssignTo(TEditor& dest) const {
+  try {
+    dest.SetColor(Color());
+    dest.SetCaret(Caret());
+    dest.Font().Assign(Font());
+    dest.SetHitStyle(HitStyle());
+    dest.SetImagebar(Imagebar());
+    dest.SetLeftbar(Leftbar());
+    dest.SetMargin(Margin());
+    dest.SetMarks(Marks());
+    dest.SetReserveWordList(ReserveWordList());
+    dest.SetRuler(Ruler());
+    dest.SetScrollBars(ScrollBars());
+    dest.SetSpeed(Speed());
+    dest.SetView(View());
+    // The rows are wrapped once: with the new rules when wrapping goes on,
+    // before the rules change when it goes off.
+    if (WordWrap()) {
+      dest.SetWrapOption(WrapOption());
+      dest.SetWordWrap(true);
+    } else {
+      dest.SetWordWrap(false);
+      dest.SetWrapOption(WrapOption());
+    }
+  } catch (...) {
+    // As between two sets: the copy ends quietly.
   }
 }
 

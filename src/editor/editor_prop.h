@@ -14,8 +14,7 @@
 
 namespace pino {
 
-enum TEditorHitStyle : int { hsSelect, hsDraw, hsCaret };
-enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
+class TEditor;
 
 class TEditorProp : public TFileExtComponent {
  public:
@@ -33,6 +32,11 @@ class TEditorProp : public TFileExtComponent {
   // Gives the settings to another set, through its setters (its events
   // fire), then the file extensions.
   void AssignTo(TEditorProp& dest) const;
+  // Takes the settings of an editor (not its file extensions).
+  void Assign(TEditor& source);
+  // Gives the settings to an editor; the rows are re-wrapped once, with
+  // the new wrap rules.
+  void AssignTo(TEditor& dest) const;
 
   TColor Color() const { return color_; }
   void SetColor(TColor v);

@@ -35,6 +35,11 @@ constexpr TFontStyles fsItalic = 2;
 constexpr TFontStyles fsUnderline = 4;
 constexpr TFontStyles fsStrikeOut = 8;
 
+// How search hits are shown, and which scroll bars an editor shows; shared
+// by the editor and its settings sets.
+enum TEditorHitStyle : int { hsSelect, hsDraw, hsCaret };
+enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 // A set of bytes (the editor's delimiter set).
 using TCharSet = std::bitset<256>;
 

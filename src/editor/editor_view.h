@@ -34,7 +34,6 @@ inline TRect Intersect(const TRect& a, const TRect& b) {
 }
 
 enum TScrollBarKind : int { sbHorizontal, sbVertical };
-enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class IEditorView {
  public:

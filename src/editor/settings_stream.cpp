@@ -1,5 +1,6 @@
 #include "editor/settings_stream.h"
 
+#include <algorithm>
 #include <map>
 
 #include "editor/editor_types.h"
@@ -76,7 +77,9 @@ std::string HexLinesToStream(const std::vector<std::string>& lines) {
 void WriteStreamToIni(std::string_view bytes, IIniStore& ini, std::string_view section, std::string_view name) {
   const std::vector<std::string> lines = StreamToHexLines(bytes);
   const long long n = static_cast<long long>(lines.size());
-  const long long old = ReadCount(ini, section, name);
+  // A count beyond any stream of ours is no count we wrote: only the lines
+  // we could have written are removed, so a huge number costs no time.
+  const long long old = std::min(ReadCount(ini, section, name), kMaxHexLines);
   if (old > n) {
     for (long long i = old - 1; i >= n; --i) ini.DeleteKey(section, KeyName(name, "_d" + std::to_string(i)));
     if (n == 0) ini.DeleteKey(section, KeyName(name, "_c"));

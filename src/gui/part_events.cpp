@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "gui/browser_part.h"
+#include "gui/editor_ex.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
@@ -303,6 +304,8 @@ void TPartLayer::ConnectBridges(QWidget* w, int kind, int id) {
     connect(m, &QPlainTextEdit::textChanged, this, fire(7));
   } else if (auto* r = qobject_cast<QTextEdit*>(w)) {
     connect(r, &QTextEdit::textChanged, this, fire(7));
+  } else if (auto* editor = qobject_cast<TEditorEx*>(w)) {
+    connect(editor, &TEditorEx::changed, this, fire(7));
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     connect(c, &QComboBox::activated, this, fire(1));
     connect(c, &QComboBox::editTextChanged, this, fire(7));

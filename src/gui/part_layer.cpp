@@ -34,6 +34,8 @@
 #include "core/services.h"
 #include "gui/browser_part.h"
 #include "gui/geometry_limits.h"
+#include "editor/editor_prop.h"
+#include "gui/editor_ex.h"
 #include "gui/media.h"
 #include "gui/part_kinds.h"
 #include "gui/part_tree.h"
@@ -149,6 +151,14 @@ TObjNode* TPartLayer::Record(int id) {
 QWidget* TPartLayer::WidgetOf(const TObjNode* record) const {
   if (!record || !record->control) return nullptr;
   return static_cast<TPartControl*>(record->control)->widget.data();
+}
+
+TEditorProp& TPartLayer::PropPino() {
+  if (!propPino_) {
+    propPino_ = std::make_unique<TEditorProp>();
+    SetEditorPartDefaults(*propPino_);
+  }
+  return *propPino_;
 }
 
 bool TPartLayer::Alive(const TObjNode* record) const {
@@ -370,9 +380,23 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       w = browser;
       w->resize(300, 150);
       break;
-    default:  // editor: a plain widget for now
+    case kPartEditor: {
+      auto* e = new TEditorEx;
+      e->resize(185, 89);
+      TEditor& editor = e->Editor();
+      editor.SetScrollBars(ssBoth);
+      TEditorFont& f = editor.Font();
+      if (font.font.size > 0) f.SetHeight(-(font.font.size * 96 + 36) / 72);
+      f.SetName(InstalledFontName(font.font.face));
+      f.SetStyle((font.font.bold ? fsBold : 0) | (font.font.italic ? fsItalic : 0) |
+                 (font.font.underline ? fsUnderline : 0));
+      // Then the main window's settings for editor parts, font included.
+      e->ApplySettings(PropPino());
+      w = e;
+      break;
+    }
+    default:
       w = new QWidget;
-      w->resize(185, 89);
       break;
   }
 
@@ -383,8 +407,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
     ConnectBridges(w, kind, id);
     switch (kind) {
       case kPartButton: case kPartEdit: case kPartCombo: case kPartList: case kPartMemo: case kPartForm:
-      case kPartGrid: case kPartLabel: case kPartCheck: case kPartRadio: case kPartRich: case kPartEditor:
-      case kPartTrack:
+      case kPartGrid: case kPartLabel: case kPartCheck: case kPartRadio: case kPartRich: case kPartTrack:
         w->setFont(qfont);
         break;
       default:
@@ -478,6 +501,7 @@ void TPartLayer::DestroyRecord(TObjNode& record, const std::string& name) {
     case kPartEdit: if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear(); break;
     case kPartMemo: if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->clear(); break;
     case kPartRich: if (auto* r = qobject_cast<QTextEdit*>(w)) r->clear(); break;
+    case kPartEditor: if (auto* e = dynamic_cast<TEditorEx*>(w)) e->Editor().Clear(); break;
     case kPartImage: if (auto* i = dynamic_cast<TImageView*>(w)) i->SetPicture(QImage()); break;
     case kPartCombo: if (auto* c = qobject_cast<QComboBox*>(w)) c->clear(); break;
     case kPartList: if (auto* l = qobject_cast<QListWidget*>(w)) l->clear(); break;

@@ -29,6 +29,7 @@ namespace pino {
 
 class TBrowserPart;
 class TfrmPino;
+class TEditorProp;
 struct TObjNode;
 
 class THashNode;
@@ -58,6 +59,9 @@ class TPartLayer : public QObject {
   // The record a part word stands for: the error lines of property access
   // when the word is none, not a part, or its part is gone.
   TObjNode& PartOfName(const std::string& partName, PHashNode* wordOut = nullptr);
+
+  // The main window's editor settings: what every new editor part is given.
+  TEditorProp& PropPino();
 
   // ---- life cycle ----------------------------------------------------------
   void Create(const std::string& name, const std::string& kindText, const TPartPosition& at);
@@ -176,6 +180,7 @@ class TPartLayer : public QObject {
   // Form parts shown by ダイアログ表示 and not closed since.
   std::vector<int> dialogForms_;
   std::unique_ptr<ITrayIcon> tray_;
+  std::unique_ptr<TEditorProp> propPino_;
   bool cursorHidden_ = false;
   QPointer<QWidget> menuBar_;
   int menuBarHeight_ = 0;

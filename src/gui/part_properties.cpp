@@ -35,6 +35,7 @@
 #include "core/source_conv.h"
 #include "gui/bitmap.h"
 #include "gui/browser_part.h"
+#include "gui/editor_ex.h"
 #include "gui/file_drop.h"
 #include "gui/menus.h"
 #include "gui/geometry_limits.h"
@@ -49,6 +50,18 @@
 namespace pino {
 
 namespace {
+
+// The editor of an editor part's control.
+TEditor& EditorOf(QWidget* w) { return static_cast<TEditorEx*>(w)->Editor(); }
+
+// The part's whole text replaced, as its lines' text: the caret stays
+// where it was, kept inside the new text.
+void SetEditorText(QWidget* w, const std::string& text) {
+  TEditor& e = EditorOf(w);
+  TEditorOperation operation(e);
+  e.Lines().SetTextStr(text);
+  e.Refresh();
+}
 
 enum PropId {
   pX = 0, pY, pWidth, pHeight, pText, pItems, pValue, pImage, pStretch, pMax, pMin, pTitle, pOrientation,
@@ -339,6 +352,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
           return b ? platform::FromQString(b->text()) : std::string();
         }
         case kPartGrid: return GridAsCsv(static_cast<QTableWidget*>(w), true);
+        case kPartEditor: return EditorOf(w).GetText();
         case kPartMenu: return MenuActionOf(record) ? MenuCaption(MenuActionOf(record)) : std::string();
         case kPartTabs: {
           auto* t = static_cast<QTabWidget*>(w);
@@ -412,7 +426,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
           return static_cast<QTableWidget*>(w)->editTriggers() == QAbstractItemView::NoEditTriggers ? "0" : "1";
         case kPartTree:
           return static_cast<QTreeWidget*>(w)->editTriggers() == QAbstractItemView::NoEditTriggers ? "0" : "1";
-        case kPartEditor: return word->GetValue().empty() ? "1" : word->GetValue();
+        case kPartEditor: return EditorOf(w).ReadOnly() ? "0" : "1";
         default: return refuse();
       }
     case pColor:
@@ -463,6 +477,10 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
     case pRepeat: return kind == kPartAnime ? Num(static_cast<TAnimeBox*>(w)->RepeatTime()) : "0";
     case pSelText: case pSelStart: case pSelLength: {
       if (id == pSelText) tag = "s";
+      if (kind == kPartEditor) {
+        const TEditor& e = EditorOf(w);
+        return id == pSelText ? e.GetSelText() : Num(id == pSelStart ? e.GetSelStart() : e.GetSelLength());
+      }
       if (kind == kPartList && id == pSelText) {
         auto* l = static_cast<QListWidget*>(w);
         return l->currentItem() ? platform::FromQString(l->currentItem()->text()) : std::string();
@@ -526,7 +544,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
         if (id == pRow) return Num(cur.blockNumber());
         return Num(BytesBefore(cur.block().text(), cur.positionInBlock()));
       }
-      if (kind == kPartEditor) return "0";
+      if (kind == kPartEditor) return Num(id == pCol ? EditorOf(w).Col() : EditorOf(w).Row());
       return refuse();
     }
     case pMulti:
@@ -536,7 +554,7 @@ std::string TPartLayer::ReadProperty(const std::string& part, const std::string&
       switch (kind) {
         case kPartMemo: case kPartRich:
           return static_cast<QAbstractScrollArea*>(w)->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? "1" : "0";
-        case kPartEditor: return "0";
+        case kPartEditor: return EditorOf(w).ScrollBars() == ssVertical ? "1" : "0";
         case kPartTabs: return static_cast<QTabWidget*>(w)->usesScrollButtons() ? "0" : "1";
         default: return refuse();
       }
@@ -858,7 +876,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
           }
           return;
         case kPartBrowser: static_cast<TBrowserPart*>(w)->View().SetTitle(platform::ToQString(v)); return;
-        case kPartEditor: return;  // the word keeps it until that part lands
+        case kPartEditor: SetEditorText(w, v); return;
         default: throw Refusal();
       }
     }
@@ -1044,6 +1062,7 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         case kPartEdit: static_cast<QLineEdit*>(w)->setReadOnly(n == 0); break;
         case kPartMemo: static_cast<QPlainTextEdit*>(w)->setReadOnly(n == 0); break;
         case kPartRich: static_cast<QTextEdit*>(w)->setReadOnly(n == 0); break;
+        case kPartEditor: EditorOf(w).SetReadOnly(n == 0); break;
         case kPartCombo: {
           auto* c = static_cast<QComboBox*>(w);
           c->setEditable(n != 0);
@@ -1228,7 +1247,13 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         if (n >= 0 && n < static_cast<long long>(nodes.size())) t->setCurrentItem(nodes[static_cast<size_t>(n)]);
         return;
       }
-      if (kind == kPartEditor) return;
+      if (kind == kPartEditor) {
+        TEditor& editor = EditorOf(w);
+        if (id == pSelText) editor.InsertText(v);
+        else if (id == pSelStart) editor.SetSelStart(number(v));
+        else editor.SetSelLength(number(v));
+        return;
+      }
       QLineEdit* e = qobject_cast<QLineEdit*>(w);
       if (auto* c = qobject_cast<QComboBox*>(w)) e = c->lineEdit();
       if (e) {
@@ -1302,7 +1327,11 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
         else g->setCurrentCell(n, std::max(0, g->currentColumn()));
         return;
       }
-      if (kind == kPartEditor) return;
+      if (kind == kPartEditor) {
+        if (id == pCol) EditorOf(w).SetCol(n);
+        else EditorOf(w).SetRow(n);
+        return;
+      }
       auto* m = qobject_cast<QPlainTextEdit*>(w);
       auto* r = qobject_cast<QTextEdit*>(w);
       QTextDocument* doc = m ? m->document() : r->document();
@@ -1335,7 +1364,9 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
       need({kPartMemo, kPartEditor, kPartTabs, kPartRich});
       if (kind == kPartTabs) {
         static_cast<QTabWidget*>(w)->setUsesScrollButtons(n != 1);
-      } else if (kind != kPartEditor) {
+      } else if (kind == kPartEditor) {
+        EditorOf(w).SetScrollBars(n >= 1 ? ssVertical : ssBoth);
+      } else {
         auto* a = static_cast<QAbstractScrollArea*>(w);
         a->setHorizontalScrollBarPolicy(n >= 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
         a->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -1392,7 +1423,7 @@ void TPartLayer::AssignValue(const std::string& part, const std::string& value) 
       if (g && i >= 0 && i < g->buttons().size()) g->buttons()[i]->setChecked(true);
       return;
     }
-    case kPartEditor: word->SetValue(value); return;
+    case kPartEditor: SetEditorText(w, value); return;
     case kPartMenu:
       if (QAction* item = MenuActionOf(*record)) {
         SetMenuCaption(item, value);

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "editor/editor_prop.h"
+#include "editor/settings_stream.h"
+#include "editor/widget/form_view_editor.h"
 #include "gui/dialog_form_util.h"
 #include "gui/frm_input_box.h"
 #include "gui/frm_input_list.h"
@@ -93,6 +96,7 @@ DialogAnswer QtDialogHost::Show(const DialogRequest& r) {
     case DialogKind::SaveFile: return ShowFile(r);
     case DialogKind::Folder: return ShowFolder(r);
     case DialogKind::PrintSetup: return ShowPrintSetup(r);
+    case DialogKind::EditorProperties: return ShowEditorProperties(r);
   }
   return DialogAnswer{};
 }
@@ -309,6 +313,17 @@ DialogAnswer QtDialogHost::ShowPrintSetup(const DialogRequest& r) {
   if (result != QDialog::Accepted) return DialogAnswer{};
   if (printer.outputFormat() == QPrinter::PdfFormat) return Answered("PDF");
   return Answered(FromQString(printer.printerName()));
+}
+
+DialogAnswer QtDialogHost::ShowEditorProperties(const DialogRequest& r) {
+  TEditorProp prop;
+  if (!LoadSettings(prop, r.initialText)) return DialogAnswer{};
+  if (!TFormViewEditor::Execute(prop, nullptr, false)) return DialogAnswer{};
+  DialogAnswer a;
+  a.cancelled = false;
+  a.button = DialogButton::Ok;
+  a.text = SaveSettings(prop);
+  return a;
 }
 
 }  // namespace pino

@@ -63,6 +63,7 @@ class QtDialogHost : public IDialogHost {
   DialogAnswer ShowFile(const DialogRequest& r);
   DialogAnswer ShowFolder(const DialogRequest& r);
   DialogAnswer ShowPrintSetup(const DialogRequest& r);
+  DialogAnswer ShowEditorProperties(const DialogRequest& r);
   int MainWidth() const;
 
   QPointer<QWidget> mainWindow_;

@@ -61,6 +61,7 @@ void AddQtHandlerAreas() {
   AddHandlerRegistration(RegisterDdeCommands);
   AddHandlerRegistration(RegisterTcpCommands);
   AddHandlerRegistration(RegisterPartCommands);
+  AddHandlerRegistration(RegisterEditorPartCommands);
   AddHandlerRegistration(RegisterWindowCommands);
   AddHandlerRegistration(RegisterDrawingCommands);
   AddHandlerRegistration(RegisterImageCommands);

@@ -1,6 +1,7 @@
 #include "core/ui/frm_debug.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -8,16 +9,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/dialog_host.h"
 #include "core/errors.h"
 #include "core/pino_base.h"
+#include "editor/widget/editor_widget.h"
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_text.h"
 
@@ -43,15 +44,15 @@ TfrmDebug::TfrmDebug(IDialogHost* dialogs, QWidget* parent) : QDialog(parent), d
   lblLineNo->setTextFormat(Qt::PlainText);
   btnEditorSync = new QPushButton(ToQString("エディタと同期(&E)"), upper);
   btnEditorSync->setObjectName("btnEditorSync");
-  memLine = new QPlainTextEdit(upper);
+  memLine = new TEditorWidget(upper);
   memLine->setObjectName("memLine");
-  memLine->setReadOnly(true);
-  memLine->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  memLine->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memLine->setFont(platform::MakeQFontPx("ＭＳ ゴシック", 12));
-  memLine->setTabStopDistance(8 * QFontMetricsF(memLine->font()).horizontalAdvance(QLatin1Char(' ')));
+  TEditor& source = memLine->Editor();
+  source.SetReadOnly(true);
+  source.SetWordWrap(false);
+  source.SetScrollBars(ssBoth);
+  source.Caret().SetTabSpaceCount(8);
+  source.Font().SetName("ＭＳ ゴシック");
+  source.Font().SetHeight(-12);
   auto* lineRow = new QHBoxLayout;
   lineRow->addWidget(lblLineNo, 1);
   lineRow->addWidget(btnEditorSync);
@@ -207,15 +208,21 @@ void TfrmDebug::Prepare(TPinoBase& base, const std::string& findText) {
 
   line_ = CurrentLineNumber(base);
   lblLineNo->setText(ToQString(DebugLineLabel(line_)));
-  memLine->setPlainText(ToQStringLines(DebugSourceText(base.source ? std::string_view(*base.source) : "")));
+  TEditor& source = memLine->Editor();
+  source.SetLinesText(DebugSourceText(base.source ? std::string_view(*base.source) : ""));
+  source.SetSelStart(0);
   memLine->setFocus();
   // The caret at the end of the current line's row.
-  QTextBlock block = memLine->document()->findBlockByNumber(DebugSourceRow(line_));
-  if (!block.isValid()) block = memLine->document()->lastBlock();
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::EndOfBlock);
-  memLine->setTextCursor(cursor);
-  memLine->ensureCursorVisible();
+  const int row = std::clamp(DebugSourceRow(line_), 0, std::max(0, source.RowCount() - 1));
+  source.SetRowCol(row, source.RowWidth(row));
+  // The pane has its size once the window is shown: the view then starts
+  // at the top left unless the caret lies beyond it.
+  QTimer::singleShot(0, memLine, [this] {
+    TEditor& e = memLine->Editor();
+    e.SetTopRow(0);
+    e.SetTopCol(0);
+    e.MakeCaretVisible();
+  });
 
   if (!edtFind->text().isEmpty()) Search();
 }
@@ -223,7 +230,7 @@ void TfrmDebug::Prepare(TPinoBase& base, const std::string& findText) {
 void TfrmDebug::Clear() {
   rows_.clear();
   grdVar->setRowCount(0);
-  memLine->clear();
+  memLine->Editor().Clear();
   cmbRunControl->clear();
   base_ = nullptr;
 }

@@ -16,7 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -25,6 +24,7 @@ namespace pino {
 
 class IDialogHost;
 class TPinoBase;
+class TEditorWidget;
 
 class TfrmDebug : public QDialog {
   Q_OBJECT
@@ -59,7 +59,7 @@ class TfrmDebug : public QDialog {
 
   QLabel* lblLineNo;
   QPushButton* btnEditorSync;
-  QPlainTextEdit* memLine;
+  TEditorWidget* memLine;
   QSplitter* Splitter1;
   QLineEdit* edtFind;
   QPushButton* btnSerch;

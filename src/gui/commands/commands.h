@@ -28,4 +28,7 @@ void RegisterEditCommands(HandlerTable& table);
 // Printing: pictures, text and drawing on the printer's page.
 void RegisterPrintCommands(HandlerTable& table);
 
+// The editor part's property dialog and its settings in INI files.
+void RegisterEditorPartCommands(HandlerTable& table);
+
 }  // namespace pino

@@ -23,6 +23,7 @@
 #include "core/ui/frm_debug.h"
 #include "core/ui/frm_error.h"
 #include "core/ui/qt_debug_windows.h"
+#include "editor/widget/editor_widget.h"
 #include "platform/qt/qt_text.h"
 
 namespace pino {
@@ -142,12 +143,14 @@ TEST_F(DebugWindows, DebugWindowShowsTheStateAndFilters) {
   WhenOpen(&form, [&] {
     // The current line, counted from 1, and the caret on its row.
     EXPECT_EQ(form.lblLineNo->text(), ToQString("現在の実行行:3"));
-    QTextCursor caret = form.memLine->textCursor();
-    EXPECT_EQ(caret.blockNumber(), 2);
-    EXPECT_TRUE(caret.atBlockEnd());
-    EXPECT_EQ(caret.block().text(), QStringLiteral("3:C=3"));
-    EXPECT_TRUE(form.memLine->isReadOnly());
-    EXPECT_EQ(form.memLine->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const TEditor& source = form.memLine->Editor();
+    EXPECT_EQ(source.Row(), 2);
+    EXPECT_EQ(source.GetRowText(2), "3:C=3");
+    EXPECT_EQ(source.Col(), 5);
+    EXPECT_TRUE(source.ReadOnly());
+    EXPECT_FALSE(source.WordWrap());
+    EXPECT_EQ(source.ScrollBars(), ssBoth);
+    EXPECT_EQ(source.Caret().TabSpaceCount(), 8);
 
     ASSERT_EQ(form.cmbRunControl->count(), 2);
     EXPECT_EQ(form.cmbRunControl->itemText(0), ToQString("1:呼ぶ"));
@@ -204,7 +207,7 @@ TEST_F(DebugWindows, DebugWindowShowsTheStateAndFilters) {
   EXPECT_EQ(synced, (V{"row 3"}));
   // Closing empties the window.
   EXPECT_EQ(form.grdVar->rowCount(), 0);
-  EXPECT_TRUE(form.memLine->toPlainText().isEmpty());
+  EXPECT_TRUE(form.memLine->Editor().GetText().empty());
   EXPECT_EQ(form.cmbRunControl->count(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "editor/editor_prop.h"
 #include "editor/options.h"
 #include "memory_ini.h"
@@ -217,6 +218,42 @@ TEST(EditorPropTest, AssignAndAssignTo) {
   source.AssignTo(dest2);
   EXPECT_EQ(events.back(), "hit2");
   EXPECT_EQ(Dump(dest2), Dump(source));
+}
+
+TEST(EditorPropTest, EditorRoundTripAndWrapOnce) {
+  TEditorProp source;
+  SetEditorPartDefaults(source);
+  source.SetHitStyle(hsDraw);
+  source.SetReserveWordList({"表示", "ソ"});
+  source.View().Colors().Str().SetColor(clBlue);
+  source.SetFileExtList({".pnt"});
+
+  TEditor editor;
+  source.AssignTo(editor);
+  EXPECT_EQ(editor.Color(), clWhite);
+  EXPECT_EQ(editor.ScrollBars(), ssBoth);
+  EXPECT_EQ(editor.HitStyle(), hsDraw);
+  EXPECT_EQ(editor.ReserveWordList(), (std::vector<std::string>{"ソ", "表示"}));
+
+  // Back from the editor: everything but the file extensions.
+  TEditorProp back;
+  back.Assign(editor);
+  source.SetFileExtList({});
+  EXPECT_EQ(Dump(back), Dump(source));
+
+  // Wrapping on: the rows are wrapped with the new width.
+  editor.SetLinesText(std::string(50, 'x'));
+  source.SetWordWrap(true);
+  source.WrapOption().SetWrapByte(20);
+  source.AssignTo(editor);
+  EXPECT_TRUE(editor.WordWrap());
+  EXPECT_EQ(editor.RowCount(), 3);
+  EXPECT_EQ(editor.GetRowText(0), std::string(20, 'x'));
+  // Wrapping off again: one row.
+  source.SetWordWrap(false);
+  source.AssignTo(editor);
+  EXPECT_EQ(editor.RowCount(), 1);
+  EXPECT_EQ(editor.WrapOption().WrapByte(), 20);
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ TEST(HexLinesTest, CountThatIsNoNumber) {
   // A count no settings section of ours can have is refused at once.
   ini.Write("s", "pino_c", "999999999");
   EXPECT_THROW(ReadStreamFromIni(ini, "s", "pino"), EEditorError);
+  // Writing over it removes no more lines than a stream can have, and
+  // finishes at once.
+  ini.Write("s", "pino_c", "999999999");
+  ini.Write("s", "pino_d70000", "43");
+  ini.log.clear();
+  WriteStreamToIni(Bytes(32), ini, "s", "pino");
+  EXPECT_EQ(ReadStreamFromIni(ini, "s", "pino"), Bytes(32));
+  EXPECT_FALSE(ini.Has("s", "pino_d2"));
+  EXPECT_TRUE(ini.Has("s", "pino_d70000"));
 }
 
 // An object with a property of every kind.
