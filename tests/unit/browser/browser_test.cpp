@@ -32,7 +32,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "../support/run_script.h"
-#include "gui_test_util.h"
+#include "../gui/gui_test_util.h"
 
 namespace pino {
 namespace {
