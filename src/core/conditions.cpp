@@ -122,7 +122,16 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
     while (pos < condition.size() && (IsPieceSeparator(condition[pos]) || condition[pos] == '\t')) ++pos;
     if (pos >= condition.size()) break;
     std::string piece;
+    bool afterGroup = false;  // the piece so far ends in a literal or a bracket
     while (pos < condition.size() && !IsPieceSeparator(condition[pos])) {
+      // かつ and または join conditions even without a comma before them when
+      // what precedes is plainly a whole term: (A>1)かつ(B<2), Aが1以上または….
+      // After a bare word they may be part of its name, so they stay there.
+      if ((afterGroup || EndsWithWhole(piece, "以上") || EndsWithWhole(piece, "以下") ||
+           EndsWithWhole(piece, "と等しい")) &&
+          (condition.substr(pos).starts_with("かつ") || condition.substr(pos).starts_with("または")))
+        break;
+      afterGroup = true;
       const char c = condition[pos];
       if (c == '"' || c == '`' || IsHereTextStart(condition, pos)) {
         // A literal is taken whole and the piece goes on after it, so that
@@ -145,6 +154,7 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
       size_t len = CharLen(condition, pos);
       piece.append(condition.substr(pos, len));
       pos += len;
+      afterGroup = false;
     }
     while (!piece.empty() && (IsPieceSeparator(piece.back()) || piece.back() == '\t')) piece.pop_back();
     pieces.push_back(std::move(piece));
@@ -152,13 +162,19 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
 
   std::string out;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& p = pieces[i];
-    if (p.rfind("かつ", 0) == 0) {
-      out += " && " + p.substr(4);
-    } else if (p.rfind("または", 0) == 0) {
-      out += " || " + p.substr(6);
-    } else if (EndsWithWhole(p, "が")) {
-      std::string a = p.substr(0, p.size() - 2);
+    std::string_view p = pieces[i];
+    // The rest of a piece after かつ or または is a condition of its own:
+    // かつBが2 compares as well as かつ、Bが、2 does.
+    if (p.starts_with("かつ")) {
+      out += " && ";
+      p.remove_prefix(4);
+    } else if (p.starts_with("または")) {
+      out += " || ";
+      p.remove_prefix(6);
+    }
+    if (p.empty()) continue;
+    if (EndsWithWhole(p, "が")) {
+      std::string a(p.substr(0, p.size() - 2));
       if (i + 1 >= pieces.size()) {
         out += a;
         continue;
@@ -166,7 +182,7 @@ std::string TfrmPino::TranslateConditionWords(std::string_view condition) {
       out += Comparison(a, pieces[++i]);
     } else if (const size_t ga = InnerGa(p); ga != std::string::npos) {
       // Written without a comma: Aが「はい」, ABS(X)が4, Aが10以上.
-      out += Comparison(p.substr(0, ga), p.substr(ga + 2));
+      out += Comparison(std::string(p.substr(0, ga)), std::string(p.substr(ga + 2)));
     } else {
       out += p;
     }
