@@ -386,14 +386,25 @@ long double THashNode::Number() const {
 }
 
 void THashNode::UpdateTypeTag() {
+  // A call's arguments come here on every call: the tag's one character is
+  // written in place, and a whole number kept without its text is not
+  // written out to find its first character (digits, or a minus sign).
+  auto set = [this](char tag) {
+    if (typeTag.size() == 1)
+      typeTag[0] = tag;
+    else
+      typeTag.assign(1, tag);
+  };
   if (table) {
-    typeTag = "s";
+    set('s');
+  } else if (form_ == kWholeOnly) {
+    set(whole_ < 0 ? 's' : 'e');
   } else if (Text().empty()) {
     typeTag.clear();
   } else if (text_[0] == '$' || (text_[0] >= '0' && text_[0] <= '9')) {
-    typeTag = "e";
+    set('e');
   } else {
-    typeTag = "s";
+    set('s');
   }
 }
 
