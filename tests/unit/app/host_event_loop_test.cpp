@@ -154,22 +154,24 @@ TEST(HostEventLoop, AWaitInProgressGoesOnInTheNewLoop) {
   const auto since = [](Clock::time_point from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
   };
-  const Clock::time_point start = Clock::now();
   long long handed_over_at = 0;
-  loop.StartSingleShot(1, [&] {
+  Clock::time_point start;
+  loop.StartSingleShot(30, [&] {
     // The window layer loads while a wait is running.
     loop.HandOver(target, watcher);
     handed_over_at = since(start);
     loop.StartSingleShot(200, [&] { log += "after-load,"; });
     log += "loaded,";
   });
-  // What is left of the 100 ms runs in the target's clock; the 200 ms timer
-  // is still pending. A loaded machine may run the first timer late, so the
-  // share is measured, not assumed.
+  // What is left of the 100 ms runs in the target's clock (about 70 ms, not
+  // the whole wait again); the 200 ms timer is still pending. A loaded
+  // machine may run the first timer late, so the share is measured, not
+  // assumed, with room for a thread that is put off between two statements.
+  start = Clock::now();
   EXPECT_TRUE(loop.Wait(100));
   const long long waited_for_real = since(start);
   EXPECT_EQ(log, "loaded,");
-  EXPECT_LE(target.Now() + handed_over_at, 101);
+  EXPECT_LE(target.Now() + handed_over_at, 100 + 15);
   EXPECT_GE(target.Now() + waited_for_real, 99);
   EXPECT_TRUE(loop.CanWake());
   loop.StartSingleShot(300, [&] { loop.Quit(2); });
