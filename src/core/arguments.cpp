@@ -145,6 +145,7 @@ bool TfrmPino::JoinsSplitParticles(const std::vector<std::string>& items) const 
 bool TfrmPino::MatchArguments(const THashNode& node) {
   TStack& stack = base.args;
   matchedEitherWay_ = false;
+  matchedInOrder_ = false;
   if (node.pattern.empty()) {
     // No items: nothing to match, nothing missing.
     base.omittedArgument = false;
@@ -206,6 +207,7 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
           eachEnds = false;
       }
       matchedEitherWay_ = eachEnds;
+      matchedInOrder_ = true;
       if (stack.Count() > kMaxStackTexts) StackFull(base);
       return true;
     }

@@ -501,6 +501,12 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
       } else {
         std::string value = EvalArgTextAt(inner, pc.text, innerAt);
         item = ValueAsArgText(value, lastTag);
+        const size_t parenEnd = pos;
+        std::string particle = ReadParticle(text, pos);
+        item += particle;
+        if (PushBracketItem(pc, item, start, inner, innerAt, parenEnd, particle)) return;
+        AfterItem(pc, std::move(item), nullptr);
+        return;
       }
     } else {
       item = "(" + inner + ")";
@@ -577,6 +583,56 @@ bool TfrmPino::PushConstantItem(ProgPos& pc, std::string& item, const StatementS
   pc.offset = look;
   runCache.PlanPush(pc.text, start.offset, start.generation,
                     readOn ? TStatementPlan::kPushThenRead : TStatementPlan::kPush, look, item);
+  base.args.Push(std::move(item));
+  if (readOn || pc.AtEnd()) ExecuteStatement(pc);
+  return true;
+}
+
+// A bracketed item (its value `item`, its particle read) that is only
+// pushed: pushed, and the next time this position is read in this
+// generation its inside is worked out again without reading the item.
+// False (nothing done) when the item does something else.
+bool TfrmPino::PushBracketItem(ProgPos& pc, std::string& item, const StatementStart& start, const std::string& inner,
+                               size_t innerAt, size_t parenEnd, const std::string& particle) {
+  if (!runCache.enabled || base.lineStopFlag || base.words.Generation() != start.generation || particle.empty() ||
+      inner.find_first_of("\r\n") != std::string::npos)
+    return false;
+  const std::string_view text = pc.View();
+  size_t look = pc.offset;
+  SkipBlanks(text, look);
+  const char after = CharAt(text, look);
+  if (after == '=' || (after == '&' && CharAt(text, look + 1) != '&')) return false;
+  const LastChars ends(item);
+  if (ends.Is("は") || ends.Is("回") || ends.Is("て") || ends.Is("時")) return false;
+  const bool readOn = ends.Is("の");
+  TStatementPlan& made =
+      runCache.PlanPush(pc.text, start.offset, start.generation, TStatementPlan::kPushBracket, look, inner);
+  made.valueText = particle;
+  made.innerAt = innerAt;
+  made.parenEnd = parenEnd;
+  made.readOn = readOn;
+  pc.offset = look;
+  if (readOn) possessiveRead_.text = nullptr;
+  base.args.Push(std::move(item));
+  if (readOn || pc.AtEnd()) ExecuteStatement(pc);
+  return true;
+}
+
+// A bracketed item planned at pc, worked out and pushed as reading it does.
+bool TfrmPino::RunBracketPush(ProgPos& pc, TStatementPlan& plan) {
+  if (plan.command && base.args.Empty() && RunCommandPlan(pc, plan)) return true;
+  NotePlannedPush(pc, plan);
+  // Working it out may run code that plans into this plan's slot.
+  const std::string inner = plan.target;
+  const std::string particle = plan.valueText;
+  const size_t innerAt = plan.innerAt;
+  const size_t end = plan.end;
+  const bool readOn = plan.readOn;
+  pc.offset = plan.parenEnd;
+  std::string item = ValueAsArgText(EvalArgTextAt(inner, pc.text, innerAt), lastTag);
+  item += particle;
+  pc.offset = end;
+  if (readOn) possessiveRead_.text = nullptr;
   base.args.Push(std::move(item));
   if (readOn || pc.AtEnd()) ExecuteStatement(pc);
   return true;
@@ -828,9 +884,49 @@ bool TfrmPino::EndsPushRun(const ProgPos& pc, size_t at) const {
 
 void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& node) {
   TStatementPlan* plan = runCache.FindStatement(base.pc.text, end.start, base.words.Generation());
-  if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead)) return;
+  if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead &&
+                plan->kind != TStatementPlan::kPushBracket))
+    return;
+  // The pushes that made the texts, in written order: a bracketed one is
+  // worked out on every run. Its text stands where it was pushed only when
+  // matching took every text where it stood; its value is then the one
+  // thing that changes from run to run (it ends in a digit or a quote, so
+  // its particle is found the same way each time).
+  std::vector<TCommandPlan::Bracket> brackets;
+  std::vector<std::string> pushed;
+  {
+    const size_t count = base.args.Items().size();
+    size_t at = end.start;
+    for (size_t i = 0; i < count; ++i) {
+      const TStatementPlan* push = runCache.FindStatement(base.pc.text, at, plan->generation);
+      if (!push) return;
+      if (push->kind == TStatementPlan::kPushBracket) {
+        TCommandPlan::Bracket b;
+        b.index = i;
+        b.inner = push->target;
+        b.particle = push->valueText;
+        b.itemStart = at;
+        b.innerAt = push->innerAt;
+        b.parenEnd = push->parenEnd;
+        b.end = push->end;
+        brackets.push_back(std::move(b));
+        pushed.emplace_back();
+      } else if (push->kind == TStatementPlan::kPush || push->kind == TStatementPlan::kPushThenRead) {
+        pushed.push_back(push->target);
+      } else {
+        return;
+      }
+      at = push->end;
+    }
+    if (!brackets.empty() && (node->kind != kWordLabel || !matchedInOrder_ || !matchedEitherWay_ ||
+                              base.omittedArgument || base.bareArguments))
+      return;
+    if (brackets.empty()) pushed.clear();
+  }
   // A plan no handler runs any more is filled again where it is.
   TCommandPlan& made = runCache.CommandSlot(*plan);
+  made.brackets = std::move(brackets);
+  made.pushed = std::move(pushed);
   plan->command = true;
   made.generation = plan->generation;
   made.step = stepStart_ && stepStart_->text == base.pc.text ? stepStart_->offset : end.start;
@@ -963,6 +1059,8 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
 // is read when the call returns to it.
 bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
   const THashNode& node = *made.node;
+  std::vector<std::string> bracketTexts;
+  if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts)) return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
@@ -980,7 +1078,17 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
     try {
       const size_t count = made.texts.size();
       values.resize(count);
-      for (size_t i = 0; i < count; ++i) EvalHintedInto(made.texts[i], made.hints[i], values[i]);
+      if (bracketTexts.empty()) {
+        for (size_t i = 0; i < count; ++i) EvalHintedInto(made.texts[i], made.hints[i], values[i]);
+      } else {
+        size_t next = 0;
+        for (size_t i = 0; i < count; ++i) {
+          if (next < made.brackets.size() && made.brackets[next].index == i)
+            values[i].SetText(EvalArgText(bracketTexts[next++]));
+          else
+            EvalHintedInto(made.texts[i], made.hints[i], values[i]);
+        }
+      }
     } catch (...) {
       GiveBackCallValues(std::move(values));
       if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
@@ -990,6 +1098,51 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
     GiveBackCallValues(std::move(values));
   }
   EnterUserWord(node);
+  return true;
+}
+
+// The bracketed items of a planned call, worked out in written order as
+// reading them would (into `values`, each as the text its item pushes,
+// without its particle). An error in one leaves the program where reading
+// that item would have. False when the plan stopped holding after one (a
+// word was defined): the items up to it are on the stack and the
+// statement is read on from after it.
+bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values) {
+  struct Busy {
+    TCommandPlan& plan;
+    ~Busy() { --plan.busy; }
+  } busy{made};
+  ++made.busy;
+  const std::string* text = pc.text.get();
+  const size_t start = pc.offset;
+  for (size_t k = 0; k < made.brackets.size(); ++k) {
+    const TCommandPlan::Bracket& b = made.brackets[k];
+    pc.offset = b.parenEnd;
+    try {
+      values.push_back(ValueAsArgText(EvalArgTextAt(b.inner, pc.text, b.innerAt), lastTag));
+    } catch (...) {
+      // The failing step is the one that read the item.
+      if (stepStart_ && stepStart_->offset == start && stepStart_->text.get() == text)
+        stepStart_->offset = b.itemStart;
+      throw;
+    }
+    if (base.words.Generation() != made.generation || pc.text.get() != text || pc.offset != b.parenEnd) {
+      // The items so far are pushed as reading pushed them; the rest is read.
+      pushRun_.active = false;
+      size_t next = 0;
+      for (size_t i = 0; i <= b.index; ++i) {
+        if (next < made.brackets.size() && made.brackets[next].index == i) {
+          base.args.Push(values[next] + made.brackets[next].particle);
+          ++next;
+        } else {
+          base.args.Push(made.pushed[i]);
+        }
+      }
+      if (pc.text.get() == text && pc.offset == b.parenEnd) pc.offset = b.end;
+      return false;
+    }
+  }
+  pc.offset = start;
   return true;
 }
 
@@ -1580,6 +1733,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     ExecuteStatement(pc);
     return true;
   }
+  if (plan->kind == TStatementPlan::kPushBracket) return RunBracketPush(pc, *plan);
   if (plan->kind == TStatementPlan::kLineEnd) {
     if (!base.args.Empty() || base.lineStopFlag) return false;
     StepLineEnd(pc, *plan);

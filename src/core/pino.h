@@ -531,6 +531,8 @@ class TfrmPino {
   // The last matching would have left the same texts with bare arguments
   // as without.
   bool matchedEitherWay_ = false;
+  // … and it found every text in pattern order where it stood.
+  bool matchedInOrder_ = false;
   // The word a command word or a label name finds (normalised lookup), as
   // THashPn::Find gives it; kept per generation (run_cache.h).
   PHashNode FindCommandWord(std::string_view name) {
@@ -575,6 +577,10 @@ class TfrmPino {
   };
   void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
   bool PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks);
+  bool PushBracketItem(ProgPos& pc, std::string& item, const StatementStart& start, const std::string& inner,
+                       size_t innerAt, size_t parenEnd, const std::string& particle);
+  bool RunBracketPush(ProgPos& pc, TStatementPlan& plan);
+  bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be

@@ -290,6 +290,18 @@ struct TCommandPlan {
   // 引数得る of a written number (`index`) into the word its first text
   // names (found through that text's hint). The texts are not pushed and
   // popped, nor read again.
+  // The texts that came from bracketed items (a user word's call only):
+  // each is worked out again on every run, in written order before the
+  // call's arguments are, as reading the items would. `pushed` holds every
+  // item as it was pushed (a bracket's is empty), for reading on from a
+  // bracket after which the plan no longer holds.
+  struct Bracket {
+    size_t index = 0;  // its text's place in `texts`
+    std::string inner, particle;
+    size_t itemStart = 0, innerAt = 0, parenEnd = 0, end = 0;
+  };
+  std::vector<Bracket> brackets;
+  std::vector<std::string> pushed;
   enum Direct : uint8_t { kByHandler, kDeclareLocal, kGetArgument };
   Direct direct = kByHandler;
   std::string name;
@@ -320,7 +332,10 @@ struct TStatementPlan {
   // variable's name=value text, or a part's property) assigned (`entry`).
   // kCase: a case line of 条件分岐, its choice (`target`, without の時)
   // read; `end` is where its block starts.
-  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry, kCase };
+  // kPushBracket: a bracketed item "(inner)particle" that is only pushed:
+  // its inner text (`target`), worked out on every pass, its particle
+  // (`valueText`), and where its inside and its closing bracket were.
+  enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry, kCase, kPushBracket };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
   uint64_t generation = 0;
@@ -350,6 +365,11 @@ struct TStatementPlan {
   // kLineEnd: a line mark was read, and the current line from `end` on.
   bool lineMark = false;
   int line = 0;
+  // kPushBracket: where the inside begins and the position after ")"; and
+  // whether the statement is read on after the push (the particle の).
+  size_t innerAt = 0;
+  size_t parenEnd = 0;
+  bool readOn = false;
   // kLineEnd: no planned line end followed it, the last time one was
   // looked for there (only saves looking for one again).
   bool noLineEndAfter = false;
