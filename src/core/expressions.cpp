@@ -1198,7 +1198,12 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
   if (plan.headCount != 1 || plan.pieces.size() == 1) return;
   enum Static : uint8_t { kIsNumber, kIsOther };
   std::vector<Static> kinds;
-  for (const TExprPiece& p : plan.pieces) {
+  // Variables on the right of a comparison: their kind is known only when
+  // they are read, so the plan is not numeric, but it may still be worked
+  // out on whole numbers while each of them holds a number.
+  std::vector<size_t> numberVariables;
+  for (size_t i = 0; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
     if (p.kind != TExprPiece::kOperator) {
       kinds.push_back(p.kind == TExprPiece::kNumber ? kIsNumber : kIsOther);
       continue;
@@ -1212,11 +1217,15 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
     const Static right = kinds.back();
     kinds.pop_back();
     if (p.op == kOpConcat || p.op == kOpTextEq) return;
-    if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) return;
+    if (IsComparison(p.op) && p.op != kOpNumberEq && right != kIsNumber) {
+      const TExprPiece& operand = plan.pieces[i - 1];
+      if (operand.kind != TExprPiece::kVariable || operand.tmpl) return;
+      numberVariables.push_back(i - 1);
+    }
     kinds.back() = kIsNumber;
   }
   if (kinds.back() != kIsNumber) return;  // a bracket round one term of any kind
-  plan.numeric = true;
+  plan.numeric = numberVariables.empty();
 
   // The whole steps, when every number written is whole: a number right
   // before an operator is that operator's right operand (postfix order),
@@ -1251,7 +1260,9 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
       }
       step.kind = TWholeStep::kOperator;
     } else if (p.kind == TExprPiece::kVariable) {
-      step.kind = TWholeStep::kVariable;
+      step.kind = std::find(numberVariables.begin(), numberVariables.end(), i) == numberVariables.end()
+                      ? TWholeStep::kVariable
+                      : TWholeStep::kNumberVariable;
       step.piece = static_cast<uint32_t>(i);
     } else if (p.tmpl && p.tmpl->table && !p.tmpl->possessive) {
       step.kind = TWholeStep::kElement;
@@ -1304,6 +1315,12 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
       case TWholeStep::Code(TWholeStep::kVariable, kOpNone):
         if (!read(step, wholes[depth++])) return false;
         break;
+      case TWholeStep::Code(TWholeStep::kNumberVariable, kOpNone): {
+        // Of the text kind, it makes the comparison compare texts.
+        const std::string& tag = plan.pieces[step.piece].node->typeTag;
+        if (tag.size() != 1 || tag[0] != 'e' || !read(step, wholes[depth++])) return false;
+        break;
+      }
       case TWholeStep::Code(TWholeStep::kElement, kOpNone):
         if (!ElementWhole(*plan.pieces[step.piece].tmpl, wholes[depth++])) return false;
         break;

@@ -111,7 +111,9 @@ struct TExprPiece {
 // row).
 struct TWholeStep {
   // kElement: push an element X#i's whole number (its piece's template).
-  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber, kElement };
+  // kNumberVariable: a variable on the right of a comparison, which compares
+  // numbers only while the variable is of the number kind (else texts).
+  enum Kind : uint8_t { kNumber, kVariable, kOperator, kOperatorNumber, kVariableOperatorNumber, kElement, kNumberVariable };
   Kind kind = kNumber;
   CalcOp op = kOpNone;
   // The kind and the operator in one code (Code), dispatched on at once.
