@@ -130,14 +130,20 @@ void TTextFileStream::FlushSameFile() {
   }
 }
 
-void TTextFileStream::DropBuffer() { current_ = limit_ = 0; }
+// A read after a seek or a write starts small again: a script that moves
+// about in the file or mixes reads and writes reads little ahead each time.
+void TTextFileStream::DropBuffer() {
+  current_ = limit_ = 0;
+  fillSize_ = kFirstFillSize;
+}
 
 bool TTextFileStream::Fill() {
   ssize_t n;
   do {
-    n = ::pread(fd_, buffer_, kBufferSize, filePos_);
+    n = ::pread(fd_, buffer_, fillSize_, filePos_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) Fail();
+  fillSize_ = std::min(fillSize_ * 2, kBufferSize);
   current_ = 0;
   limit_ = static_cast<size_t>(n);
   filePos_ += n;
@@ -145,8 +151,14 @@ bool TTextFileStream::Fill() {
 }
 
 std::string TTextFileStream::ReadLine() {
-  FlushSameFile();
   std::string line;
+  ReadLineInto(line);
+  return line;
+}
+
+void TTextFileStream::ReadLineInto(std::string& line) {
+  FlushSameFile();
+  line.clear();
   if (current_ >= limit_) filePos_ = position_;
   bool more = current_ < limit_ || Fill();
   while (more) {
@@ -183,7 +195,6 @@ std::string TTextFileStream::ReadLine() {
     if (current_ >= limit_) more = Fill();
   }
   position_ = filePos_ - static_cast<int64_t>(limit_ - current_);
-  return line;
 }
 
 void TTextFileStream::WriteBytes(std::string_view bytes) {

@@ -217,8 +217,14 @@ void CmdHandleReadLine(TfrmPino& frm) {
   } else if (target->reserved) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
   }
-  target->SetValue(Io(frm, [&] { return stream.ReadLine(); }));
+  // Read into a text kept from line to line and copied into the word's own
+  // room: a loop over a file's lines makes no new text for each line.
+  thread_local std::string line;
+  Io(frm, [&] { stream.ReadLineInto(line); });
+  target->table.reset();
+  target->SetText(std::string_view(line));
   target->typeTag = "s";
+  if (line.capacity() > TTextFileStream::kBufferSize) std::string().swap(line);
 }
 
 // ハンドルへ一行書く
