@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -36,6 +37,16 @@ TOpenStreams& OpenStreams() {
   }();
   return *open;
 }
+
+// The bytes that end a run of plain bytes in a line: the line ends (CR, LF,
+// NUL) and the lead bytes of double-byte characters.
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  ends['\r'] = ends['\n'] = ends[0] = true;
+  for (int c = 0x81; c <= 0x9F; ++c) ends[c] = true;
+  for (int c = 0xE0; c <= 0xFC; ++c) ends[c] = true;
+  return ends;
+}();
 
 }  // namespace
 
@@ -164,11 +175,7 @@ void TTextFileStream::ReadLineInto(std::string& line) {
   while (more) {
     // The bytes up to the next line end or lead byte go in one step.
     size_t run = current_;
-    while (run < limit_) {
-      const unsigned char c = buffer_[run];
-      if (c == '\r' || c == '\n' || c == 0 || IsLeadByte(c)) break;
-      ++run;
-    }
+    while (run < limit_ && !kEndsRun[buffer_[run]]) ++run;
     line.append(reinterpret_cast<const char*>(buffer_) + current_, run - current_);
     current_ = run;
     if (current_ >= limit_) {
