@@ -154,7 +154,15 @@ void CmdHandleEof(TfrmPino& frm) {
   PHashNode node = RawHandle(frm);
   if (!node) return;
   TTextFileStream& stream = StreamOf(frm, node);
-  frm.SetResult(Io(frm, [&] { return stream.Eof(); }) ? "1" : "0", "e");
+  const bool atEnd = Io(frm, [&] { return stream.Eof(); });
+  // Kept as a whole number, as a loop over a file's lines tests it on every
+  // line: its digit is written only when read as text.
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    sore->table.reset();
+    sore->SetWhole(atEnd ? 1 : 0);
+    sore->typeTag = "e";
+  }
+  frm.lastTag = "e";
 }
 
 void SeekRaw(TfrmPino& frm, int origin) {
