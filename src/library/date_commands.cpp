@@ -24,10 +24,28 @@ using namespace cmdargs;
 constexpr const char* kWeekdayNames[7] = {"日", "月", "火", "水", "木", "金", "土"};
 constexpr const char* kBadDateText = "日時の指定が不正です。";
 
+// Appends v with at least `width` digits (zeros in front); v >= 0. Written by
+// hand: a date walked day by day formats its text on every step.
+void AppendPadded(std::string& out, unsigned long long v, int width) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int i = n; i < width; ++i) out += '0';
+  while (n > 0) out += digits[--n];
+}
+
 std::string TwoDigits(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
+  if (v < 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+  }
+  std::string out;
+  AppendPadded(out, static_cast<unsigned>(v), 2);
+  return out;
 }
 
 // "HH:mm:ss" of a time of day given in whole seconds.
@@ -37,9 +55,18 @@ std::string TimeText(long long seconds) {
 }
 
 std::string DateText(long long year, unsigned month, unsigned day) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld/%02u/%02u", year, month, day);
-  return buf;
+  if (year < 0) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04lld/%02u/%02u", year, month, day);
+    return buf;
+  }
+  std::string out;
+  AppendPadded(out, static_cast<unsigned long long>(year), 4);
+  out += '/';
+  AppendPadded(out, month, 2);
+  out += '/';
+  AppendPadded(out, day, 2);
+  return out;
 }
 
 std::tm LocalNow() {

@@ -57,7 +57,18 @@ long long ArgIntDef(TfrmPino& frm, long long def) { return StrToIntDef(frm.GetAr
 
 void SetText(TfrmPino& frm, std::string value) { frm.SetResult(std::move(value), "s"); }
 
-void SetNumber(TfrmPino& frm, long long value) { frm.SetResult(FormatInteger(value), "e"); }
+// A whole number of the size the word keeps without its text is stored as
+// that number: its digits are written only when something reads them.
+void SetNumber(TfrmPino& frm, long long value) {
+  constexpr long long kKeptWhole = 1000000000000000LL;  // 10^15
+  if (value <= -kKeptWhole || value >= kKeptWhole) return frm.SetResult(FormatInteger(value), "e");
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    sore->table.reset();
+    sore->SetWhole(value);
+    sore->typeTag = "e";
+  }
+  frm.lastTag = "e";
+}
 
 void SetValueOnly(TfrmPino& frm, std::string value) {
   THashNode& sore = frm.Sore();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -36,6 +37,16 @@ TOpenStreams& OpenStreams() {
   }();
   return *open;
 }
+
+// The bytes that end a run of plain bytes in a line: the line ends (CR, LF,
+// NUL) and the lead bytes of double-byte characters.
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  ends['\r'] = ends['\n'] = ends[0] = true;
+  for (int c = 0x81; c <= 0x9F; ++c) ends[c] = true;
+  for (int c = 0xE0; c <= 0xFC; ++c) ends[c] = true;
+  return ends;
+}();
 
 }  // namespace
 
@@ -130,14 +141,20 @@ void TTextFileStream::FlushSameFile() {
   }
 }
 
-void TTextFileStream::DropBuffer() { current_ = limit_ = 0; }
+// A read after a seek or a write starts small again: a script that moves
+// about in the file or mixes reads and writes reads little ahead each time.
+void TTextFileStream::DropBuffer() {
+  current_ = limit_ = 0;
+  fillSize_ = kFirstFillSize;
+}
 
 bool TTextFileStream::Fill() {
   ssize_t n;
   do {
-    n = ::pread(fd_, buffer_, kBufferSize, filePos_);
+    n = ::pread(fd_, buffer_, fillSize_, filePos_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) Fail();
+  fillSize_ = std::min(fillSize_ * 2, kBufferSize);
   current_ = 0;
   limit_ = static_cast<size_t>(n);
   filePos_ += n;
@@ -145,18 +162,20 @@ bool TTextFileStream::Fill() {
 }
 
 std::string TTextFileStream::ReadLine() {
-  FlushSameFile();
   std::string line;
+  ReadLineInto(line);
+  return line;
+}
+
+void TTextFileStream::ReadLineInto(std::string& line) {
+  FlushSameFile();
+  line.clear();
   if (current_ >= limit_) filePos_ = position_;
   bool more = current_ < limit_ || Fill();
   while (more) {
     // The bytes up to the next line end or lead byte go in one step.
     size_t run = current_;
-    while (run < limit_) {
-      const unsigned char c = buffer_[run];
-      if (c == '\r' || c == '\n' || c == 0 || IsLeadByte(c)) break;
-      ++run;
-    }
+    while (run < limit_ && !kEndsRun[buffer_[run]]) ++run;
     line.append(reinterpret_cast<const char*>(buffer_) + current_, run - current_);
     current_ = run;
     if (current_ >= limit_) {
@@ -183,7 +202,6 @@ std::string TTextFileStream::ReadLine() {
     if (current_ >= limit_) more = Fill();
   }
   position_ = filePos_ - static_cast<int64_t>(limit_ - current_);
-  return line;
 }
 
 void TTextFileStream::WriteBytes(std::string_view bytes) {

@@ -1,5 +1,6 @@
-// An open file read line by line (Shift_JIS aware) through a 4096-byte
-// read-ahead buffer, and written at the same logical position.
+// An open file read line by line (Shift_JIS aware) through a read-ahead
+// buffer (4 KB after a seek or a write, growing to 64 KB while the reads go
+// straight on), and written at the same logical position.
 //
 // The logical position is the offset of the next byte a line read returns;
 // line writes and binary reads and writes all work there, whatever the
@@ -25,7 +26,8 @@ namespace pino {
 
 class TTextFileStream {
  public:
-  static constexpr size_t kBufferSize = 4096;
+  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kFirstFillSize = 4096;
   static constexpr size_t kWriteBufferSize = 64 * 1024;
 
   // Open modes as scripts give them: the low two bits 0 read, 1 write, 2 read
@@ -44,6 +46,10 @@ class TTextFileStream {
   // the CR and the LF lie in two buffer fills) or NUL; the end is consumed.
   // The trail byte of a double-byte character is never taken for an end.
   std::string ReadLine();
+  // The same into `out` (emptied first), keeping its room: a loop over a
+  // file's lines then makes no new text for each line. On a failure `out`
+  // holds what was read so far.
+  void ReadLineInto(std::string& out);
   // Writes text and CR LF at the logical position.
   void WriteLine(std::string_view text);
   // Writes the bytes at the logical position.
@@ -80,6 +86,7 @@ class TTextFileStream {
   unsigned char buffer_[kBufferSize];
   size_t current_ = 0;  // next unread byte in the buffer
   size_t limit_ = 0;    // one past the valid bytes
+  size_t fillSize_ = kFirstFillSize;  // the bytes the next fill asks for
   int64_t position_ = 0;
   int64_t filePos_ = 0;  // the file offset right after the last fill
   std::string pending_;  // bytes not yet written, from pendingAt_ on

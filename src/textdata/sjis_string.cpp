@@ -167,14 +167,23 @@ struct Offset {
 
 Offset ReadOffset(std::string_view text, char delimiter) {
   Offset o{1, {0, 0, 0}};
-  std::string rest(text);
+  std::string_view rest = text;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
     o.sign = rest[0] == '-' ? -1 : 1;
-    rest.erase(0, 1);
+    rest.remove_prefix(1);
   }
   const char delim[1] = {delimiter};
+  // Cut as GetToken cuts, without copying the text for every field.
   for (long long& f : o.field) {
-    f = ParseIntDef(GetToken(std::string_view(delim, 1), rest), 0);
+    const size_t p = FindFrom(rest, std::string_view(delim, 1), 0);
+    std::string_view token = rest;
+    if (p == std::string_view::npos) {
+      rest = {};
+    } else {
+      token = rest.substr(0, p);
+      rest.remove_prefix(p + 1);
+    }
+    f = ParseIntDef(token, 0);
     if (f < 0 || f > 65535) RangeError();
   }
   return o;

@@ -154,7 +154,15 @@ void CmdHandleEof(TfrmPino& frm) {
   PHashNode node = RawHandle(frm);
   if (!node) return;
   TTextFileStream& stream = StreamOf(frm, node);
-  frm.SetResult(Io(frm, [&] { return stream.Eof(); }) ? "1" : "0", "e");
+  const bool atEnd = Io(frm, [&] { return stream.Eof(); });
+  // Kept as a whole number, as a loop over a file's lines tests it on every
+  // line: its digit is written only when read as text.
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    sore->table.reset();
+    sore->SetWhole(atEnd ? 1 : 0);
+    sore->typeTag = "e";
+  }
+  frm.lastTag = "e";
 }
 
 void SeekRaw(TfrmPino& frm, int origin) {
@@ -217,8 +225,14 @@ void CmdHandleReadLine(TfrmPino& frm) {
   } else if (target->reserved) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
   }
-  target->SetValue(Io(frm, [&] { return stream.ReadLine(); }));
+  // Read into a text kept from line to line and copied into the word's own
+  // room: a loop over a file's lines makes no new text for each line.
+  thread_local std::string line;
+  Io(frm, [&] { stream.ReadLineInto(line); });
+  target->table.reset();
+  target->SetText(std::string_view(line));
   target->typeTag = "s";
+  if (line.capacity() > TTextFileStream::kBufferSize) std::string().swap(line);
 }
 
 // ハンドルへ一行書く

@@ -118,6 +118,8 @@ TEST(TextFileStream, LineEndsAcrossTheReadAhead) {
   using V = std::vector<std::string>;
   const std::string a4095(4095, 'a');
   const std::string a4094(4094, 'a');
+  const std::string a12287(12287, 'a');
+  const std::string along(200001, 'a');
   struct Case {
     std::string bytes;
     V lines;
@@ -128,6 +130,10 @@ TEST(TextFileStream, LineEndsAcrossTheReadAhead) {
       {a4095 + "\r\r\nb", V{a4095, "", "b"}},
       {a4095 + "\x95\x5C\nb", V{a4095 + "表", "b"}},  // a character split by the fill
       {a4094 + "\x83\x0A\nb", V{a4094 + "\x83\x0A", "b"}},  // trail byte 0x0A is no line end
+      // The read-ahead grows (4 KB, 8 KB, … 64 KB): the second fill ends at 12 KB.
+      {a12287 + "\r\nb", V{a12287, "b"}},
+      {a12287 + "\x95\x5C\nb", V{a12287 + "表", "b"}},
+      {along + "\x95\x5C\r\n" + along, V{along + "表", along}},  // lines longer than the largest fill
       {std::string("a\0b\n", 4), V{"a", "b"}},
       {"", V{}},
   };
