@@ -147,8 +147,7 @@ class BrowserTest : public ::testing::Test {
     frm.base.words.Add(THashNode::Create(name, true, ProgPos(MakeProgText(code)), kWordLabel, 0, "", "", ""));
   }
   std::string Value(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
   std::string Property(const std::string& part, const std::string& property) {
     std::string tag;

@@ -57,15 +57,11 @@ class EditCommandsTest : public ::testing::Test {
 
   // Runs the script; the error log's text when it stopped on an error, else "".
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    return frm.stoppedByError ? ErrorLog().Text() : std::string();
+    return test::RunForError(frm, source);
   }
 
   std::string Var(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
 
   template <class W>

@@ -51,14 +51,10 @@ class EditorPartTest : public ::testing::Test {
   void TearDown() override { frm.dialogs = nullptr; }
 
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    return frm.stoppedByError ? ErrorLog().Text() : std::string();
+    return test::RunForError(frm, source);
   }
   std::string Var(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
   TEditorEx* Part(const std::string& name) {
     return qobject_cast<TEditorEx*>(window.Parts().WidgetOf(frm.base.parts.FindByName(name)));

@@ -13,6 +13,7 @@
 #include "core/pino.h"
 #include "core/source_conv.h"
 #include "gui/file_drop.h"
+#include "../support/run_script.h"
 #include "gui/main_window.h"
 #include "gui/part_layer.h"
 #include "platform/qt/qt_text.h"
@@ -36,8 +37,7 @@ class FileDropTest : public ::testing::Test {
     frm.base.words.Add(THashNode::Create(name, true, ProgPos(MakeProgText(code)), kWordLabel, 0, "", "", ""));
   }
   std::string Value(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
   // Drags the files over the widget and drops them; whether the drop was
   // taken.

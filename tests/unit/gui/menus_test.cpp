@@ -52,10 +52,7 @@ class MenusTest : public ::testing::Test {
 
   // Runs a script to its end; the error log when it stopped on an error.
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    return frm.stoppedByError ? ErrorLog().Text() : std::string();
+    return test::RunForError(frm, source);
   }
 
   void Label(const std::string& name, const std::string& code) {
@@ -68,8 +65,7 @@ class MenusTest : public ::testing::Test {
     return qobject_cast<QAction*>(static_cast<TPartControl*>(record->control)->object.data());
   }
   std::string Value(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
   std::string Read(const std::string& part, const std::string& property) {
     std::string tag;

@@ -59,8 +59,7 @@ class PartEventsTest : public ::testing::Test {
     frm.base.words.Add(THashNode::Create(name, true, ProgPos(MakeProgText(code)), kWordLabel, 0, "", "", ""));
   }
   std::string Value(const std::string& name) {
-    PHashNode w = frm.base.words.Find(name, false);
-    return w ? w->GetValue() : "(none)";
+    return test::WordValue(frm, name);
   }
   std::string Held(HeldWord which) { return frm.base.Held(which)->GetValue(); }
   // Runs a script text to its end, as the runtime runs its program.

@@ -70,11 +70,7 @@ class PictureFilesTest : public ::testing::Test {
 
   // Runs a script; the error log (empty when it ran through).
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    frm.base.quitRequested = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    return frm.stoppedByError ? ErrorLog().Text() : std::string();
+    return test::RunForError(frm, source);
   }
 
   TImageView* View(const std::string& name) {

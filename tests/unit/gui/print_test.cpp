@@ -64,11 +64,7 @@ class PrintTest : public ::testing::Test {
 
   // Runs a script; the error log (empty when it ran through).
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    frm.base.quitRequested = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    return frm.stoppedByError ? ErrorLog().Text() : std::string();
+    return test::RunForError(frm, source);
   }
 
   std::string Result(const std::string& source) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/errors.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
 
@@ -17,6 +18,22 @@ inline void RunScriptText(TfrmPino& frm, std::string text) {
   DefineLabels(frm.base, prog, frm.base.fileName);
   frm.base.pc = ProgPos(prog, 0);
   frm.RunProgram();
+}
+
+// Runs the script text; the error log's text when it stopped on an error,
+// else "".
+inline std::string RunForError(TfrmPino& frm, const std::string& text) {
+  frm.stoppedByError = false;
+  frm.base.quitRequested = false;
+  ErrorLog().Clear();
+  RunScriptText(frm, text);
+  return frm.stoppedByError ? ErrorLog().Text() : std::string();
+}
+
+// A word's value, or "(none)" when there is no such word.
+inline std::string WordValue(TfrmPino& frm, const std::string& name) {
+  PHashNode w = frm.base.words.Find(name, false);
+  return w ? w->GetValue() : "(none)";
 }
 
 }  // namespace pino::test
