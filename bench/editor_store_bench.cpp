@@ -18,6 +18,7 @@
 #include "editor/editor.h"
 #include "editor/editor_strings.h"
 #include "editor/screen_strings.h"
+#include "editor_bench_text.h"
 
 using namespace pino;
 
@@ -62,25 +63,6 @@ class BenchClient : public IEditorStoreClient {
   int row_ = 0, col_ = 0;
 };
 
-std::string GenerateText(size_t bytes) {
-  static const char* const kWords[] = {"あいう", "漢字", "表示", "ソース", "data", "value", "\t", "「引用」",
-                                       "、",     "。",   "x=1;", "'注釈", "\"str\"", "ﾃﾞｰﾀ", "{", "}",
-                                       "12345",  " ",    "関数", "end"};
-  unsigned seed = 12345;
-  auto next = [&seed](unsigned n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % n;
-  };
-  std::string text;
-  text.reserve(bytes + 256);
-  while (text.size() < bytes) {
-    const unsigned words = 2 + next(40);
-    for (unsigned i = 0; i < words; ++i) text += kWords[next(sizeof kWords / sizeof kWords[0])];
-    text += "\r\n";
-  }
-  return text;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -95,7 +77,7 @@ int main() {
   close(fd);
   {
     std::ofstream out(path, std::ios::binary);
-    out << GenerateText(10u << 20);
+    out << bench::GenerateEditorText(10u << 20);
   }
 
   BenchClient client;
@@ -150,7 +132,7 @@ int main() {
     TEditor editor;
     editor.WrapOption().SetWrapByte(80);
     editor.SetWordWrap(true);
-    editor.SetLinesText(GenerateText(20u << 20));
+    editor.SetLinesText(bench::GenerateEditorText(20u << 20));
     const int length = editor.GetTextLen();
     std::vector<double> edits;
     edits.reserve(10000);

@@ -16,6 +16,7 @@
 
 #include "editor/widget/editor_widget.h"
 #include "platform/qt/qt_text.h"
+#include "../editor_bench_text.h"
 
 using namespace pino;
 
@@ -27,26 +28,6 @@ double NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// The store benchmark's text.
-std::string GenerateText(size_t bytes) {
-  static const char* const kWords[] = {"あいう", "漢字", "表示", "ソース", "data", "value", "\t", "「引用」",
-                                       "、",     "。",   "x=1;", "'注釈", "\"str\"", "ﾃﾞｰﾀ", "{", "}",
-                                       "12345",  " ",    "関数", "end"};
-  unsigned seed = 12345;
-  auto next = [&seed](unsigned n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % n;
-  };
-  std::string text;
-  text.reserve(bytes + 256);
-  while (text.size() < bytes) {
-    const unsigned words = 2 + next(40);
-    for (unsigned i = 0; i < words; ++i) text += kWords[next(sizeof kWords / sizeof kWords[0])];
-    text += "\r\n";
-  }
-  return text;
 }
 
 void Report(const char* step, double ours, double peer) {
@@ -63,7 +44,7 @@ constexpr int kPeerInserts = 200;
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const std::string text = GenerateText(10u << 20);
+  const std::string text = bench::GenerateEditorText(10u << 20);
   const QString qtext = platform::ToQString(text);
 
   // --- Ours ---
