@@ -82,9 +82,9 @@ void TEditorProp::SetWordWrap(bool v) {
   if (OnWordWrapChange) OnWordWrapChange(this);
 }
 
-void TEditorProp::Assign(const TEditorProp& source) {
-  if (&source == this) return;
-  try {
+// What a settings set and an editor both hold, in the order they are copied.
+template <class Source>
+void TEditorProp::AssignShared(Source& source) {
     SetColor(source.Color());
     caret_->Assign(source.Caret());
     font_->Assign(source.Font());
@@ -100,6 +100,12 @@ void TEditorProp::Assign(const TEditorProp& source) {
     view_->Assign(source.View());
     SetWordWrap(source.WordWrap());
     wrapOption_->Assign(source.WrapOption());
+}
+
+void TEditorProp::Assign(const TEditorProp& source) {
+  if (&source == this) return;
+  try {
+    AssignShared(source);
     SetFileExtList(source.FileExtList());
   } catch (...) {
     // An error in the middle ends the copy; what was copied stays.
@@ -132,21 +138,7 @@ void TEditorProp::AssignTo(TEditorProp& dest) const {
 
 void TEditorProp::Assign(TEditor& source) {
   try {
-    SetColor(source.Color());
-    caret_->Assign(source.Caret());
-    font_->Assign(source.Font());
-    hitStyle_ = source.HitStyle();
-    imagebar_->Assign(source.Imagebar());
-    leftbar_->Assign(source.Leftbar());
-    margin_->Assign(source.Margin());
-    marks_->Assign(source.Marks());
-    SetReserveWordList(source.ReserveWordList());
-    ruler_->Assign(source.Ruler());
-    SetScrollBars(source.ScrollBars());
-    speed_->Assign(source.Speed());
-    view_->Assign(source.View());
-    SetWordWrap(source.WordWrap());
-    wrapOption_->Assign(source.WrapOption());
+    AssignShared(source);
   } catch (...) {
     // As between two sets: the copy ends quietly.
   }

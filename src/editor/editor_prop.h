@@ -76,6 +76,8 @@ class TEditorProp : public TFileExtComponent {
   virtual std::unique_ptr<TEditorWrapOption> CreateWrapOption() { return std::make_unique<TEditorWrapOption>(); }
 
  private:
+  template <class Source>
+  void AssignShared(Source& source);
   TColor color_ = clWindow;
   std::unique_ptr<TEditorCaret> caret_;
   std::unique_ptr<TEditorFont> font_;
