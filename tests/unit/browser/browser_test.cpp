@@ -134,12 +134,7 @@ class BrowserTest : public ::testing::Test {
 
   // Runs the script text; the first error line, empty when it ran through.
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    frm.base.quitRequested = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    if (!frm.stoppedByError) return std::string();
-    const std::string& log = ErrorLog().Text();
+    const std::string log = test::RunForError(frm, source);
     return log.substr(0, log.find_first_of("\r\n"));
   }
   void RunOk(const std::string& source) { ASSERT_EQ(Run(source), "") << source; }

@@ -48,12 +48,7 @@ class TabTreeGridTest : public ::testing::Test {
   // An error closes the main window and asks the program to quit; the
   // next run starts afresh.
   std::string Run(const std::string& source) {
-    frm.stoppedByError = false;
-    frm.base.quitRequested = false;
-    ErrorLog().Clear();
-    test::RunScriptText(frm, source);
-    if (!frm.stoppedByError) return std::string();
-    const std::string& log = ErrorLog().Text();
+    const std::string log = test::RunForError(frm, source);
     return log.substr(0, log.find_first_of("\r\n"));
   }
   void RunOk(const std::string& source) { ASSERT_EQ(Run(source), "") << source; }
