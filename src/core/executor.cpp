@@ -1063,7 +1063,10 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
   if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts)) return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
-  if (stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text) stepStart_->offset = made.step;
+  // The statement is a step of the run loop on its own (not a clause's or
+  // an item's part of one).
+  const bool ownStep = stepStart_ && stepStart_->offset == pc.offset && stepStart_->text.get() == text;
+  if (ownStep) stepStart_->offset = made.step;
   pc.offset = made.callAt;
   if (!node.pattern.empty()) {
     base.omittedArgument = made.omitted;
@@ -1098,6 +1101,18 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
     GiveBackCallValues(std::move(values));
   }
   EnterUserWord(node);
+  // The body goes through the steps it learned, as a call used as a term
+  // does, inside this step: the run loop goes on from where they stop.
+  // Nested only so deep: each such call holds the machine stack.
+  if (ownStep && straightInLoop_ < kMaxStraightInLoop && runCache.enabled && !StackNearlyFull()) {
+    StraightInLoop inLoop{stepStart_, base.runControl.Count()};
+    ++straightInLoop_;
+    struct Depth {
+      int& depth;
+      ~Depth() { --depth; }
+    } depth{straightInLoop_};
+    RunStraight(&inLoop);
+  }
   return true;
 }
 
@@ -2322,17 +2337,17 @@ constexpr uint32_t kStraightMisses = 8;
 constexpr uint32_t kStraightTries = 4;
 }  // namespace
 
-void TfrmPino::RunStraight() {
+void TfrmPino::RunStraight(StraightInLoop* inLoop) {
   ProgPos& pc = base.pc;
   if (!runCache.enabled || pc.IsNil() || pc.AtEnd() || base.lineStopFlag) {
-    RunProgram();
+    if (!inLoop) RunProgram();
     return;
   }
   const uint64_t generation = base.words.Generation();
   std::shared_ptr<TStraightRun>* slot = runCache.straightRuns.Find(pc);
   if (!slot) slot = &runCache.straightRuns.Put(pc.text, pc.offset);
   if (*slot && (*slot)->generation != generation && (*slot)->learned && ++(*slot)->misses < kStraightMisses) {
-    RunProgram();
+    if (!inLoop) RunProgram();
     return;
   }
   if (!*slot || (*slot)->generation != generation) {
@@ -2344,12 +2359,21 @@ void TfrmPino::RunStraight() {
   const std::shared_ptr<TStraightRun> run = *slot;
   if (run->learned) {
     run->misses = 0;
-    RunStraightSteps(*run);
+    RunStraightSteps(*run, inLoop);
   } else if (++run->seen <= kLearnStraightAfter) {
-    RunProgram();
+    if (!inLoop) RunProgram();
   } else {
-    LearnStraight(*run);
+    LearnStraight(*run, inLoop);
   }
+}
+
+void TfrmPino::FinishStraight(StraightInLoop* inLoop, ProgPos* last) {
+  if (last && !last->text) last->text = base.pc.text;  // the steps' text, taken when read
+  if (!inLoop) {
+    RunProgram(last);
+    return;
+  }
+  if (last && inLoop->outerStep) *inLoop->outerStep = *last;
 }
 
 // The command a step does itself is still the command it was planned as,
@@ -2386,7 +2410,7 @@ const TCommandPlan* TfrmPino::PlannedCommand(const TStatementPlan& plan) {
   return made && made->generation == plan.generation ? made : nullptr;
 }
 
-void TfrmPino::LearnStraight(TStraightRun& run) {
+void TfrmPino::LearnStraight(TStraightRun& run, StraightInLoop* inLoop) {
   ProgPos& pc = base.pc;
   // The steps are gathered apart and kept when this run is done with them,
   // unless a call it made (a recursion) learned them first: the calls made
@@ -2415,7 +2439,7 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
   bool hasPrevious = false;
   const StepStartGuard stepGuard{stepStart_, std::exchange(stepStart_, &previous)};
   while (!pc.AtEnd() && base.args.Empty() && !base.quitRequested && !base.lineStopFlag &&
-         base.runControl.Count() <= kMaxRecords) {
+         base.runControl.Count() <= kMaxRecords && (!inLoop || base.runControl.Count() >= inLoop->records)) {
     TStraightStep step;
     step.start = pc.offset;
     step.generation = base.words.Generation();
@@ -2447,8 +2471,9 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
     bool ended = false;
     const bool on = RunStraightStatement(previous, hasPrevious, ended);
     if (step.kind == TStraightStep::kReturn) {
-      // It returned: nothing after it is part of the run.
-      if (!on) steps.push_back(std::move(step));
+      // It returned: nothing after it is part of the run. (Inside the run
+      // loop's step, the caller's statement may go on in the same text.)
+      if (!on || (inLoop && base.runControl.Count() < inLoop->records)) steps.push_back(std::move(step));
       break;
     }
     if (!on || pc.offset <= step.start) break;
@@ -2492,10 +2517,10 @@ void TfrmPino::LearnStraight(TStraightRun& run) {
   }
   learned.Keep();
   if (pc.IsNil() || base.quitRequested) return;
-  RunProgram(hasPrevious ? &previous : nullptr);
+  FinishStraight(inLoop, hasPrevious ? &previous : nullptr);
 }
 
-void TfrmPino::RunStraightSteps(TStraightRun& run) {
+void TfrmPino::RunStraightSteps(TStraightRun& run, StraightInLoop* inLoop) {
   ProgPos& pc = base.pc;
   const std::string* text = pc.text.get();
   // Where the last step began: its text is taken only once something may
@@ -2525,7 +2550,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
   for (; at != last; ++at) {
     if (!settled) {
       if (pc.text.get() != text || !base.args.Empty() || base.quitRequested || base.lineStopFlag ||
-          base.runControl.Count() > kMaxRecords)
+          base.runControl.Count() > kMaxRecords || (inLoop && base.runControl.Count() < inLoop->records))
         break;
       settled = true;
     }
@@ -2568,7 +2593,7 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
         pushRun_.active = false;
         handler(*this);
         if (pc.IsNil()) return;
-        RunProgram(&previous);
+        FinishStraight(inLoop, &previous);
         return;
       }
       case TStraightStep::kAssign:
@@ -2596,12 +2621,12 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
             ReadStatement(pc);
         } catch (...) {
           HandleStepFailure(previous);
-          if (!pc.IsNil()) RunProgram(&previous);
+          if (!pc.IsNil()) FinishStraight(inLoop, &previous);
           return;
         }
         if (pc.IsNil()) return;
         if (pc.text.get() != text) {
-          RunProgram(&previous);
+          FinishStraight(inLoop, &previous);
           return;
         }
         settled = false;
@@ -2614,14 +2639,13 @@ void TfrmPino::RunStraightSteps(TStraightRun& run) {
     bool ended = false;
     if (!previous.text) previous.text = pc.text;
     if (!RunStraightStatement(previous, hasPrevious, ended)) {
-      if (!ended) RunProgram(&previous);
+      if (!ended) FinishStraight(inLoop, &previous);
       return;
     }
     settled = false;
   }
   if (pc.IsNil()) return;
-  if (hasPrevious && !previous.text) previous.text = pc.text;
-  RunProgram(hasPrevious ? &previous : nullptr);
+  FinishStraight(inLoop, hasPrevious ? &previous : nullptr);
 }
 
 }  // namespace pino

@@ -161,8 +161,15 @@ class TfrmPino {
   // `lastStep`: where the step before began, for a caller that ran it.
   void RunProgram(const ProgPos* lastStep = nullptr);
   // RunProgram for a nested run, which goes through the steps it learned
-  // from the same place while they hold.
-  void RunStraight();
+  // from the same place while they hold. With `inLoop`, the body of a call
+  // in command form entered by the run loop's step: the steps stop when
+  // the call returns or where they stop holding, and the run loop goes on
+  // from there (it runs the whole body while none are learned).
+  struct StraightInLoop {
+    ProgPos* outerStep;  // the run loop's step start, told where the last step began
+    int records;         // the frame's records with the call's own
+  };
+  void RunStraight(StraightInLoop* inLoop = nullptr);
   // The run loop's step at the program counter: false when the loop ends.
   bool RunLoopStep(ProgPos& previous, bool& hasPrevious);
   // A failure in a step (in flight), handled as the run loop handles one.
@@ -616,8 +623,16 @@ class TfrmPino {
   // (nothing for a word without a pattern).
   void TakeCallArguments(const THashNode& node);
   void RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own);
-  void LearnStraight(TStraightRun& run);
-  void RunStraightSteps(TStraightRun& run);
+  void LearnStraight(TStraightRun& run, StraightInLoop* inLoop);
+  void RunStraightSteps(TStraightRun& run, StraightInLoop* inLoop);
+  // Where straight steps end: a nested run's run loop goes on from the last
+  // one, else the run loop whose step began the call is told where it began.
+  void FinishStraight(StraightInLoop* inLoop, ProgPos* last);
+  // Command-form calls whose bodies run as straight steps inside their
+  // caller's step, one inside the other; past kMaxStraightInLoop the body
+  // runs in the run loop (no deeper machine stack).
+  int straightInLoop_ = 0;
+  static constexpr int kMaxStraightInLoop = 64;
   bool StraightCommandHolds(const TStraightStep& step) const;
   bool RunStraightStatement(ProgPos& previous, bool& hasPrevious, bool& ended);
   void EndCommandPlan(ProgPos& pc, TCommandPlan& made);
