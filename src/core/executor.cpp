@@ -4,6 +4,7 @@
 // statement, pops the command word and runs it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/debug_windows.h"
@@ -1053,13 +1054,44 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   return true;
 }
 
+namespace {
+// Digits of a whole number below 10^15 in size with no leading zero, after
+// a minus when not 0: the text an argument reader makes it again.
+bool IsCanonicalWholeText(std::string_view t) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  const size_t digits = t.size() - sign;
+  if (digits == 0 || digits > 15 || (t[sign] == '0' && (digits > 1 || sign))) return false;
+  for (size_t i = sign; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+}  // namespace
+
 // A planned statement calling a user word in command form: its arguments
 // worked out from the matched texts (each through what its hint knows of
 // it), then the call entered as CallUserWord enters it. The statement end
 // is read when the call returns to it.
 bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
   const THashNode& node = *made.node;
-  std::vector<std::string> bracketTexts;
+  // The bracketed items' values, in a list kept from call to call (one per
+  // call in progress: an item may run a call that comes here again).
+  thread_local std::vector<std::vector<std::string>> spareTexts;
+  struct BracketTexts {
+    std::vector<std::string> texts;
+    BracketTexts() {
+      if (spareTexts.empty()) return;
+      texts = std::move(spareTexts.back());
+      spareTexts.pop_back();
+    }
+    ~BracketTexts() {
+      texts.clear();
+      if (spareTexts.size() < 16) spareTexts.push_back(std::move(texts));
+    }
+  };
+  std::optional<BracketTexts> kept;
+  if (!made.brackets.empty()) kept.emplace();
+  std::vector<std::string> none;
+  std::vector<std::string>& bracketTexts = kept ? kept->texts : none;
   if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts)) return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
@@ -1086,9 +1118,18 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
       } else {
         size_t next = 0;
         for (size_t i = 0; i < count; ++i) {
-          if (next < made.brackets.size() && made.brackets[next].index == i)
-            values[i].SetText(EvalArgText(bracketTexts[next++]));
-          else
+          if (next < made.brackets.size() && made.brackets[next].index == i) {
+            // A whole number written as the calculator writes it reads back
+            // as itself: it is not read again (a text a new value each
+            // call, which no kept reading would serve).
+            std::string& value = bracketTexts[next++];
+            if (IsCanonicalWholeText(value)) {
+              SetTag(lastTag, 'e');
+              values[i].SetText(std::move(value));
+            } else {
+              values[i].SetText(EvalArgText(value));
+            }
+          } else
             EvalHintedInto(made.texts[i], made.hints[i], values[i]);
         }
       }
@@ -1115,6 +1156,7 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
   }
   return true;
 }
+
 
 // The bracketed items of a planned call, worked out in written order as
 // reading them would (into `values`, each as the text its item pushes,
