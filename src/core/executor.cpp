@@ -2555,6 +2555,25 @@ void TfrmPino::LearnStraight(TStraightRun& run, StraightInLoop* inLoop) {
       }
       step.kind = TStraightStep::kLineEnds;
     }
+    if ((step.kind == TStraightStep::kDeclareLocal || step.kind == TStraightStep::kGetArgument) && !steps.empty()) {
+      // Joined to the step before it when that one does the same command
+      // and ends where it begins.
+      TStraightStep& last = steps.back();
+      if (last.kind == step.kind && last.end == step.start && last.command == step.command && last.bare == step.bare &&
+          last.eitherBareness == step.eitherBareness) {
+        TStraightStep::Next& next = last.next.emplace_back();
+        next.name = std::move(step.name);
+        next.index = step.index;
+        next.hint = std::move(step.hint);
+        next.start = step.start;
+        next.marksBefore = last.marks;
+        next.lineBefore = last.line;
+        last.end = step.end;
+        last.marks += step.marks;
+        if (step.marks) last.line = step.line;
+        continue;
+      }
+    }
     steps.push_back(std::move(step));
   }
   learned.Keep();
@@ -2608,15 +2627,36 @@ void TfrmPino::RunStraightSteps(TStraightRun& run, StraightInLoop* inLoop) {
     TStraightStep& step = *at;
     if (base.words.Generation() != step.generation) break;
     switch (step.kind) {
-      case TStraightStep::kDeclareLocal:
+      case TStraightStep::kDeclareLocal: {
         if (!StraightCommandHolds(step)) break;
-        base.words.DeclareLocal(step.name, base.runControl.Count() - 1);
+        // The declarations after the first need no check of their own: the
+        // same command, and each leads to the generation the next one was
+        // learned in whenever the first begins in its own.
+        const int32_t level = base.runControl.Count() - 1;
+        base.words.DeclareLocal(step.name, level);
+        for (const TStraightStep::Next& next : step.next) base.words.DeclareLocal(next.name, level);
         commandPassed(step);
         continue;
-      case TStraightStep::kGetArgument:
+      }
+      case TStraightStep::kGetArgument: {
         if (!StraightCommandHolds(step) || !TakeHintedArgument(step.hint, step.index)) break;
+        bool taken = true;
+        for (TStraightStep::Next& next : step.next) {
+          if (!TakeHintedArgument(next.hint, next.index)) {
+            // The run loop reads this one, from its start.
+            base.omittedArgument = false;
+            pushRun_.active = false;
+            previous.offset = step.start;
+            hasPrevious = true;
+            PassLineEnds(pc, next.start, next.marksBefore, next.lineBefore);
+            taken = false;
+            break;
+          }
+        }
+        if (!taken) break;
         commandPassed(step);
         continue;
+      }
       case TStraightStep::kLineEnds:
         passed(step);
         continue;

@@ -461,6 +461,20 @@ struct TStraightStep {
   size_t index = 0;  // kGetArgument
   TArgHint hint;     // kGetArgument: the target's text
   std::unique_ptr<TStatementPlan> plan;  // kAssign, kIf
+  // kDeclareLocal, kGetArgument: the steps of the same command right after
+  // this one, done in its turn (a prologue's run of declarations or of
+  // arguments taken), each with where it begins and the line marks read
+  // from this step's start up to there, with the current line they leave
+  // (`end`, `marks` and `line` above then go to the end of the last one).
+  struct Next {
+    std::string name;
+    size_t index = 0;
+    TArgHint hint;
+    size_t start = 0;
+    uint64_t marksBefore = 0;
+    int lineBefore = 0;
+  };
+  std::vector<Next> next;
 };
 struct TStraightRun {
   uint64_t generation = 0;  // at its start
