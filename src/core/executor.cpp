@@ -1124,8 +1124,11 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
             // call, which no kept reading would serve).
             std::string& value = bracketTexts[next++];
             if (IsCanonicalWholeText(value)) {
+              // Kept as that number: its text, when read, is the same digits.
+              int64_t whole = 0;
+              for (const char c : std::string_view(value).substr(value[0] == '-' ? 1 : 0)) whole = whole * 10 + (c - '0');
               SetTag(lastTag, 'e');
-              values[i].SetText(std::move(value));
+              values[i].SetWhole(value[0] == '-' ? -whole : whole);
             } else {
               values[i].SetText(EvalArgText(value));
             }
@@ -2684,7 +2687,19 @@ void TfrmPino::RunStraightSteps(TStraightRun& run, StraightInLoop* inLoop) {
           // as they were stepped before (an assignment that cannot be made
           // this way is made as the run loop makes it, below).
           pc.offset = plan.end;
-          if (AssignPlanned(plan)) {
+          bool assigned = false;
+          try {
+            assigned = AssignPlanned(plan);
+          } catch (...) {
+            // A failure of the statement, as the run loop meets it.
+            if (!previous.text) previous.text = pc.text;
+            previous.offset = step.start;
+            hasPrevious = true;
+            HandleStepFailure(previous);
+            if (!pc.IsNil()) FinishStraight(inLoop, &previous);
+            return;
+          }
+          if (assigned) {
             passed(step);
             continue;
           }
