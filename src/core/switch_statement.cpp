@@ -27,7 +27,7 @@ void CmdConditionalBranch(TfrmPino& frm) { frm.base.switchValue = frm.GetArgStr(
 namespace {
 
 // The switch value no case line matches.
-const char kNoSwitchValue[] = "\\~未定義";
+constexpr std::string_view kNoSwitchValue = "\\~未定義";
 
 // Case lines kept for one statement at most; a longer list is left to the
 // run loop past them.
@@ -353,7 +353,7 @@ THashNode* TfrmPino::RunPureSwitch(const TStatementPlan& plan, TKnownWhole* know
   }
   if (!taken)
     base.switchValue = valueText();
-  else if (base.switchValue != std::string_view(kNoSwitchValue))
+  else if (base.switchValue != kNoSwitchValue)
     base.switchValue = kNoSwitchValue;
   base.omittedArgument = false;
   if (currentCommand != sw->node) currentCommand = sw->node;
