@@ -53,6 +53,8 @@ inline constexpr std::array<int, 11> kNopHandlerIds = {19, 20, 200, 43, 199, 201
 inline constexpr int kReturnId = 3;            // 戻る
 inline constexpr int kLocalVariablesId = 518;  // ローカル変数
 inline constexpr int kGetArgumentId = 519;     // 引数得る
+// Kept whole with the case lines after it by the executor.
+inline constexpr int kConditionalBranchId = 369;  // 条件分岐
 
 // Ids without a name that reuse the handler of another id: 202 that of
 // 37 (読む/開く), 203 that of 38 (書く/保存).

@@ -835,10 +835,16 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
       TakeCallArguments(*node);
       EnterUserWord(*node);
     } else if (global) {
+      // 条件分岐 of one text is kept whole with the case lines after it.
+      const bool branch = node->id == kConditionalBranchId && texts.size() == 1;
+      std::string pushed, matched;
+      if (branch) pushed = texts[0];
       // Matched, the statement is kept whole as its handler will see it.
       MatchArguments(*node);
       PlanCommandStatement(*end, node);
+      if (branch && base.args.Count() == 1) matched = base.args.Items()[0];
       RunCommandHandler(node);
+      if (branch && base.args.Empty()) LearnSwitch(*end, node, pushed, matched);
     } else {
       RunWord(node);
     }
@@ -1541,6 +1547,8 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
     if (last.assign.kind == TStatementPlan::kIf) {
       if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
       step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
+    } else if (last.assign.switchRead) {
+      step = RunPureSwitch(last.assign, known);
     } else if (AssignPlanned(last.assign, known)) {
       step = last.assign.node.get();
     }
@@ -1554,7 +1562,7 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
   // A statement that cannot run here in this generation is not tried
   // again on every pass; the line ends before it are stepped as they were
   // the last time, when the caller asks for them.
-  if (first && first->never == generation) {
+  if (first && first->never == generation && first->neverEpoch == runCache.neverEpoch) {
     TNeverPureAt& at = neverPureAt_;
     if (at.text != pc.text) at.text = pc.text;
     at.start = pc.offset;
@@ -1581,7 +1589,7 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
   while (!pc.AtEnd() && base.args.Empty()) {
     TPureRun* last = atStart ? first : keep ? runCache.pureRuns.Find(pc) : nullptr;
     atStart = false;
-    if (last && last->never == generation) break;
+    if (last && last->never == generation && last->neverEpoch == runCache.neverEpoch) break;
     if (last && last->assign.generation == generation) {
       if (!again(*last)) break;
       if (doneCount < kPureBlockSteps)
@@ -1629,6 +1637,7 @@ bool TfrmPino::StepBeforeNeverPure(ProgPos& pc) {
 void TfrmPino::MarkNeverPure(const ProgPos& pc, TPureRun& at) {
   const uint64_t generation = base.words.Generation();
   at.never = generation;
+  at.neverEpoch = runCache.neverEpoch;
   at.end = pc.offset;
   at.marks = 0;
   at.line = base.currentLine;
@@ -1677,7 +1686,13 @@ THashNode* TfrmPino::RunPureStep(ProgPos& pc, TKnownWhole* known, bool* never) {
 // after it (null: not one, nothing done).
 THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* known) {
   THashNode* written = nullptr;
-  if (plan.kind == TStatementPlan::kAssign) {
+  if (plan.switchRead) {
+    written = RunPureSwitch(plan, known);
+    if (!written) return nullptr;
+    // The statement with all its case lines.
+    const TSwitchRead& sw = *plan.switchRead;
+    PassLineEnds(pc, sw.endAll, sw.marksAll, sw.lineAll);
+  } else if (plan.kind == TStatementPlan::kAssign) {
     if (!AssignPlanned(plan, known)) return nullptr;
     pc.offset = plan.end;
     written = plan.node.get();
@@ -1700,6 +1715,7 @@ THashNode* TfrmPino::RunPureOne(ProgPos& pc, TStatementPlan& plan, TKnownWhole* 
 // its plan's generation, whatever the values: anything but an assignment
 // or a もし, or an assignment whose value must be read or runs code.
 bool TfrmPino::NeverPure(const TStatementPlan& plan) {
+  if (plan.switchRead) return plan.switchRead->neverPure;
   return plan.kind == TStatementPlan::kAssign ? !plan.value.usable : plan.kind != TStatementPlan::kIf;
 }
 
@@ -1778,6 +1794,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
   if (plan->kind == TStatementPlan::kPush) {
+    if (plan->switchRead && base.args.Empty() && RunPlannedSwitch(pc, *plan)) return true;
     if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
     NotePlannedPush(pc, *plan);
     base.args.Push(plan->target);
@@ -1786,6 +1803,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     return true;
   }
   if (plan->kind == TStatementPlan::kPushThenRead) {
+    if (plan->switchRead && base.args.Empty() && RunPlannedSwitch(pc, *plan)) return true;
     if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
     NotePlannedPush(pc, *plan);
     base.args.Push(plan->target);
@@ -1793,7 +1811,10 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     ExecuteStatement(pc);
     return true;
   }
-  if (plan->kind == TStatementPlan::kPushBracket) return RunBracketPush(pc, *plan);
+  if (plan->kind == TStatementPlan::kPushBracket) {
+    if (plan->switchRead && base.args.Empty() && RunPlannedSwitch(pc, *plan)) return true;
+    return RunBracketPush(pc, *plan);
+  }
   if (plan->kind == TStatementPlan::kLineEnd) {
     if (!base.args.Empty() || base.lineStopFlag) return false;
     StepLineEnd(pc, *plan);
@@ -2142,6 +2163,14 @@ void TfrmPino::ExecRepeatCount(const std::string& countText, ProgPos& pc) {
 }
 
 void TfrmPino::ExecSwitch(const std::string& caseText, ProgPos& pc) {
+  // After the case taken (or a value no case may take), a case line only
+  // steps over its block: its block cut before is not made into a record.
+  if (base.switchValue == kUndefinedSwitch && runCache.enabled) {
+    if (const TBlockRead* read = runCache.blocks.Find(pc)) {
+      PassLineEnds(pc, read->end, read->marks, read->line);
+      return;
+    }
+  }
   TRunControl record;
   record.kind = kRcCase;
   ReadArgumentText(record, pc);
@@ -2163,8 +2192,8 @@ void TfrmPino::ExecSwitch(const std::string& caseText, ProgPos& pc) {
   }
   base.switchValue = kUndefinedSwitch;
   ProgPos start(record.blockText, 0);
-  base.runControl.Push(record);
-  pc = start;
+  base.runControl.Frame().push_back(std::move(record));
+  pc = std::move(start);
 }
 
 void TfrmPino::ExecQuestionIf(ProgPos& pc) {
@@ -2292,6 +2321,30 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       }
       default:
         break;
+    }
+    // A block that only goes back to where it was entered from is ended in
+    // place: its record is not moved out to be dropped.
+    std::vector<TRunControl>& records = base.runControl.Frame();
+    if (!records.empty()) {
+      TRunControl& last = records.back();
+      switch (last.kind) {
+        case kRcThen:
+        case kRcElse:
+          if (last.lineAfter) base.currentLine = last.lineAfter;
+          base.pc = std::move(last.second);
+          records.pop_back();
+          return;
+        case kRcCase:
+        case kRcFor:
+        case kRcCount:
+        case kRcForEach:
+        case kRcLoop:
+          base.pc = std::move(last.second);
+          records.pop_back();
+          return;
+        default:
+          break;
+      }
     }
     TRunControl record;
     base.runControl.Pop(record);

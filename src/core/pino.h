@@ -270,6 +270,13 @@ class TfrmPino {
   bool PureIfsAllowed();
   // The もし command run from a statement planned as the word もし alone.
   bool RunPlannedIf(TStatementPlan& plan);
+  // A statement of 条件分岐 kept whole with its case lines (TSwitchRead,
+  // switch_statement.cpp): run from the plan at its start (false: nothing
+  // done), or as one that runs nothing (its value and the choices compared
+  // pre-read, the block taken one planned assignment running nothing; pc
+  // and the lines left to the caller; null: not one, nothing done).
+  bool RunPlannedSwitch(ProgPos& pc, TStatementPlan& plan);
+  THashNode* RunPureSwitch(const TStatementPlan& plan, TKnownWhole* known);
   // A planned line end (or text end) with nothing pending, stepped over.
   void StepLineEnd(ProgPos& pc, const TStatementPlan& plan);
   void StepLineEnds(ProgPos& pc);
@@ -610,6 +617,16 @@ class TfrmPino {
   };
   bool EndsPushRun(const ProgPos& pc, size_t at) const;
   void CallPendingCommand(const StatementEnd* end);
+  // 条件分岐 kept whole (switch_statement.cpp): learnt from a statement of
+  // one planned push just run (the text pushed, and as matching left it).
+  void LearnSwitch(const StatementEnd& end, const PHashNode& node, const std::string& pushed,
+                   const std::string& matched);
+  bool SwitchRunsHere(const TSwitchRead& sw) const;
+  void ExtendSwitchCases(const ProgText& text, TSwitchRead& sw);
+  bool PrepareSwitchCase(TSwitchCase& c, uint64_t generation);
+  bool PureSwitchValue(TSwitchRead& sw, const TKnownWhole* known, bool& isWhole, int64_t& whole);
+  TStatementPlan* SwitchBody(TSwitchRead& sw, TSwitchCase& c, uint64_t generation);
+  void RunSwitchCases(ProgPos& pc, TSwitchRead& sw);
   void PlanCommandStatement(const StatementEnd& end, const PHashNode& node);
   bool RunCommandPlan(ProgPos& pc, TStatementPlan& plan);
   bool RunDirectCommand(TCommandPlan& made);

@@ -45,6 +45,7 @@ struct TIfRead;
 struct TCallTerm;
 struct TCallPlan;
 struct TCommandPlan;
+struct TSwitchRead;
 
 // A literal with embedded {expressions}: its texts and its expressions
 // (pre-read) in order; `value` is the literal worked out for the run in
@@ -362,6 +363,9 @@ struct TStatementPlan {
   uint64_t nodeStamp = 0;
   // kIf: the もし statement read at `end`, once it has been read there.
   std::shared_ptr<TIfRead> ifRead;
+  // A statement of 条件分岐 starting here (its value pushed from here): the
+  // statement with the case lines after it, kept whole (TSwitchRead).
+  std::shared_ptr<TSwitchRead> switchRead;
   // kAssignEntry: what the statement read.
   std::shared_ptr<TEntryAssign> entry;
   // kLineEnd: a line mark was read, and the current line from `end` on.
@@ -432,6 +436,9 @@ struct TPureRun {
   // cannot run this way (NeverPure): it is not tried again in it. `marks`,
   // `line` and `end` are then what the planned line ends before it do.
   uint64_t never = ~uint64_t{0};
+  // … while the run cache's neverEpoch was this (a statement that learns
+  // later in the generation to run so makes every such mark stale).
+  uint64_t neverEpoch = 0;
 };
 
 // A run of statements from a place a nested run starts at (a function's or
@@ -508,6 +515,97 @@ struct TIfRead {
   // Where a pre-read condition puts its value: evaluating one runs nothing,
   // so one word per statement serves every pass.
   THashNode value;
+};
+
+// A case line of 条件分岐 as TSwitchRead keeps it: the line ends before it
+// (from the end of what came before to `start`, with the line marks they
+// read and the current line they leave), its choice as read (without の時)
+// and what the choice is compared by, its block as cut out (TBlockRead),
+// and what is learnt of the choice and the block for a generation.
+struct TSwitchCase {
+  enum Kind : uint8_t { kEqual, kAtLeast, kAtMost, kOther };
+  Kind kind = kEqual;
+  size_t start = 0;
+  uint64_t marksBefore = 0;
+  int lineBefore = 0;
+  std::string choice;
+  // The text worked out: the choice, or for 以上/以下 the choice without them.
+  std::string valueText;
+  // Its pre-read form for `planGeneration`. A choice that reads no word
+  // (a number, a plain literal) has one value in every pass: kept with its
+  // tag and its number once worked out (`fixedKnown`).
+  TExprPlan plan;
+  uint64_t planGeneration = ~uint64_t{0};
+  bool fixedKnown = false;
+  std::string fixedValue;
+  std::string fixedTag;
+  double fixedNumber = 0;
+  bool fixedNumberFails = false;  // the number cannot be read (a lone ".")
+  // The value is a whole number written as the calculator writes one.
+  bool fixedIsWhole = false;
+  int64_t fixedWhole = 0;
+  // The choice is worked out from what is kept here in `planGeneration`
+  // (else the case line is left to the run loop).
+  bool kept = false;
+  // The block: where it starts in the enclosing text, where the case line
+  // ends, its text, and the line marks cutting it read.
+  size_t firstOffset = 0, end = 0;
+  ProgText blockText;
+  uint64_t marks = 0;
+  int line = 0;
+  // The block's statement when it is one planned assignment filling the
+  // block (a copy of its plan, valid for the generation it holds).
+  bool bodyPlanned = false;
+  uint64_t bodyGeneration = ~uint64_t{0};
+  TStatementPlan body;
+};
+
+// A statement of 条件分岐 and the case lines that follow it (with nothing
+// but line ends between them), as read in one word-table generation: the
+// statement's value (a bracket's inside, worked out and handed on as the
+// bracket hands it on, or the argument text the command reads), where the
+// statement ends, and the case lines in order, learnt as the run loop
+// plans them. A pass works the value out, compares it with the cases in
+// turn and enters the block of the one taken, with no text read, hashed or
+// looked up by position; what it cannot do (a case not planned yet, a
+// choice that runs code) is left to the run loop from that case on.
+struct TSwitchRead {
+  uint64_t generation = 0;
+  PHashNode node;  // the word 条件分岐
+  bool bare = false, eitherBareness = false;
+  bool bracket = false;
+  std::string inner;       // bracket: its inside
+  size_t innerAt = 0, parenEnd = 0;
+  std::string particle;    // bracket: the particle after it
+  size_t itemEnd = 0;      // bracket: where the command word is read from
+  std::string text;        // otherwise: the argument text as matched
+  TExprPlan value;         // the pre-read form of `inner` or `text`
+  uint64_t valueGeneration = ~uint64_t{0};
+  // The statement end: where the command is called and where it ends,
+  // the line mark read there and the current line it gives.
+  size_t callAt = 0, end = 0;
+  bool lineMark = false;
+  int line = 0;
+  std::vector<TSwitchCase> cases;
+  // Every case line is known: what follows the last one is something else.
+  bool complete = false;
+  // Once complete: the whole construct from the statement's start to the
+  // last case line's end (`endAll`), its line marks and the current line
+  // it leaves.
+  size_t endAll = 0;
+  uint64_t marksAll = 0;
+  int lineAll = 0;
+  // A pass cannot run as one that runs nothing in this generation (a case
+  // or the value is read by the reader or runs code, a block is more than
+  // one assignment).
+  bool neverPure = false;
+  // Runs of it in progress: the cases are not added to while one runs (a
+  // choice or a value may call a function that runs the same statement).
+  uint32_t busy = 0;
+  // The value worked out in a pass, and a word for what a pass writes when
+  // it writes nothing else.
+  std::string valueTextNow;
+  THashNode scratch;
 };
 
 // The condition of a ループ as its block end works it out on each pass,
@@ -666,6 +764,7 @@ class TRunCache {
     plan.node.reset();
     plan.nodeGeneration = TStatementPlan::kNoGeneration;
     plan.ifRead.reset();
+    plan.switchRead.reset();
     plan.element.reset();
     plan.entry.reset();
     plan.command = false;
@@ -783,6 +882,10 @@ class TRunCache {
 
   // Off: everything is read afresh (tests compare the two ways).
   bool enabled = true;
+
+  // Moved on when a statement learns in a generation that it may run as one
+  // that runs nothing (TPureRun::neverEpoch).
+  uint64_t neverEpoch = 0;
 
   // Counts the line marks read, so that a reader can tell whether it
   // crossed a line (which moves the current line: not something to skip).

@@ -15,6 +15,7 @@
 namespace pino {
 
 void CmdIf(TfrmPino& frm);  // conditions.cpp
+void CmdConditionalBranch(TfrmPino& frm);  // switch_statement.cpp
 
 namespace {
 
@@ -272,8 +273,6 @@ void CmdContinue(TfrmPino& frm) {
   if (record.fileNumber != 0) base.fileName = base.runControl.FileName(record.fileNumber);
   frm.CheckRunControl();
 }
-
-void CmdConditionalBranch(TfrmPino& frm) { frm.base.switchValue = frm.GetArgStr(); }
 
 void CmdScopeBegin(TfrmPino& frm) {
   TPinoBase& base = frm.base;
