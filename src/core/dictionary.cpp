@@ -30,8 +30,16 @@ uint32_t KeyHash(std::string_view key) {
     std::memcpy(&v, p, 8);
     h = Mix(h ^ v, k1);
   }
+  // The last bytes in two loads that may overlap (a short key in one go).
   uint64_t tail = 0;
-  if (n > 0) std::memcpy(&tail, p, n);
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    tail = (uint64_t{a} << 32) | b;
+  } else if (n > 0) {
+    tail = (uint64_t{p[0]} << 16) | (uint64_t{p[n >> 1]} << 8) | p[n - 1];
+  }
   h = Mix(h ^ tail ^ k0, k1 ^ n);
   return static_cast<uint32_t>(h ^ (h >> 32));
 }

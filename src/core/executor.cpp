@@ -1892,7 +1892,7 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
   // number, its text neither copied nor read again.
   if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].whole) {
     const std::string& digits = expr.pieces[0].text;
-    isWhole = !digits.empty() && (digits == "0" || (digits[0] >= '1' && digits[0] <= '9')) &&
+    isWhole = !digits.empty() && (digits[0] != '0' || digits.size() == 1) &&
               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (isWhole) whole = expr.pieces[0].integer;
   }
