@@ -1968,7 +1968,15 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
   const TElementTarget& element = *plan.element;
   const TExprPlan& expr = plan.value;
   int64_t whole = 0;
-  const bool isWhole = !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole);
+  bool isWhole = !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole);
+  // A number written as its own digits (1, not 01 or 1.0) is kept as that
+  // number, its text neither copied nor read again.
+  if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].whole) {
+    const std::string& digits = expr.pieces[0].text;
+    isWhole = !digits.empty() && (digits[0] != '0' || digits.size() == 1) &&
+              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (isWhole) whole = expr.pieces[0].integer;
+  }
   if (!isWhole && !RunExpressionPlan(expr, elementValue_)) return false;
   long long index = element.index;
   // The tag reading the index leaves.
@@ -2024,7 +2032,7 @@ void TfrmPino::AssignValue(const std::string& target, std::string value) {
     case kWordDictionary:
       if (tag == "hs") {
         node->kind = kWordDictionary;
-        node->dict = std::make_unique<THash>();
+        node->dict = std::make_unique<TDictionary>();
         node->dict->LoadFromText(value);
         node->SetValue("");
         node->typeTag = tag;
@@ -2080,7 +2088,7 @@ void TfrmPino::AssignEntry(const std::string& owner, const std::string& target, 
     node = base.words.Find(std::string(TrimBlanks(owner)), false);
     if (!node) {
       node = THashNode::Create(owner, false, ProgPos(), kWordDictionary, -1, "ハッシュ", "ハッシュ", "");
-      node->dict = std::make_unique<THash>();
+      node->dict = std::make_unique<TDictionary>();
       base.words.Add(node);
     }
   }
@@ -2103,18 +2111,10 @@ void TfrmPino::AssignEntry(const std::string& owner, const std::string& target, 
       SetPartProperty(node, target, valueText);
       return;
     case kWordDictionary: {
-      if (!node->dict) node->dict = std::make_unique<THash>();
+      if (!node->dict) node->dict = std::make_unique<TDictionary>();
       std::string key = eval(target, &TEntryAssign::keyHint);
       std::string value = eval(valueText, &TEntryAssign::valueHint);
-      PHashNode entry = node->dict->Find(key, false);
-      if (entry) {
-        entry->SetValue(value);
-        entry->typeTag = lastTag;
-      } else {
-        PHashNode fresh = THashNode::CreateVariable(key, false, -1, value);
-        fresh->typeTag = lastTag;
-        node->dict->Add(fresh);
-      }
+      node->dict->Set(key, value, lastTag);
       return;
     }
     default:
@@ -2270,7 +2270,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         break;
       case kRcForEach:
         if (top.items && top.counter < static_cast<int32_t>(top.items->size())) {
-          const std::vector<std::string>& items = *top.items;
+          const TLineList& items = *top.items;
           const auto count = static_cast<int32_t>(items.size());
           THashNode& sore = Sore();
           THashNode* const loopCount = base.Held(HeldWord::LoopCount).get();
@@ -2278,7 +2278,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
             ++top.counter;
             // The item is copied into それ's own text, whose room is used again.
             sore.table.reset();
-            sore.SetText(std::string_view(items[static_cast<size_t>(top.counter - 1)]));
+            sore.SetText(items[static_cast<size_t>(top.counter - 1)]);
             SetTag(sore.typeTag, 's');
             setCount(top.counter);
             again();

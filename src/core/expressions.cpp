@@ -1441,20 +1441,19 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
         continue;
       }
       if (owner.kind != kWordDictionary || !owner.dict) return false;
-      PHashNode entry = owner.dict->Find(*key, false);
+      const TDictionary::Entry* entry = owner.dict->Find(*key);
       if (!entry) {
         value.clear();
         p.tmpl->tag = "s";
         continue;
       }
-      value = entry->GetValue();
+      value.assign(entry->Value());
       // The tag's last character, as the term reader takes it.
-      const std::string& tag = entry->typeTag;
-      if (tag.empty())
+      if (entry->TagChar() == 0)
         p.tmpl->tag = "";
-      else if (tag.back() == 'e')
+      else if (entry->TagChar() == 'e')
         p.tmpl->tag = "e";
-      else if (tag.back() == 's')
+      else if (entry->TagChar() == 's')
         p.tmpl->tag = "s";
       else
         return false;
@@ -2801,12 +2800,12 @@ std::string TfrmPino::GetHashElement(PHashNode owner, std::string_view text, siz
               base, "作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。",
               owner->name));
         }
-        PHashNode entry = owner->dict->Find(key, false);
+        const TDictionary::Entry* entry = owner->dict->Find(key);
         if (!entry) {
           lastTag = "s";
           return {};
         }
-        lastTag = entry->typeTag.empty() ? std::string() : entry->typeTag.substr(entry->typeTag.size() - 1);
+        lastTag = entry->Tag();
         return entry->GetValue();
       }
       default:

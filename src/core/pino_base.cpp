@@ -77,6 +77,22 @@ int TObjList::IndexOfName(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // Run control
 
+TLineList::TLineList(std::string text) : text_(std::move(text)) {
+  size_t count = 1;
+  for (size_t i = 0; i < text_.size(); ++i)
+    if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) ++count;
+  ends_.reserve(count);
+  size_t start = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '\r' || text_[i] == '\n') {
+      ends_.push_back(i);
+      if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text_.size()) ends_.push_back(text_.size());
+}
+
 std::string RunControlKindName(int kind) {
   switch (kind) {
     case kRcThen: return "もし、ならば";

@@ -149,6 +149,29 @@ enum RunControlKind : uint8_t {
 // The kind's name as the debug window lists it.
 std::string RunControlKindName(int kind);
 
+// The items of 反復: the lines of a text as a string list splits them (a
+// final line break adds no empty item), kept as the text itself and where
+// each line ends, not as a text per line: a list of many short lines costs
+// a few bytes a line.
+class TLineList {
+ public:
+  explicit TLineList(std::string text);
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](size_t index) const {
+    size_t begin = 0;
+    if (index > 0) {
+      begin = ends_[index - 1] + 1;  // past the line break (CR LF: two bytes)
+      if (text_[begin - 1] == '\r' && begin < text_.size() && text_[begin] == '\n') ++begin;
+    }
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
 // One run-control record, copied by value into and out of the stack.
 struct TRunControl {
   // Every member starts as written below. Provided (not defaulted), so that
@@ -175,7 +198,7 @@ struct TRunControl {
   int32_t lineAfter = 0;
   std::string condition;  // ループ: its condition
   PHashNode counterWord;  // 繰り返す: the counter variable
-  std::shared_ptr<const std::vector<std::string>> items;  // 反復: the items
+  std::shared_ptr<const TLineList> items;  // 反復: the items
 };
 
 class TRunControlStack {

@@ -425,7 +425,7 @@ void THashNode::Assign(const THashNode& other) {
   part = other.part;
   entry = other.entry;
   table = other.table ? other.table->CloneTable() : nullptr;
-  dict = other.dict ? other.dict->CloneHash() : nullptr;
+  dict = other.dict ? other.dict->CloneDictionary() : nullptr;
   reserved = other.reserved;
 }
 

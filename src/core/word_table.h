@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/dictionary.h"
 #include "core/prog_pos.h"
 
 namespace pino {
@@ -37,7 +38,7 @@ enum WordKind : uint8_t {
   kWordVariable = 3,    // variable, system variable, system constant
   kWordPart = 4,        // GUI part word
   kWordDllFunction = 5, // declared DLL function
-  kWordDictionary = 6,  // dictionary (its own THash)
+  kWordDictionary = 6,  // dictionary (its own TDictionary)
 };
 
 // Drops the okurigana of a word name so that inflected forms find one word:
@@ -119,7 +120,7 @@ class THashNode {
   ProgPos pos;                    // label or user function: its body
   TObjNode* part = nullptr;       // part word: its record (owned by the part list)
   void* entry = nullptr;          // DLL function: entry point
-  std::unique_ptr<THash> dict;    // dictionary: its words
+  std::unique_ptr<TDictionary> dict;  // dictionary: its keys
   std::unique_ptr<TWordTable> table;  // attached table: the value as a table
   bool reserved = false;  // commands, labels, system constants: Add refuses to replace
 

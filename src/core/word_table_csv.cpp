@@ -75,8 +75,14 @@ class TCsvWordTable : public TWordTable {
 
   bool Fits(int row) const { return row >= 0 && static_cast<size_t>(row) <= numbers_.size() + kRowsAhead; }
   void Put(int row, int32_t n) {
-    if (static_cast<size_t>(row) >= numbers_.size()) numbers_.resize(static_cast<size_t>(row) + 1, kMissing);
-    numbers_[static_cast<size_t>(row)] = n;
+    const auto at = static_cast<size_t>(row);
+    // The next row (a table filled in order) is added as the list grows.
+    if (at == numbers_.size()) {
+      numbers_.push_back(n);
+      return;
+    }
+    if (at > numbers_.size()) numbers_.resize(at + 1, kMissing);
+    numbers_[at] = n;
   }
   bool Number(int row, int32_t& n) const {
     if (row < 0 || static_cast<size_t>(row) >= numbers_.size() || numbers_[static_cast<size_t>(row)] == kMissing)

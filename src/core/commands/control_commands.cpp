@@ -189,14 +189,14 @@ void CmdForEach(TfrmPino& frm) {
   TRunControl record;
   record.kind = kRcForEach;
   frm.ReadArgumentText(record, base.pc);
-  auto items = std::make_shared<std::vector<std::string>>(SplitLines(value));
+  auto items = std::make_shared<const TLineList>(std::move(value));
   if (items->empty()) {
     base.pc = record.second;
     return;
   }
   record.counter = 1;
   record.limit = static_cast<int32_t>(items->size());
-  frm.Sore().SetValue((*items)[0]);
+  frm.Sore().SetValue(std::string((*items)[0]));
   frm.Sore().typeTag = "s";
   SetNumberWord(base.Held(HeldWord::LoopCount), 1);
   record.items = std::move(items);

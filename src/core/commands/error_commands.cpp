@@ -208,14 +208,14 @@ void CmdTreatAsDictionary(TfrmPino& frm) {
   PHashNode node = RetypeTarget(frm, name, "");
   switch (node->kind) {
     case kWordVariable: {
-      auto hash = std::make_unique<THash>();
+      auto hash = std::make_unique<TDictionary>();
       hash->LoadFromText(node->GetValue());
       node->dict = std::move(hash);
       break;
     }
     case kWordDictionary:
       node->SetValue("");
-      if (!node->dict) node->dict = std::make_unique<THash>();
+      if (!node->dict) node->dict = std::make_unique<TDictionary>();
       break;
     default:
       throw EPino(FormatErrorMsg(base, "\"%s\"は、文法が正しくないため、実行できません。変更できません！", name));
@@ -232,11 +232,13 @@ void CmdListKeys(TfrmPino& frm) {
   if (!node) NotCreated(base, name);
   std::string out;
   if (node->kind == kWordDictionary) {
-    if (node->dict)
-      node->dict->ForEach([&](const PHashNode& entry) {
-        out += entry->name;
+    if (node->dict) {
+      out.reserve(node->dict->KeyBytes() + 2 * static_cast<size_t>(node->dict->Count()));
+      node->dict->ForEach([&](const TDictionary::Entry& entry) {
+        out += entry.Name();
         out += "\r\n";
       });
+    }
   } else {
     const std::string value = node->GetValue();
     for (std::string_view line : TextLines(value)) {

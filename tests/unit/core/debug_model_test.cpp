@@ -22,7 +22,7 @@ class DebugModel : public ::testing::Test {
     Var("Ab", 2, "y", "s");
     PHashNode dict = Var("D", 0, "", "hs");
     dict->kind = kWordDictionary;
-    dict->dict = std::make_unique<THash>();
+    dict->dict = std::make_unique<TDictionary>();
     dict->dict->LoadFromText("k=v");
     PHashNode part = Var("ボタン1", 0, "", "s");
     part->kind = kWordPart;

@@ -211,9 +211,9 @@ TEST_F(ErrorCommands, RenameMovesTheWordWithItsNewPattern) {
 TEST_F(ErrorCommands, RenameKeepsTablesAndDictionariesAndRefusesReservedNames) {
   PHashNode dict = AddVariable("D", "", "hs");
   dict->kind = kWordDictionary;
-  dict->dict = std::make_unique<THash>();
+  dict->dict = std::make_unique<TDictionary>();
   dict->dict->LoadFromText("k=1");
-  THash* hash = dict->dict.get();
+  TDictionary* hash = dict->dict.get();
   frm.base.args.Push("D");
   frm.base.args.Push("E");
   frm.handlers.Get(51)(frm);
@@ -244,7 +244,7 @@ TEST_F(ErrorCommands, EnumerationCommands) {
   AddVariable("A", "a=1\r\nb\r\nc=3=4\r\n", "s");
   PHashNode dict = AddVariable("D", "", "hs");
   dict->kind = kWordDictionary;
-  dict->dict = std::make_unique<THash>();
+  dict->dict = std::make_unique<TDictionary>();
   dict->dict->LoadFromText("k=1\r\nj=2");
   Run({
       "Aのハッシュキー列挙",

@@ -297,7 +297,7 @@ TEST_F(ErrorHandling, RetypingWords) {
   EXPECT_EQ(v->kind, kWordDictionary);
   EXPECT_EQ(v->typeTag, "hs");
   ASSERT_TRUE(v->dict);
-  EXPECT_EQ(v->dict->GetValue("b", false), "2");
+  EXPECT_EQ(v->dict->GetValue("b"), "2");
   Run(195, {"V"});  // back to text: the dictionary's lines
   EXPECT_EQ(v->kind, kWordVariable);
   EXPECT_FALSE(v->dict);
@@ -345,7 +345,7 @@ TEST_F(ErrorHandling, CopyWordIsDeep) {
   PHashNode d = THashNode::CreateVariable("D", false, 0, "");
   d->kind = kWordDictionary;
   d->typeTag = "hs";
-  d->dict = std::make_unique<THash>();
+  d->dict = std::make_unique<TDictionary>();
   d->dict->LoadFromText("k=1");
   frm.base.words.Add(d);
 
@@ -355,12 +355,12 @@ TEST_F(ErrorHandling, CopyWordIsDeep) {
   EXPECT_EQ(e->kind, kWordDictionary);
   ASSERT_TRUE(e->dict);
   ASSERT_NE(e->dict.get(), d->dict.get());
-  e->dict->Find("k", false)->SetValue("2");
-  EXPECT_EQ(d->dict->GetValue("k", false), "1");
+  e->dict->Set("k", "2", "");
+  EXPECT_EQ(d->dict->GetValue("k"), "1");
   // Dropping the source leaves the copy whole.
   frm.base.words.Delete("D", false);
   d.reset();
-  EXPECT_EQ(e->dict->GetValue("k", false), "2");
+  EXPECT_EQ(e->dict->GetValue("k"), "2");
 
   try {
     Run(294, {"無い", "E"});

@@ -301,10 +301,8 @@ TEST_F(Expr, TableElements) {
 TEST_F(Expr, ElementAccessOnVariablesAndDictionaries) {
   AddVariable("H", "名前=太郎\r\n年齢=20", "s");
   PHashNode dict = THashNode::Create("D", false, ProgPos(), kWordDictionary, -1, "ハッシュ", "ハッシュ", "");
-  dict->dict = std::make_unique<THash>();
-  PHashNode entry = THashNode::CreateVariable("K2", false, -1, "42");
-  entry->typeTag = "e";
-  dict->dict->Add(entry);
+  dict->dict = std::make_unique<TDictionary>();
+  dict->dict->Set("K2", "42", "e");
   frm.base.words.Add(dict);
   AddVariable("V", "D", "s");  // names the dictionary
   AddVariable("KEY", "K2", "s");

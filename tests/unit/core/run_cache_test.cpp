@@ -134,8 +134,8 @@ TEST_F(RunCache, ArgumentTextsFollowTheWordTable) {
 
   // Made a dictionary in place (the word table's generation stays).
   a->kind = kWordDictionary;
-  a->dict = std::make_unique<THash>();
-  a->dict->Add(THashNode::CreateVariable("k", false, 0, "v"));
+  a->dict = std::make_unique<TDictionary>();
+  a->dict->Set("k", "v", "");
   EXPECT_EQ(frm.EvalArgText("A"), "k=v");
   EXPECT_EQ(frm.lastTag, "s");
 
@@ -286,7 +286,7 @@ TEST_F(RunCache, TargetsAndValuesThatChangeKind) {
 
   // The target became a dictionary: assigning text makes it a variable again.
   x->kind = kWordDictionary;
-  x->dict = std::make_unique<THash>();
+  x->dict = std::make_unique<TDictionary>();
   Run(text);
   EXPECT_EQ(x->kind, kWordVariable);
   EXPECT_EQ(x->dict, nullptr);
@@ -294,8 +294,8 @@ TEST_F(RunCache, TargetsAndValuesThatChangeKind) {
 
   // The value's word became a dictionary: its text form is assigned.
   y->kind = kWordDictionary;
-  y->dict = std::make_unique<THash>();
-  y->dict->Add(THashNode::CreateVariable("k", false, 0, "v"));
+  y->dict = std::make_unique<TDictionary>();
+  y->dict->Set("k", "v", "");
   Run(text);
   EXPECT_EQ(x->Text(), "k=v");
   EXPECT_EQ(x->typeTag, "s");
@@ -308,7 +308,7 @@ TEST_F(RunCache, TargetsAndValuesThatChangeKind) {
   Run(text);
   EXPECT_EQ(x->kind, kWordDictionary);
   ASSERT_NE(x->dict, nullptr);
-  EXPECT_EQ(x->dict->GetValue("b", false), "2");
+  EXPECT_EQ(x->dict->GetValue("b"), "2");
 
   // A read-only target refuses every time.
   x->kind = kWordVariable;
@@ -349,7 +349,7 @@ TEST_F(RunCache, PossessiveAssignmentStaysPossessive) {
     PHashNode h = frm.base.words.Find("H", false);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->dict, nullptr);
-    EXPECT_EQ(h->dict->GetValue("K", false), "5");
+    EXPECT_EQ(h->dict->GetValue("K"), "5");
     EXPECT_EQ(frm.base.words.Find("K", false), nullptr);
   }
 }

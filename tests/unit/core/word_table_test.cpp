@@ -823,28 +823,30 @@ TEST_F(WordTable, CopyDeepCopiesTableAndDictionary) {
     PHashNode source = THashNode::CreateVariable("A", false, 3, "a,b\r\nc,d\r\n");
     source->SetTableCell(1, 0, "B");  // attaches a table parsed from the value
     source->kind = kWordDictionary;
-    source->dict = std::make_unique<THash>();
-    source->dict->LoadFromText("k=v");
-    source->dict->Find("k", false)->AssignTable(source->table.get());
-    EXPECT_EQ(FakeTable::live, 2);
+    source->dict = std::make_unique<TDictionary>();
+    source->dict->LoadFromText("k=v\r\nj=w");
+    source->dict->Set("k", "a,B", "s");
+    EXPECT_EQ(FakeTable::live, 1);
 
     PHashNode copy = THashNode::CreateVariable("C", false, 0, "");
     copy->Assign(*source);
     EXPECT_EQ(copy->name, "C");
     EXPECT_EQ(copy->kind, kWordDictionary);
-    EXPECT_EQ(FakeTable::live, 4);
+    EXPECT_EQ(FakeTable::live, 2);
     ASSERT_NE(copy->table, nullptr);
     EXPECT_NE(copy->table.get(), source->table.get());
     ASSERT_NE(copy->dict, nullptr);
-    EXPECT_NE(copy->dict->Find("k", false), source->dict->Find("k", false));
+    EXPECT_NE(copy->dict->Find("k"), source->dict->Find("k"));
+    EXPECT_EQ(copy->dict->Find("k")->Tag(), "s");
+    EXPECT_EQ(copy->dict->Find("j")->Tag(), "");
 
     copy->SetTableCell(0, 1, "X");
-    copy->dict->Find("k", false)->SetValue("changed");
+    copy->dict->Set("k", "changed", "e");
     EXPECT_EQ(source->GetValue(), "a,B\r\nc,d\r\n");
     EXPECT_EQ(copy->GetValue(), "a,B\r\nX,d\r\n");
-    EXPECT_EQ(source->dict->GetAsText(), "k=a,B\r\nc,d");
-    EXPECT_EQ(copy->dict->GetAsText(), "k=changed");
-    EXPECT_EQ(FakeTable::live, 3);  // SetValue dropped the entry's table
+    EXPECT_EQ(source->dict->GetAsText(), "j=w\r\nk=a,B");
+    EXPECT_EQ(copy->dict->GetAsText(), "j=w\r\nk=changed");
+    EXPECT_EQ(FakeTable::live, 2);
   }
   EXPECT_EQ(FakeTable::live, 0);
 }
@@ -854,11 +856,11 @@ TEST_F(WordTable, RenameMovesTableAndDictionary) {
   {
     PHashNode old = THashNode::CreateVariable("表示", false, 0, "1,2");
     old->SetTableRow(1, "3,4");
-    old->dict = std::make_unique<THash>();
+    old->dict = std::make_unique<TDictionary>();
     old->dict->LoadFromText("k=v");
     hash.Add(old);
     TWordTable* table = old->table.get();
-    THash* dict = old->dict.get();
+    TDictionary* dict = old->dict.get();
 
     PHashNode renamed = std::make_shared<THashNode>();
     renamed->TakeAttributes(*old);

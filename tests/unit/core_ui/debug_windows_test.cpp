@@ -63,7 +63,7 @@ class DebugWindows : public ::testing::Test {
     part->kind = kWordPart;
     PHashNode dict = Var("D", 0, "");
     dict->kind = kWordDictionary;
-    dict->dict = std::make_unique<THash>();
+    dict->dict = std::make_unique<TDictionary>();
     dict->dict->LoadFromText("k=v");
     base.words.Add(THashNode::Create("L", true, ProgPos(), kWordLabel, 0, "", "", ""));
     base.words.PushScope();
