@@ -676,6 +676,10 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
         base.words.Generation() == plainWord->generation)
       possessiveRead_ = PossessiveRead{pc.text.get(), plainWord->offset, pos, plainWord->generation,
                                        runCache.lineMarks};
+    // Pushed and read on the same way the next time this position is read
+    // in this generation (an entry assignment read next plans over it).
+    if (plainWord && base.words.Generation() == plainWord->generation && runCache.enabled)
+      runCache.PlanPush(pc.text, plainWord->offset, plainWord->generation, TStatementPlan::kPushThenRead, pos, item);
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
