@@ -310,10 +310,11 @@ std::string TfrmPino::GetArgStr() {
 }
 
 // EvalArgText with the text's pre-read form kept in its hint, so the text
-// is not hashed to find it.
+// is not hashed to find it. A hint's text is the same on every run, so a
+// raw literal (a literal item as pushed) is pre-read too.
 std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   if (text.empty()) return {};
-  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText) {
     const uint64_t generation = base.words.Generation();
     TExprPlan& plan = hint.expr;
     if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
