@@ -1053,8 +1053,8 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   // which loads it or says it cannot run.
   const CommandHandler handler = handlers.Get(node.id);
   if (!handler) return false;
-  std::vector<std::string> bracketTexts;
-  if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts)) return true;
+  const bool workedOut = !made.brackets.empty();
+  if (workedOut && !PushWorkedOutTexts(pc, made)) return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   // The run loop sees the step where reading the statement would have
@@ -1067,12 +1067,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     return true;
   }
   pc.offset = made.callAt;
-  base.args.PushCopies(made.texts);
-  if (!bracketTexts.empty()) {
-    // The worked-out texts in their places (the stack was empty).
-    std::vector<std::string>& items = base.args.Items();
-    for (size_t k = 0; k < bracketTexts.size(); ++k) items[made.brackets[k].text] = std::move(bracketTexts[k]);
-  }
+  if (!workedOut) base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
   // While its handler runs, the plan is busy (never filled again), and the
   // handler reads its texts with what the plan knows of them; a nested
@@ -1092,6 +1087,18 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   if (!base.args.Empty()) FailCommandPlan(made, text, false);
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   EndCommandPlan(pc, made);
+  return true;
+}
+
+// The texts of a planned command statement with bracketed items, those
+// worked out first (RunPlannedBrackets) and put in their places: false
+// when the plan stopped holding after one.
+bool TfrmPino::PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made) {
+  std::vector<std::string> values;
+  if (!RunPlannedBrackets(pc, made, values)) return false;
+  base.args.PushCopies(made.texts);
+  std::vector<std::string>& items = base.args.Items();  // the stack was empty
+  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text] = std::move(values[k]);
   return true;
 }
 

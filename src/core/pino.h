@@ -593,6 +593,7 @@ class TfrmPino {
   std::string EvalWorkedOutText(std::string_view text, TArgHint& hint);
   bool RunBracketPush(ProgPos& pc, TStatementPlan& plan);
   bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values);
+  [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be
