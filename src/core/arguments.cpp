@@ -131,6 +131,7 @@ void TfrmPino::JoinSplitParticles(const std::vector<std::string>& items) {
     for (size_t k = 0; (k = SplitParticleAt(texts, particle, k)) != std::string::npos; ++k) {
       texts[k] += texts[k + 1];
       texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      joinedAt_.push_back(k);
     }
   }
 }
@@ -146,6 +147,7 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
   TStack& stack = base.args;
   matchedEitherWay_ = false;
   matchedInOrder_ = false;
+  joinedAt_.clear();
   if (node.pattern.empty()) {
     // No items: nothing to match, nothing missing.
     base.omittedArgument = false;
@@ -246,6 +248,10 @@ bool TfrmPino::MatchArguments(const THashNode& node) {
   return true;
 }
 
+const std::vector<std::string>& TfrmPino::PatternItemsOf(const THashNode& node) {
+  return runCache.PatternOf(&node, node.pattern, PatternItems);
+}
+
 PHashNode TfrmPino::LookUpCommandWord(std::string_view name) {
   if (!runCache.enabled) return base.words.Find(name, true);
   const uint64_t generation = base.words.Generation();
@@ -306,14 +312,38 @@ std::string TfrmPino::GetArgStr() {
   TArgHint* hint = TopArgHint();
   if (!hint) return EvalArgText(PopArgText());
   const std::string text = PopArgText();
+  if (hint->varies) return EvalWorkedOutText(text, *hint);
   return EvalHintedText(text, *hint);
 }
 
+std::string TfrmPino::EvalWorkedOutText(std::string_view text, TArgHint& hint) {
+  // A literal's value as pushed reads back as itself (a NUL stops the
+  // literal reader short: that text is read as usual).
+  if (std::string inner; text.find('\0') == std::string_view::npos && TakeRawLiteral(text, inner)) {
+    SetTag(lastTag, 's');
+    return inner;
+  }
+  if (!runCache.enabled || text.empty() || text.size() > TRunCache::kMaxExpressionText) return EvalArgText(text);
+  // A number: read again only when it is not the one read last time.
+  const uint64_t generation = base.words.Generation();
+  TExprPlan& plan = hint.expr;
+  if (hint.exprGeneration != generation || hint.exprText != text) {
+    PlanExpression(text, plan);
+    plan.generation = generation;
+    hint.exprGeneration = generation;
+    hint.exprText.assign(text);
+  }
+  std::string value;
+  if (plan.usable && RunExpressionPlan(plan, value)) return value;
+  return EvalArgTextRead(text);
+}
+
 // EvalArgText with the text's pre-read form kept in its hint, so the text
-// is not hashed to find it.
+// is not hashed to find it. A hint's text is the same on every run, so a
+// raw literal (a literal item as pushed) is pre-read too.
 std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   if (text.empty()) return {};
-  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
+  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText) {
     const uint64_t generation = base.words.Generation();
     TExprPlan& plan = hint.expr;
     if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
@@ -334,6 +364,7 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   // through its name's slot once the local words have moved, by name when
   // the slot finds none.
   TArgHint* hint = TopArgHint();
+  if (hint && hint->varies) hint = nullptr;  // it may name another word on each run
   if (hint) {
     if (const PHashNode* known = HintedWord(*hint)) {
       base.args.Drop();

@@ -514,17 +514,25 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
     }
     item += ReadParticle(text, pos);
   } else if (c == '"' || c == '`') {
+    const size_t literalAt = pos;
     std::string literal = GuardedReadQuoted(base, text, pos);
+    const size_t literalEnd = pos;
     item = QuoteRawLiteral(ReadStringLiteral(literal));
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     // A literal with nothing embedded and nothing joined to it reads the
     // same every time.
-    const bool constant = CharAt(text, pos) != '&' &&
-                          (c == '`' || (literal.find('{') == std::string::npos &&
-                                        literal.find("｛") == std::string::npos));
+    const bool joined = CharAt(text, pos) == '&';
+    const bool constant = !joined && (c == '`' || (literal.find('{') == std::string::npos &&
+                                                   literal.find("｛") == std::string::npos));
+    const size_t valueSize = item.size();
     ReadConcatArgument(text, pos, item);
     if (constant && PushConstantItem(pc, item, start, marks)) return;
     if (constant) constantItem_ = ConstantItem{&start, marks};
+    // One with embedded expressions is worked out again on every pass, as
+    // a bracketed item is.
+    if (!constant && !joined && runCache.lineMarks == marks &&
+        PushBracketItem(pc, item, start, literal, literalAt, literalEnd, item.substr(valueSize), true))
+      return;
   } else if (c == '#') {
     item = ReadTypedItem(pc);
   } else if (c == '@' && CharAt(text, pos + 1) == '@') {
@@ -594,7 +602,7 @@ bool TfrmPino::PushConstantItem(ProgPos& pc, std::string& item, const StatementS
 // generation its inside is worked out again without reading the item.
 // False (nothing done) when the item does something else.
 bool TfrmPino::PushBracketItem(ProgPos& pc, std::string& item, const StatementStart& start, const std::string& inner,
-                               size_t innerAt, size_t parenEnd, const std::string& particle) {
+                               size_t innerAt, size_t parenEnd, const std::string& particle, bool literal) {
   if (!runCache.enabled || base.lineStopFlag || base.words.Generation() != start.generation || particle.empty() ||
       inner.find_first_of("\r\n") != std::string::npos)
     return false;
@@ -612,6 +620,7 @@ bool TfrmPino::PushBracketItem(ProgPos& pc, std::string& item, const StatementSt
   made.innerAt = innerAt;
   made.parenEnd = parenEnd;
   made.readOn = readOn;
+  made.literal = literal;
   pc.offset = look;
   if (readOn) possessiveRead_.text = nullptr;
   base.args.Push(std::move(item));
@@ -629,8 +638,9 @@ bool TfrmPino::RunBracketPush(ProgPos& pc, TStatementPlan& plan) {
   const size_t innerAt = plan.innerAt;
   const size_t end = plan.end;
   const bool readOn = plan.readOn;
+  const bool literal = plan.literal;
   pc.offset = plan.parenEnd;
-  std::string item = ValueAsArgText(EvalArgTextAt(inner, pc.text, innerAt), lastTag);
+  std::string item = WorkOutItem(inner, pc.text, innerAt, literal);
   item += particle;
   pc.offset = end;
   if (readOn) possessiveRead_.text = nullptr;
@@ -677,6 +687,10 @@ void TfrmPino::AfterItem(ProgPos& pc, std::string item, const StatementStart* pl
         base.words.Generation() == plainWord->generation)
       possessiveRead_ = PossessiveRead{pc.text.get(), plainWord->offset, pos, plainWord->generation,
                                        runCache.lineMarks};
+    // Pushed and read on the same way the next time this position is read
+    // in this generation (an entry assignment read next plans over it).
+    if (plainWord && base.words.Generation() == plainWord->generation && runCache.enabled)
+      runCache.PlanPush(pc.text, plainWord->offset, plainWord->generation, TStatementPlan::kPushThenRead, pos, item);
     base.args.Push(std::move(item));
     ExecuteStatement(pc);
     return;
@@ -894,15 +908,18 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   if (!plan || (plan->kind != TStatementPlan::kPush && plan->kind != TStatementPlan::kPushThenRead &&
                 plan->kind != TStatementPlan::kPushBracket))
     return;
-  // The pushes that made the texts, in written order: a bracketed one is
-  // worked out on every run. Its text stands where it was pushed only when
-  // matching took every text where it stood; its value is then the one
-  // thing that changes from run to run (it ends in a digit or a quote, so
-  // its particle is found the same way each time).
+  // The pushes that made the texts, in written order: a bracketed one (or
+  // a literal with embedded expressions) is worked out on every run. Its
+  // text stands where it was pushed only when matching took every text
+  // where it stood; its value is then the one thing that changes from run
+  // to run (it ends in a digit or a quote, so its particle is found the
+  // same way each time, and matching took off that particle whole).
   std::vector<TCommandPlan::Bracket> brackets;
   std::vector<std::string> pushed;
   {
-    const size_t count = base.args.Items().size();
+    // Matching may have put それ for a missing first text: the pushes are
+    // the ones the statement's run of plans made.
+    const size_t count = static_cast<size_t>(pushRun_.pushes);
     size_t at = end.start;
     for (size_t i = 0; i < count; ++i) {
       const TStatementPlan* push = runCache.FindStatement(base.pc.text, at, plan->generation);
@@ -916,6 +933,7 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
         b.innerAt = push->innerAt;
         b.parenEnd = push->parenEnd;
         b.end = push->end;
+        b.literal = push->literal;
         brackets.push_back(std::move(b));
         pushed.emplace_back();
       } else if (push->kind == TStatementPlan::kPush || push->kind == TStatementPlan::kPushThenRead) {
@@ -925,9 +943,23 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
       }
       at = push->end;
     }
-    if (!brackets.empty() && (node->kind != kWordLabel || !matchedInOrder_ || !matchedEitherWay_ ||
-                              base.omittedArgument || base.bareArguments))
-      return;
+    if (!brackets.empty()) {
+      if (!matchedInOrder_ || base.bareArguments) return;
+      if (node->kind == kWordLabel ? base.omittedArgument || !matchedEitherWay_ : node->kind != kWordCommand) return;
+      const std::vector<std::string>& items = PatternItemsOf(*node);
+      if (items.size() != base.args.Items().size()) return;
+      for (TCommandPlan::Bracket& b : brackets) {
+        // Where its text went: texts joined before it moved it down; one
+        // joined with it is not its value alone.
+        size_t place = b.index;
+        for (const size_t k : joinedAt_) {
+          if (place == k || place == k + 1) return;
+          if (place > k) --place;
+        }
+        b.text = place + (base.omittedArgument ? 1 : 0);
+        if (items[b.text].size() != b.particle.size()) return;
+      }
+    }
     if (brackets.empty()) pushed.clear();
   }
   // A plan no handler runs any more is filled again where it is.
@@ -950,7 +982,10 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.line = end.line;
   made.after = TLineEndsAfter();
   made.direct = TCommandPlan::kByHandler;
-  if (made.omitted || node->kind != kWordCommand) return;
+  // A worked-out text may be another on the next run: nothing is kept
+  // for it but its pre-read form.
+  for (const TCommandPlan::Bracket& b : made.brackets) made.hints[b.text].varies = true;
+  if (made.omitted || node->kind != kWordCommand || !made.brackets.empty()) return;
   if (node->id == kLocalVariablesId && made.texts.size() == 1) {
     // One plain name; a quoted list is read by the handler, and それ is
     // refused there.
@@ -1025,6 +1060,8 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   // which loads it or says it cannot run.
   const CommandHandler handler = handlers.Get(node.id);
   if (!handler) return false;
+  const bool workedOut = !made.brackets.empty();
+  if (workedOut && !PushWorkedOutTexts(pc, made)) return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   // The run loop sees the step where reading the statement would have
@@ -1037,7 +1074,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     return true;
   }
   pc.offset = made.callAt;
-  base.args.PushCopies(made.texts);
+  if (!workedOut) base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
   // While its handler runs, the plan is busy (never filled again), and the
   // handler reads its texts with what the plan knows of them; a nested
@@ -1072,6 +1109,18 @@ bool IsCanonicalWholeText(std::string_view t) {
   return true;
 }
 }  // namespace
+
+// The texts of a planned command statement with bracketed items, those
+// worked out first (RunPlannedBrackets) and put in their places: false
+// when the plan stopped holding after one.
+bool TfrmPino::PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made) {
+  std::vector<std::string> values;
+  if (!RunPlannedBrackets(pc, made, values)) return false;
+  base.args.PushCopies(made.texts);
+  std::vector<std::string>& items = base.args.Items();  // the stack was empty
+  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text] = std::move(values[k]);
+  return true;
+}
 
 // A planned statement calling a user word in command form: its arguments
 // worked out from the matched texts (each through what its hint knows of
@@ -1124,7 +1173,7 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
       } else {
         size_t next = 0;
         for (size_t i = 0; i < count; ++i) {
-          if (next < made.brackets.size() && made.brackets[next].index == i) {
+          if (next < made.brackets.size() && made.brackets[next].text == i) {
             // A whole number written as the calculator writes it reads back
             // as itself: it is not read again (a text a new value each
             // call, which no kept reading would serve).
@@ -1136,7 +1185,7 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
               SetTag(lastTag, 'e');
               values[i].SetWhole(value[0] == '-' ? -whole : whole);
             } else {
-              values[i].SetText(EvalArgText(value));
+              values[i].SetText(EvalWorkedOutText(value, made.hints[i]));
             }
           } else
             EvalHintedInto(made.texts[i], made.hints[i], values[i]);
@@ -1185,7 +1234,7 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
     const TCommandPlan::Bracket& b = made.brackets[k];
     pc.offset = b.parenEnd;
     try {
-      values.push_back(ValueAsArgText(EvalArgTextAt(b.inner, pc.text, b.innerAt), lastTag));
+      values.push_back(WorkOutItem(b.inner, pc.text, b.innerAt, b.literal));
     } catch (...) {
       // The failing step is the one that read the item.
       if (stepStart_ && stepStart_->offset == start && stepStart_->text.get() == text)
@@ -1210,6 +1259,12 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
   }
   pc.offset = start;
   return true;
+}
+
+std::string TfrmPino::WorkOutItem(const std::string& inner, const ProgText& text, size_t innerAt, bool literal) {
+  // A whole literal reads as the literal reader reads it.
+  std::string value = EvalArgTextAt(inner, text, innerAt);
+  return literal ? QuoteRawLiteral(value) : ValueAsArgText(value, lastTag);
 }
 
 // EvalHintedText into a word: a number worked out by the text's pre-read

@@ -536,6 +536,8 @@ class TfrmPino {
   [[noreturn]] void RethrowAsCommandError(const THashNode& node);
   // Rearranges the argument stack to the word's pattern; raises on mismatch.
   bool MatchArguments(const THashNode& node);
+  // The particles of the word's pattern items, in order.
+  const std::vector<std::string>& PatternItemsOf(const THashNode& node);
   static bool ParticleMatches(std::string_view tail, std::string_view particle);
   // The text ends in the particle or one that stands for it, on a character
   // boundary (an empty particle: always).
@@ -547,6 +549,9 @@ class TfrmPino {
   bool matchedEitherWay_ = false;
   // … and it found every text in pattern order where it stood.
   bool matchedInOrder_ = false;
+  // … after joining each text at these places with the one after it, in
+  // turn (JoinSplitParticles).
+  std::vector<size_t> joinedAt_;
   // The word a command word or a label name finds (normalised lookup), as
   // THashPn::Find gives it; kept per generation (run_cache.h).
   PHashNode FindCommandWord(std::string_view name) {
@@ -592,9 +597,17 @@ class TfrmPino {
   void AfterItem(ProgPos& pc, std::string item, const StatementStart* plainWord);
   bool PushConstantItem(ProgPos& pc, std::string& item, const StatementStart& start, uint64_t marks);
   bool PushBracketItem(ProgPos& pc, std::string& item, const StatementStart& start, const std::string& inner,
-                       size_t innerAt, size_t parenEnd, const std::string& particle);
+                       size_t innerAt, size_t parenEnd, const std::string& particle, bool literal = false);
+  // The text a bracketed item (`inner` read at `innerAt`) or a literal with
+  // embedded expressions (`literal`: `inner` is the literal) pushes, without
+  // its particle, worked out as reading the item works it out.
+  std::string WorkOutItem(const std::string& inner, const ProgText& text, size_t innerAt, bool literal);
+  // A handler's argument text that was such an item, worked out as
+  // EvalArgText works it out, with what its hint keeps.
+  std::string EvalWorkedOutText(std::string_view text, TArgHint& hint);
   bool RunBracketPush(ProgPos& pc, TStatementPlan& plan);
   bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values);
+  [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be

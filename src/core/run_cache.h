@@ -242,6 +242,12 @@ struct TArgHint {
   TLocalSlot nodeSlot;
   TExprPlan expr;
   uint64_t exprGeneration = kNoGeneration;
+  // The text is an item worked out on every run (a bracket's value, a
+  // literal's with its embedded expressions): it may differ from run to
+  // run, so nothing found for it is kept but its pre-read form, made again
+  // when the text is not `exprText`.
+  bool varies = false;
+  std::string exprText;
 };
 
 // "AのBは、value" as read: the owner's name (A), the key's text (B) and the
@@ -293,15 +299,18 @@ struct TCommandPlan {
   // 引数得る of a written number (`index`) into the word its first text
   // names (found through that text's hint). The texts are not pushed and
   // popped, nor read again.
-  // The texts that came from bracketed items (a user word's call only):
-  // each is worked out again on every run, in written order before the
-  // call's arguments are, as reading the items would. `pushed` holds every
-  // item as it was pushed (a bracket's is empty), for reading on from a
-  // bracket after which the plan no longer holds.
+  // The texts that came from bracketed items or from literals with
+  // embedded expressions: each is worked out again on every run, in
+  // written order before the handler or the call reads any text, as
+  // reading the items would. `pushed` holds every item as it was pushed (a
+  // bracket's is empty), for reading on from a bracket after which the
+  // plan no longer holds.
   struct Bracket {
-    size_t index = 0;  // its text's place in `texts`
-    std::string inner, particle;
+    size_t index = 0;  // its item's place among the items pushed
+    size_t text = 0;   // its text's place in `texts`
+    std::string inner, particle;  // a literal's `inner` is the literal as written
     size_t itemStart = 0, innerAt = 0, parenEnd = 0, end = 0;
+    bool literal = false;
   };
   std::vector<Bracket> brackets;
   std::vector<std::string> pushed;
@@ -337,7 +346,9 @@ struct TStatementPlan {
   // read; `end` is where its block starts.
   // kPushBracket: a bracketed item "(inner)particle" that is only pushed:
   // its inner text (`target`), worked out on every pass, its particle
-  // (`valueText`), and where its inside and its closing bracket were.
+  // (`valueText`), and where its inside and its closing bracket were; or,
+  // with `literal`, a literal with embedded expressions, as written, and
+  // where it begins and ends.
   enum Kind : uint8_t { kAssign, kPush, kPushThenRead, kIf, kLineEnd, kAssignEntry, kCase, kPushBracket };
   std::weak_ptr<const std::string> text;  // identity of the program text
   size_t offset = 0;                      // where the reading began
@@ -376,6 +387,7 @@ struct TStatementPlan {
   size_t innerAt = 0;
   size_t parenEnd = 0;
   bool readOn = false;
+  bool literal = false;
   // kLineEnd: no planned line end followed it, the last time one was
   // looked for there (only saves looking for one again).
   bool noLineEndAfter = false;
