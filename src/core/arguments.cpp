@@ -363,9 +363,10 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
     sore->SetValue(std::move(value));
-    sore->typeTag = std::string(tag);
+    // Mostly the tag it had already: compared before it is written.
+    if (sore->typeTag != tag) sore->typeTag.assign(tag);
   }
-  lastTag = std::string(tag);
+  if (lastTag != tag) lastTag.assign(tag);
 }
 
 void TfrmPino::ValueTypeTag(std::string_view value) {

@@ -65,9 +65,9 @@ void SetNumber(TfrmPino& frm, long long value) {
   if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
     sore->table.reset();
     sore->SetWhole(value);
-    sore->typeTag = "e";
+    if (sore->typeTag != "e") sore->typeTag = "e";
   }
-  frm.lastTag = "e";
+  if (frm.lastTag != "e") frm.lastTag = "e";
 }
 
 void SetValueOnly(TfrmPino& frm, std::string value) {
