@@ -12,6 +12,7 @@
 #include "core/out_of_memory.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
+#include "core/type_tag.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -364,9 +365,9 @@ void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
     sore->SetValue(std::move(value));
     // Mostly the tag it had already: compared before it is written.
-    if (sore->typeTag != tag) sore->typeTag.assign(tag);
+    SetTypeTag(sore->typeTag, tag);
   }
-  if (lastTag != tag) lastTag.assign(tag);
+  SetTypeTag(lastTag, tag);
 }
 
 void TfrmPino::ValueTypeTag(std::string_view value) {

@@ -95,6 +95,12 @@ TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path),
     inode_ = st.st_ino;
   }
   std::lock_guard<std::mutex> guard(open.lock);
+  for (TTextFileStream* s : open.streams) {
+    if (s->SameFileAs(*this)) {
+      ++s->sameFileOthers_;
+      ++sameFileOthers_;
+    }
+  }
   open.streams.push_back(this);
 }
 
@@ -108,6 +114,9 @@ TTextFileStream::~TTextFileStream() {
     TOpenStreams& open = OpenStreams();
     std::lock_guard<std::mutex> guard(open.lock);
     open.streams.erase(std::remove(open.streams.begin(), open.streams.end(), this), open.streams.end());
+    for (TTextFileStream* s : open.streams) {
+      if (s->SameFileAs(*this)) --s->sameFileOthers_;
+    }
   }
   if (fd_ >= 0) ::close(fd_);
 }
@@ -154,10 +163,16 @@ void TTextFileStream::FlushAll() {
 }
 
 void TTextFileStream::FlushSameFile() {
+  // Alone on its file (the usual case, asked on every line read): only its
+  // own bytes, without the list's lock.
+  if (sameFileOthers_.load(std::memory_order_relaxed) == 0) {
+    if (!pending_.empty()) Flush();
+    return;
+  }
   TOpenStreams& open = OpenStreams();
   std::lock_guard<std::mutex> guard(open.lock);
   for (TTextFileStream* s : open.streams) {
-    if (s != this && (s->owner_ != owner_ || s->device_ != device_ || s->inode_ != inode_)) continue;
+    if (s != this && !s->SameFileAs(*this)) continue;
     if (s->pending_.empty()) continue;
     if (s != this) knownSize_ = -1;  // another handle made the file longer
     s->Flush();

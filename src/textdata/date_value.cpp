@@ -124,6 +124,16 @@ int CurrentLocalYear() {
 bool TryReadDateTime(std::string_view text, TDateTime& out) {
   std::string_view s = Trim(text);
   if (s.empty()) return false;
+  // The form the runtime writes itself, yyyy/MM/dd, in one step.
+  if (s.size() == 10 && s[4] == '/' && s[7] == '/') {
+    auto digit = [&](size_t i) { return static_cast<unsigned char>(s[i]) - unsigned{'0'}; };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+    if ((y0 <= 9) & (y1 <= 9) & (y2 <= 9) & (y3 <= 9) & (m0 <= 9) & (m1 <= 9) & (d0 <= 9) & (d1 <= 9)) {
+      return TryEncodeDate(static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3), static_cast<int>(m0 * 10 + m1),
+                           static_cast<int>(d0 * 10 + d1), out);
+    }
+  }
   size_t pos = 0;
   TDateTime date = 0;
   if (!ReadDate(s, pos, date)) return ReadTime(s, 0, out);

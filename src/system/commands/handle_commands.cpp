@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/services.h"
+#include "core/type_tag.h"
 #include "system/commands/commands.h"
 #include "system/text_file_stream.h"
 #include "textdata/paths.h"
@@ -171,9 +172,9 @@ void CmdHandleEof(TfrmPino& frm) {
   if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
     sore->table.reset();
     sore->SetWhole(atEnd ? 1 : 0);
-    if (sore->typeTag != "e") sore->typeTag = "e";
+    SetTypeTag(sore->typeTag, "e");
   }
-  if (frm.lastTag != "e") frm.lastTag = "e";
+  SetTypeTag(frm.lastTag, "e");
 }
 
 void SeekRaw(TfrmPino& frm, int origin) {
@@ -246,7 +247,7 @@ void CmdHandleReadLine(TfrmPino& frm) {
   Io(frm, [&] { stream.ReadLineInto(line); });
   target->table.reset();
   target->EditText().swap(line);
-  if (target->typeTag != "s") target->typeTag = "s";
+  SetTypeTag(target->typeTag, "s");
   if (line.capacity() > TTextFileStream::kBufferSize) std::string().swap(line);
 }
 
