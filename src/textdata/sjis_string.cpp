@@ -557,7 +557,7 @@ double StrToNumber(std::string_view text) {
 long long StrToIntDef(std::string_view text, long long def) { return ParseIntDef(text, def); }
 
 bool CannotStartNumber(std::string_view text) {
-  if (text.empty()) return false;
+  if (text.empty()) return true;
   unsigned c = Byte(text, 0);
   if (CharLen(text, 0) == 2) {
     const unsigned half = tables::Lookup(tables::kHankakuOfDbcs, static_cast<uint16_t>(c * 256u + Byte(text, 1)));
