@@ -364,7 +364,6 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
     sore->SetValue(std::move(value));
-    // Mostly the tag it had already: compared before it is written.
     SetTypeTag(sore->typeTag, tag);
   }
   SetTypeTag(lastTag, tag);
