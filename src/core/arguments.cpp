@@ -12,6 +12,7 @@
 #include "core/out_of_memory.h"
 #include "core/pino.h"
 #include "core/source_conv.h"
+#include "core/type_tag.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
@@ -394,9 +395,9 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
     sore->SetValue(std::move(value));
-    sore->typeTag = std::string(tag);
+    SetTypeTag(sore->typeTag, tag);
   }
-  lastTag = std::string(tag);
+  SetTypeTag(lastTag, tag);
 }
 
 void TfrmPino::ValueTypeTag(std::string_view value) {

@@ -517,6 +517,7 @@ std::string_view TrimmedNumberText(std::string_view t) {
 double TfrmPino::TextToNumber(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
+  if (CannotStartNumber(t)) return 0;
   return StrToNumber(NumberTextToRead(t));
 }
 
@@ -524,6 +525,7 @@ long double TfrmPino::TextToExtended(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
   if (long double v; TryPlainDecimal(t, v)) return v;
+  if (CannotStartNumber(t)) return 0;
   // The calculator reads the number of every operand ahead, texts included;
   // a text that is no number (".") must stay usable as a text, so it reads
   // as NaN, which fails only arithmetic that really uses it.

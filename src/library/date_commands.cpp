@@ -55,18 +55,21 @@ std::string TimeText(long long seconds) {
 }
 
 std::string DateText(long long year, unsigned month, unsigned day) {
-  if (year < 0) {
+  if (year < 0 || year > 9999 || month > 99 || day > 99) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04lld/%02u/%02u", year, month, day);
     return buf;
   }
-  std::string out;
-  AppendPadded(out, static_cast<unsigned long long>(year), 4);
-  out += '/';
-  AppendPadded(out, month, 2);
-  out += '/';
-  AppendPadded(out, day, 2);
-  return out;
+  // The usual case in one piece: a date walked day by day is written on
+  // every step.
+  const unsigned y = static_cast<unsigned>(year);
+  const char text[10] = {static_cast<char>('0' + y / 1000),      static_cast<char>('0' + y / 100 % 10),
+                         static_cast<char>('0' + y / 10 % 10),   static_cast<char>('0' + y % 10),
+                         '/',
+                         static_cast<char>('0' + month / 10),    static_cast<char>('0' + month % 10),
+                         '/',
+                         static_cast<char>('0' + day / 10),      static_cast<char>('0' + day % 10)};
+  return std::string(text, sizeof text);
 }
 
 std::tm LocalNow() {
@@ -129,7 +132,8 @@ void CmdToJapaneseEra(TfrmPino& frm) {
 // 時間加算 / 日付加算: a failure of reading or adding is one error line.
 template <class Add>
 double AddToDate(TfrmPino& frm, Add add) {
-  const std::string offset(TrimBlanks(frm.GetArgStr()));
+  const std::string offsetArg = frm.GetArgStr();
+  const std::string_view offset = TrimBlanks(offsetArg);
   const std::string dateText = frm.GetArgStr();
   try {
     double linear = 0;

@@ -1,6 +1,7 @@
 // The string commands of the script, in groups by file
 // (string_<group>_commands.cpp), and the helpers they share.
 #include "library/string_commands.h"
+#include "core/type_tag.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -65,9 +66,9 @@ void SetNumber(TfrmPino& frm, long long value) {
   if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
     sore->table.reset();
     sore->SetWhole(value);
-    sore->typeTag = "e";
+    SetTypeTag(sore->typeTag, "e");
   }
-  frm.lastTag = "e";
+  SetTypeTag(frm.lastTag, "e");
 }
 
 void SetValueOnly(TfrmPino& frm, std::string value) {

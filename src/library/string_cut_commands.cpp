@@ -29,11 +29,8 @@ void CmdSplit(TfrmPino& frm) {
   const std::string text = frm.GetArgStr();
   std::string out;
   out.reserve(text.size() + text.size() / 8 + 2);
-  TCsvCells row;
   auto addItem = [&](std::string_view item) {
-    row.Clear();
-    row.Add(item);
-    out += row.GetRowText();
+    AppendCsvCellText(out, item);
     out += "\r\n";
   };
   if (delimiter.empty()) {

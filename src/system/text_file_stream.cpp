@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -48,6 +49,28 @@ constexpr std::array<bool, 256> kEndsRun = [] {
   return ends;
 }();
 
+// The first byte at or after `from` that ends a run, or `limit`. Eight bytes
+// at a time while they are all printable ASCII (0x20-0x7F), which never end
+// a run: a line of a text file is mostly such bytes.
+size_t RunEnd(const unsigned char* buffer, size_t from, size_t limit) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
+  size_t i = from;
+  for (;;) {
+    while (i + 8 <= limit) {
+      uint64_t w;
+      std::memcpy(&w, buffer + i, 8);
+      // A byte from 0x80 up, or one below 0x20 (the test may also mark a
+      // byte after such a one; the byte loop below sorts that out).
+      if (((w | ((w - kSpaces) & ~w)) & kHigh) != 0) break;
+      i += 8;
+    }
+    const size_t stop = std::min(i + 8, limit);
+    while (i < stop && !kEndsRun[buffer[i]]) ++i;
+    if (i < stop || i >= limit) return i;
+  }
+}
+
 }  // namespace
 
 TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path), owner_(std::this_thread::get_id()) {
@@ -72,6 +95,12 @@ TTextFileStream::TTextFileStream(std::string_view path, int mode) : path_(path),
     inode_ = st.st_ino;
   }
   std::lock_guard<std::mutex> guard(open.lock);
+  for (TTextFileStream* s : open.streams) {
+    if (s->SameFileAs(*this)) {
+      ++s->sameFileOthers_;
+      ++sameFileOthers_;
+    }
+  }
   open.streams.push_back(this);
 }
 
@@ -85,6 +114,9 @@ TTextFileStream::~TTextFileStream() {
     TOpenStreams& open = OpenStreams();
     std::lock_guard<std::mutex> guard(open.lock);
     open.streams.erase(std::remove(open.streams.begin(), open.streams.end(), this), open.streams.end());
+    for (TTextFileStream* s : open.streams) {
+      if (s->SameFileAs(*this)) --s->sameFileOthers_;
+    }
   }
   if (fd_ >= 0) ::close(fd_);
 }
@@ -131,10 +163,16 @@ void TTextFileStream::FlushAll() {
 }
 
 void TTextFileStream::FlushSameFile() {
+  // Alone on its file (the usual case, asked on every line read): only its
+  // own bytes, without the list's lock.
+  if (sameFileOthers_.load(std::memory_order_relaxed) == 0) {
+    if (!pending_.empty()) Flush();
+    return;
+  }
   TOpenStreams& open = OpenStreams();
   std::lock_guard<std::mutex> guard(open.lock);
   for (TTextFileStream* s : open.streams) {
-    if (s != this && (s->owner_ != owner_ || s->device_ != device_ || s->inode_ != inode_)) continue;
+    if (s != this && !s->SameFileAs(*this)) continue;
     if (s->pending_.empty()) continue;
     if (s != this) knownSize_ = -1;  // another handle made the file longer
     s->Flush();
@@ -174,8 +212,7 @@ void TTextFileStream::ReadLineInto(std::string& line) {
   bool more = current_ < limit_ || Fill();
   while (more) {
     // The bytes up to the next line end or lead byte go in one step.
-    size_t run = current_;
-    while (run < limit_ && !kEndsRun[buffer_[run]]) ++run;
+    const size_t run = RunEnd(buffer_, current_, limit_);
     line.append(reinterpret_cast<const char*>(buffer_) + current_, run - current_);
     current_ = run;
     if (current_ >= limit_) {

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ class TTextFileStream {
   void DropBuffer();
   // Flushes every stream of this thread open on the same file as this one.
   void FlushSameFile();
+  // Another stream of the same thread on the same file.
+  bool SameFileAs(const TTextFileStream& other) const {
+    return owner_ == other.owner_ && device_ == other.device_ && inode_ == other.inode_;
+  }
   [[noreturn]] void Fail() const;
 
   int fd_ = -1;
@@ -95,6 +100,9 @@ class TTextFileStream {
   // "not at the end yet": at or past it the size is asked again, so a file
   // that grows is still read to its new end.
   int64_t knownSize_ = -1;
+  // The other open streams for which SameFileAs holds (kept by the list's
+  // lock as streams open and close; read without it).
+  std::atomic<int> sameFileOthers_{0};
 };
 
 }  // namespace pino

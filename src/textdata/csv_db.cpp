@@ -326,6 +326,8 @@ uint64_t MemoryLimit() {
 
 }  // namespace
 
+void AppendCsvCellText(std::string& out, std::string_view cell) { AppendCsvCell(out, cell); }
+
 void CheckIndexFits(int64_t index, uint64_t entries, size_t entryBytes) {
   if (entryBytes == 0 || entries <= MemoryLimit() / entryBytes) return;
   throw ETextError("インデックスが大きすぎて、メモリに収まりません (" + std::to_string(index) + ")");

@@ -31,6 +31,9 @@ namespace pino {
 // a table, a row or a list fails at once instead of trying to allocate.
 void CheckIndexFits(int64_t index, uint64_t entries, size_t entryBytes);
 
+// Appends one cell as a row of one cell is written (quoted where needed).
+void AppendCsvCellText(std::string& out, std::string_view cell);
+
 // One row: cells in column order.
 class TCsvCells {
  public:

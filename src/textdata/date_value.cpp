@@ -25,7 +25,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Reads 1 … maxDigits ASCII digits at pos.
-bool ReadDigits(std::string_view s, size_t& pos, int maxDigits, int& value, int& digits) {
+inline bool ReadDigits(std::string_view s, size_t& pos, int maxDigits, int& value, int& digits) {
   value = 0;
   digits = 0;
   while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
@@ -37,16 +37,22 @@ bool ReadDigits(std::string_view s, size_t& pos, int maxDigits, int& value, int&
   return digits > 0;
 }
 
-bool ReadLiteral(std::string_view s, size_t& pos, std::string_view lit) {
-  if (s.substr(pos, lit.size()) != lit) return false;
+inline bool ReadLiteral(std::string_view s, size_t& pos, std::string_view lit) {
+  if (s.size() - pos < lit.size() || s.compare(pos, lit.size(), lit) != 0) return false;
   pos += lit.size();
+  return true;
+}
+
+inline bool ReadChar(std::string_view s, size_t& pos, char c) {
+  if (pos >= s.size() || s[pos] != c) return false;
+  ++pos;
   return true;
 }
 
 // "h:m" or "h:m:s" to the end of the text.
 bool ReadTime(std::string_view s, size_t pos, TDateTime& out) {
   int h, m, sec = 0, digits;
-  if (!ReadDigits(s, pos, 2, h, digits) || !ReadLiteral(s, pos, ":") || !ReadDigits(s, pos, 2, m, digits)) {
+  if (!ReadDigits(s, pos, 2, h, digits) || !ReadChar(s, pos, ':') || !ReadDigits(s, pos, 2, m, digits)) {
     return false;
   }
   if (pos < s.size() && s[pos] == ':') {
@@ -60,9 +66,9 @@ bool ReadDate(std::string_view s, size_t& pos, TDateTime& out) {
   int y, m, d, yearDigits, digits;
   if (!ReadDigits(s, pos, 4, y, yearDigits)) return false;
   bool kanji = false;
-  std::string_view sep;
+  char sep = 0;
   if (pos < s.size() && (s[pos] == '/' || s[pos] == '-')) {
-    sep = s.substr(pos, 1);
+    sep = s[pos];
     ++pos;
   } else if (ReadLiteral(s, pos, "年")) {
     kanji = true;
@@ -70,7 +76,7 @@ bool ReadDate(std::string_view s, size_t& pos, TDateTime& out) {
     return false;
   }
   if (!ReadDigits(s, pos, 2, m, digits)) return false;
-  if (kanji ? !ReadLiteral(s, pos, "月") : !ReadLiteral(s, pos, sep)) return false;
+  if (kanji ? !ReadLiteral(s, pos, "月") : !ReadChar(s, pos, sep)) return false;
   if (!ReadDigits(s, pos, 2, d, digits)) return false;
   if (kanji && !ReadLiteral(s, pos, "日")) return false;
   if (yearDigits <= 2) y = ExpandTwoDigitYear(y, CurrentLocalYear());
@@ -102,15 +108,32 @@ int ExpandTwoDigitYear(int yy, int currentYear) {
 }
 
 int CurrentLocalYear() {
-  std::time_t now = std::time(nullptr);
+  // Asked for every two-digit year a date walk reads: the local time is
+  // worked out again only when the clock has moved on.
+  thread_local std::time_t lastNow = -1;
+  thread_local int lastYear = 0;
+  const std::time_t now = std::time(nullptr);
+  if (now == lastNow) return lastYear;
   std::tm local{};
   localtime_r(&now, &local);
-  return local.tm_year + 1900;
+  lastNow = now;
+  lastYear = local.tm_year + 1900;
+  return lastYear;
 }
 
 bool TryReadDateTime(std::string_view text, TDateTime& out) {
   std::string_view s = Trim(text);
   if (s.empty()) return false;
+  // The form the runtime writes itself, yyyy/MM/dd, in one step.
+  if (s.size() == 10 && s[4] == '/' && s[7] == '/') {
+    auto digit = [&](size_t i) { return static_cast<unsigned char>(s[i]) - unsigned{'0'}; };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+    if ((y0 <= 9) & (y1 <= 9) & (y2 <= 9) & (y3 <= 9) & (m0 <= 9) & (m1 <= 9) & (d0 <= 9) & (d1 <= 9)) {
+      return TryEncodeDate(static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3), static_cast<int>(m0 * 10 + m1),
+                           static_cast<int>(d0 * 10 + d1), out);
+    }
+  }
   size_t pos = 0;
   TDateTime date = 0;
   if (!ReadDate(s, pos, date)) return ReadTime(s, 0, out);

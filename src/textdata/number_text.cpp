@@ -206,6 +206,7 @@ long double StrToExtended(std::string_view text) {
   std::string_view t = trim(text);
   if (t.empty()) return 0;
   if (double v; TryPlainInteger(t, v)) return v;
+  if (CannotStartNumber(t)) return 0;
   if (t.size() > 254) t = t.substr(0, 254);
   std::string s = ToHankaku(t);
   s.erase(std::remove(s.begin(), s.end(), ','), s.end());

@@ -39,10 +39,16 @@ inline bool MatchesAt(std::string_view text, size_t pos, std::string_view sub) {
 // Byte offset of the first occurrence of sub at a character boundary at or
 // after `from` (itself a boundary), or npos.
 size_t FindFrom(std::string_view text, std::string_view sub, size_t from) {
-  if (sub.empty()) return std::string_view::npos;
-  const char first = sub[0];
-  for (size_t i = from; i + sub.size() <= text.size(); i += CharLen(text, i)) {
-    if (text[i] == first && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0) return i;
+  if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
+  const unsigned char first = static_cast<unsigned char>(sub[0]);
+  const size_t lastStart = text.size() - sub.size();
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  // A lead byte in the last place steps past lastStart either way, so the
+  // step needs no test of the text's end.
+  for (size_t i = from; i <= lastStart; i += IsLeadByte(data[i]) ? 2 : 1) {
+    if (data[i] == first && (sub.size() == 1 || std::memcmp(data + i + 1, sub.data() + 1, sub.size() - 1) == 0)) {
+      return i;
+    }
   }
   return std::string_view::npos;
 }
@@ -54,25 +60,27 @@ inline void AppendCode(std::string& out, unsigned code) {
 
 // Maps every double-byte character through `table`; single bytes go through
 // `single`. Characters without a mapping are copied as they are.
+// Every mapping keeps the length (a double-byte code to a double-byte code,
+// a byte to a byte), so a copy of the text is changed in place.
 template <typename SingleMap>
 std::string MapText(std::string_view text, std::span<const tables::CodeMap> table, SingleMap single) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  std::string out(text);
+  const size_t n = out.size();
+  for (size_t i = 0; i < n;) {
     if (CharLen(text, i) == 2) {
-      unsigned code = Byte(text, i) * 256u + Byte(text, i + 1);
-      unsigned to = tables::Lookup(table, static_cast<uint16_t>(code));
-      AppendCode(out, to ? to : code);
+      const unsigned code = Byte(text, i) * 256u + Byte(text, i + 1);
+      if (const unsigned to = tables::Lookup(table, static_cast<uint16_t>(code))) {
+        out[i] = static_cast<char>(to >> 8);
+        out[i + 1] = static_cast<char>(to & 0xFF);
+      }
       i += 2;
     } else {
-      out += single(text[i]);
+      out[i] = single(text[i]);
       ++i;
     }
   }
   return out;
 }
-
-char SameByte(char c) { return c; }
 
 // The run-time library's integer reader: optional leading spaces, a sign,
 // then decimal digits or "$", "x" or "0x" and hexadecimal digits, and nothing
@@ -172,18 +180,21 @@ Offset ReadOffset(std::string_view text, char delimiter) {
     o.sign = rest[0] == '-' ? -1 : 1;
     rest.remove_prefix(1);
   }
-  const char delim[1] = {delimiter};
-  // Cut as GetToken cuts, without copying the text for every field.
+  // Cut as GetToken cuts, without copying the text for every field. A field
+  // of a few plain digits is read on the way; any other goes to ParseIntDef.
   for (long long& f : o.field) {
-    const size_t p = FindFrom(rest, std::string_view(delim, 1), 0);
-    std::string_view token = rest;
-    if (p == std::string_view::npos) {
-      rest = {};
-    } else {
-      token = rest.substr(0, p);
-      rest.remove_prefix(p + 1);
+    size_t p = 0;
+    bool plain = true;
+    long long v = 0;
+    while (p < rest.size() && rest[p] != delimiter) {
+      const unsigned d = Byte(rest, p) - unsigned{'0'};
+      if (d > 9 || p >= 9) plain = false;
+      else v = v * 10 + d;
+      p += CharLen(rest, p);
     }
-    f = ParseIntDef(token, 0);
+    const std::string_view token = rest.substr(0, p);
+    rest.remove_prefix(p < rest.size() ? p + 1 : p);
+    f = plain ? v : ParseIntDef(token, 0);
     if (f < 0 || f > 65535) RangeError();
   }
   return o;
@@ -308,9 +319,16 @@ std::string_view CutElement(std::string_view t, size_t& from, std::string_view u
 // ---- characters -------------------------------------------------------------
 
 int JLength(std::string_view text) {
-  int n = 0;
-  for (size_t i = 0; i < text.size(); i += CharLen(text, i)) ++n;
-  return n;
+  // Every byte is a character but the trail bytes: those are counted off.
+  int trails = 0;
+  const size_t last = text.empty() ? 0 : text.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    if (IsLeadByte(Byte(text, i))) {
+      ++trails;
+      ++i;
+    }
+  }
+  return static_cast<int>(text.size()) - trails;
 }
 
 std::string JCopy(std::string_view text, int index, int count) {
@@ -505,6 +523,7 @@ double StrToNumber(std::string_view text) {
   if (t.empty()) return 0;
   // Most numbers are plain integers the runtime wrote itself.
   if (double v; TryPlainInteger(t, v)) return v;
+  if (CannotStartNumber(t)) return 0;
   if (t.size() > 254) t = t.substr(0, 254);
   std::string s = ToHankaku(t);
   s.erase(std::remove(s.begin(), s.end(), ','), s.end());
@@ -536,6 +555,19 @@ double StrToNumber(std::string_view text) {
 }
 
 long long StrToIntDef(std::string_view text, long long def) { return ParseIntDef(text, def); }
+
+bool CannotStartNumber(std::string_view text) {
+  if (text.empty()) return true;
+  unsigned c = Byte(text, 0);
+  if (CharLen(text, 0) == 2) {
+    const unsigned half = tables::Lookup(tables::kHankakuOfDbcs, static_cast<uint16_t>(c * 256u + Byte(text, 1)));
+    // Without a half-width form it stays a double-byte character.
+    if (!half) return true;
+    c = half >> 8;
+  }
+  // What the readers skip in front (blanks, commas) or may start with.
+  return !(c <= 0x20 || c == ',' || c == '+' || c == '-' || c == '.' || c == '$' || (c >= '0' && c <= '9'));
+}
 
 bool IsNumericText(std::string_view text) {
   if (text.empty() || !IsDigit(text[0])) return false;
@@ -591,33 +623,42 @@ std::string ToZenkaku(std::string_view text) {
 std::string ToHankaku(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  // Characters that stay as they are go over in runs.
+  size_t run = 0;
   for (size_t i = 0; i < text.size();) {
-    if (CharLen(text, i) == 2) {
-      const unsigned code = Byte(text, i) * 256u + Byte(text, i + 1);
-      if (unsigned half = tables::Lookup(tables::kHankakuOfDbcs, static_cast<uint16_t>(code))) {
-        out += static_cast<char>(half >> 8);
-        if (half & 0xFF) out += static_cast<char>(half & 0xFF);
-      } else {
-        out.append(text, i, 2);
-      }
-      i += 2;
-    } else {
-      out += text[i++];
+    if (CharLen(text, i) == 1) {
+      ++i;
+      continue;
     }
+    const unsigned code = Byte(text, i) * 256u + Byte(text, i + 1);
+    if (const unsigned half = tables::Lookup(tables::kHankakuOfDbcs, static_cast<uint16_t>(code))) {
+      out.append(text, run, i - run);
+      out += static_cast<char>(half >> 8);
+      if (half & 0xFF) out += static_cast<char>(half & 0xFF);
+      run = i + 2;
+    }
+    i += 2;
   }
+  out.append(text, run);
   return out;
 }
 
-std::string ToHiragana(std::string_view text) { return MapText(text, tables::kHiraganaOfKatakana, SameByte); }
+std::string ToHiragana(std::string_view text) {
+  return MapText(text, tables::kHiraganaOfKatakana, [](char c) { return c; });
+}
 
-std::string ToKatakana(std::string_view text) { return MapText(text, tables::kKatakanaOfHiragana, SameByte); }
+std::string ToKatakana(std::string_view text) {
+  return MapText(text, tables::kKatakanaOfHiragana, [](char c) { return c; });
+}
 
 std::string JLowerCase(std::string_view text) {
   return MapText(text, tables::kLowerOfDbcs,
                  [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
 }
 
-std::string JUpperCase(std::string_view text) { return MapText(text, tables::kUpperOfDbcs, AsciiUpper); }
+std::string JUpperCase(std::string_view text) {
+  return MapText(text, tables::kUpperOfDbcs, [](char c) { return AsciiUpper(c); });
+}
 
 // Full-width letters, digits and the usual symbols become half width, while
 // half-width katakana and punctuation become full width, one character at a

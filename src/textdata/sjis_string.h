@@ -73,6 +73,12 @@ std::string ReadParenGroup(std::string_view text, size_t& pos);
 // Numbers. StrToNumber is lenient (0 for text that is not a number) and
 // raises ETextError only for a lone ".".
 double StrToNumber(std::string_view text);
+// True when the lenient readers (StrToNumber, StrToExtended) give 0 for the
+// text, blanks at both ends already trimmed, because it is empty or its first
+// character, as they make it half width, cannot begin a number or be skipped
+// before one: a text such as a weekday name is then no number without being
+// converted.
+bool CannotStartNumber(std::string_view text);
 // True for a text made only of an optional sign and up to 18 ASCII digits;
 // `out` is its value (what StrToNumber gives for it, without the work).
 // Inline: it is on the path of every number an expression reads.

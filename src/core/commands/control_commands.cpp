@@ -2,6 +2,7 @@
 // Waiting and the script timer are in wait_commands.cpp.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -23,6 +24,15 @@ namespace {
 // adds no empty item).
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
+  // Room for a line per LF (one more for a last line without one): a walk
+  // over a long text's lines does not move its items again and again.
+  if (text.empty()) return lines;
+  size_t breaks = 1;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p) {
+    ++breaks;
+  }
+  lines.reserve(breaks);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {

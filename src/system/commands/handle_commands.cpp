@@ -10,9 +10,11 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/services.h"
+#include "core/type_tag.h"
 #include "system/commands/commands.h"
 #include "system/text_file_stream.h"
 #include "textdata/paths.h"
+#include "textdata/sjis_string.h"
 
 namespace pino {
 
@@ -75,9 +77,15 @@ THandleList& Handles(TPinoBase& base) {
   return *list;
 }
 
-std::string Unquoted(std::string name) {
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
-  return name;
+// A name written in backquotes, without them. The closing backquote must be
+// a character of its own: a double-byte character (チ, 形) may end in the
+// same byte.
+std::string_view Unquoted(std::string_view name) {
+  if (name.size() < 2 || name.front() != '`' || name.back() != '`') return name;
+  size_t i = 1;
+  while (i + 1 < name.size()) i += CharLen(name, i);
+  if (i != name.size() - 1) return name;
+  return name.substr(1, name.size() - 2);
 }
 
 // The stream of a handle word, or EPino "変数"NAME"が見つかりません。".
@@ -121,7 +129,8 @@ void OpenHandle(TfrmPino& frm, const std::string& handleName, const std::string&
 // ハンドルを開く
 void CmdOpenHandle(TfrmPino& frm) {
   const std::string file = frm.GetArgStr();
-  const std::string handle = Unquoted(frm.PopArgText());
+  const std::string raw = frm.PopArgText();
+  const std::string handle(Unquoted(raw));
   OpenHandle(frm, handle, file, 2, true);
 }
 
@@ -134,7 +143,10 @@ void CmdOpenHandleMode(TfrmPino& frm) {
 }
 
 // The handle word named by raw argument text; null when there is none.
-PHashNode RawHandle(TfrmPino& frm) { return frm.base.words.Find(Unquoted(frm.PopArgText()), false); }
+PHashNode RawHandle(TfrmPino& frm) {
+  const std::string raw = frm.PopArgText();
+  return frm.base.words.Find(Unquoted(raw), false);
+}
 
 // ハンドルを閉じる
 void CmdCloseHandle(TfrmPino& frm) {
@@ -160,9 +172,9 @@ void CmdHandleEof(TfrmPino& frm) {
   if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
     sore->table.reset();
     sore->SetWhole(atEnd ? 1 : 0);
-    sore->typeTag = "e";
+    SetTypeTag(sore->typeTag, "e");
   }
-  frm.lastTag = "e";
+  SetTypeTag(frm.lastTag, "e");
 }
 
 void SeekRaw(TfrmPino& frm, int origin) {
@@ -205,42 +217,46 @@ void CmdHandleReadBinary(TfrmPino& frm) {
 }
 
 // The stream of a line command's handle, or "ファイル"ハンドル:NAME"が、ありません。".
-TTextFileStream& LineHandle(TfrmPino& frm, const std::string& name) {
+TTextFileStream& LineHandle(TfrmPino& frm, std::string_view name) {
   PHashNode node = frm.base.words.Find(name, false);
   TTextFileStream* stream =
       node && node->Text() == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
-  if (!stream) throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"が、ありません。", "ハンドル:" + name));
+  if (!stream) {
+    throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"が、ありません。", std::string("ハンドル:").append(name)));
+  }
   return *stream;
 }
 
 // ハンドルを一行読む
 void CmdHandleReadLine(TfrmPino& frm) {
-  const std::string handle = Unquoted(frm.PopArgText());
-  const std::string targetName = Unquoted(frm.PopArgText());
-  TTextFileStream& stream = LineHandle(frm, handle);
+  const std::string handleArg = frm.PopArgText();
+  const std::string targetArg = frm.PopArgText();
+  const std::string_view targetName = Unquoted(targetArg);
+  TTextFileStream& stream = LineHandle(frm, Unquoted(handleArg));
   PHashNode target = frm.base.words.Find(targetName, false);
   if (!target) {
-    target = THashNode::CreateVariable(targetName, false, frm.base.runControl.Count(), "");
+    target = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
     frm.base.words.Add(target);
   } else if (target->reserved) {
     throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
   }
-  // Read into a text kept from line to line and copied into the word's own
-  // room: a loop over a file's lines makes no new text for each line.
+  // Read into a text kept from line to line, then traded with the word's own
+  // text: a loop over a file's lines makes no new text for each line, and a
+  // failed read leaves the word as it was.
   thread_local std::string line;
   Io(frm, [&] { stream.ReadLineInto(line); });
   target->table.reset();
-  target->SetText(std::string_view(line));
-  target->typeTag = "s";
+  target->EditText().swap(line);
+  SetTypeTag(target->typeTag, "s");
   if (line.capacity() > TTextFileStream::kBufferSize) std::string().swap(line);
 }
 
 // ハンドルへ一行書く
 void CmdHandleWriteLine(TfrmPino& frm) {
-  const std::string handle = Unquoted(frm.PopArgText());
+  const std::string handleArg = frm.PopArgText();
   const std::string text = frm.GetArgStr();
   if (syscmd::SecurityLevel(frm) == 2) return;
-  TTextFileStream& stream = LineHandle(frm, handle);
+  TTextFileStream& stream = LineHandle(frm, Unquoted(handleArg));
   Io(frm, [&] { stream.WriteLine(text); });
 }
 

@@ -135,6 +135,12 @@ TEST(TextFileStream, LineEndsAcrossTheReadAhead) {
       {a12287 + "\x95\x5C\nb", V{a12287 + "表", "b"}},
       {along + "\x95\x5C\r\n" + along, V{along + "表", along}},  // lines longer than the largest fill
       {std::string("a\0b\n", 4), V{"a", "b"}},
+      // Runs read eight bytes at a time: a tab, a lead byte or a line end at
+      // any place in the eight, and bytes from 0x80 up that lead nothing.
+      {"abcdefg\tHIJKLMNOPQ\r\nb", V{"abcdefg\tHIJKLMNOPQ", "b"}},
+      {"abcdefgh\r\nabcdefg\x95\x5Cxyz\n", V{"abcdefgh", "abcdefg表xyz"}},
+      {"\x80\xA0\xDF\x7F" "abcdefghij\x83\x5C\x83\x41" "0123456789abcdef\n", V{"\x80\xA0\xDF\x7F" "abcdefghijソア0123456789abcdef"}},
+      {"0123456789abcdef\n0123456\n", V{"0123456789abcdef", "0123456"}},
       {"", V{}},
   };
   for (const Case& c : cases) {

@@ -33,6 +33,12 @@ TEST(DateValue, ReadsDatesAndTimes) {
       {"2004/01/01 12", false, 0},
       {"2004年1月1", false, 0},
       {"12345/1/1", false, 0},
+      {"2004-1/1", false, 0},     // one separator throughout
+      {"2004年1/1日", false, 0},
+      {"2004/01/", false, 0},
+      {"2004/1/1 12:30:", false, 0},
+      {"２００４/1/1", false, 0},  // digits in full width are no date
+      {"2004/1/1 1:2:3", true, 37987 + (3600 + 120 + 3) / 86400.0},
       {"abc", false, 0},
       {"", false, 0},
   };

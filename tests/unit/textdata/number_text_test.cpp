@@ -62,6 +62,12 @@ TEST(NumberText, ExtendedFormatsAndReads) {
   EXPECT_EQ(pino::StrToExtended("$FF"), 255.0L);
   EXPECT_EQ(pino::StrToExtended("abc"), 0.0L);
   EXPECT_EQ(pino::StrToExtended(""), 0.0L);
+  // The first character decides before any conversion: in full width a
+  // blank, a comma, a sign or "$" still starts a number.
+  struct { const char* text; long double want; } firsts[] = {
+      {"金", 0}, {"ｱ1", 0}, {"表1", 0}, {"\x82", 0}, {"　５", 5}, {"，５", 5}, {"＄１Ａ", 26}, {"－．５", -0.5}, {"x1", 0},
+  };
+  for (const auto& f : firsts) EXPECT_EQ(pino::StrToExtended(f.text), f.want) << f.text;
   EXPECT_TRUE(std::isinf(pino::StrToExtended("1.0E5000")));
   EXPECT_EQ(pino::StrToExtended("1.0E-5000"), 0.0L);
 }

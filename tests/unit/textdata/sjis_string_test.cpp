@@ -58,6 +58,35 @@ TEST(SjisSearch, NeverMatchesTrailBytes) {
   EXPECT_EQ(JReplace("ア", "A", "x", true), "ア");  // ア is 0x83 0x41
 }
 
+// The searches and counts walk whole characters whatever bytes follow: a
+// candidate that is a trail byte is passed over, and so is a lead byte's pair.
+TEST(SjisSearch, TrailBytesInLongerTexts) {
+  struct { std::string text, sub; size_t from, want; } finds[] = {
+      {"\x95\x5c\x5c\x41", "\\\\", 0, std::string::npos},  // 表\A: the 5C 5C pair starts on a trail byte
+      {"\x95\x5c\x5c\x41", "\\A", 0, 2},
+      {"ソソソ\\", "\\", 0, 6},
+      {"アアA", "A", 0, 4},              // ア is 0x83 0x41
+      {"ab表cd表\\", "\\", 4, 8},
+      {"abcabc", "bc", 2, 4},
+      {"abc", "abcd", 0, std::string::npos},
+      {"abc", "c", 5, std::string::npos},
+      {"a\x82", "\x82", 0, 1},          // a lead byte at the end is a character of its own
+  };
+  for (const auto& f : finds) EXPECT_EQ(JFindFrom(f.text, f.sub, f.from), f.want) << f.text << " / " << f.sub;
+
+  struct { std::string text; int length; } lengths[] = {
+      {"", 0}, {"a", 1}, {"\x82", 1}, {"表", 1}, {"表\\", 2}, {"ソ\x82", 2}, {"aソbｱ\x80", 5}, {"\x81\x81\x81", 2},
+  };
+  for (const auto& l : lengths) EXPECT_EQ(JLength(l.text), l.length) << l.text;
+
+  // Mapped and unmapped characters between runs of bytes that stay.
+  EXPECT_EQ(ToHankaku("ab表Ａ\\ソ１cd能x"), "ab表A\\ｿ1cd能x");
+  EXPECT_EQ(ToHankaku("Ａ"), "A");
+  EXPECT_EQ(ToHankaku("ガx"), "\xb6\xdex");
+  EXPECT_EQ(JUpperCase("aｂ表ソzア\x82"), "AＢ表ソZア\x82");
+  EXPECT_EQ(JLowerCase("AＢ表ソZア"), "aｂ表ソzア");
+}
+
 TEST(SjisSearch, FindFromACursor) {
   EXPECT_EQ(JFindFrom("表\\x\\", "\\", 0), 2u);
   EXPECT_EQ(JFindFrom("表\\x\\", "\\", 3), 4u);
@@ -177,6 +206,10 @@ TEST(SjisNumber, StrToNumber) {
       {"1.2.3", 1.2},   {"abc", 0},        {"-", 0},           {"+x", 0},           {"－５", -5},
       {"１，０００", 1000}, {"\t+7", 7},   {".5", 0.5},        {"5.", 5},           {"2.5E-3", 0.0025},
       {"-0", 0},        {"１２３", 123},
+      // What comes first decides: a character with no digit as its half
+      // width is no number; blanks, commas and signs in full width are read.
+      {"金", 0},        {"ｱ1", 0},         {"表1", 0},         {"\x82", 0},         {"　５", 5},
+      {"，５", 5},       {"＄１Ａ", 26},    {"．５", 0.5},      {"＋２", 2},          {"x1", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToNumber(c.text), c.want) << c.text;
   EXPECT_TRUE(std::isinf(StrToNumber("1.0e999")));
@@ -410,6 +443,17 @@ TEST(SjisDates, AddTimeAndDate) {
   EXPECT_EQ(ErrorOf([] { AddTimeText("1:-5:0", 0); }), kRangeError);
   EXPECT_EQ(ErrorOf([] { AddDateText("+9000/0/0", 43831); }), kRangeError);
   EXPECT_NEAR(AddTimeText("x:1:0", 0), 1 / 1440.0, 1e-12);  // a field that is not a number is 0
+
+  // Each field is read as an integer text: blanks in front, a sign, "$"
+  // hexadecimal; anything else (full width, a kanji, a fraction) is 0.
+  struct { const char* offset; double want; } fields[] = {
+      {"0/0/1", 36527},  {"0/0/ 1", 36527}, {"0/0/$A", 36536}, {"0/0/0000000001", 36527},
+      {"0/0/１", 36526}, {"0/0/表", 36526}, {"0/0/1.5", 36526}, {"0/0/1/9", 36527},
+      {"0/0", 36526},    {"/1", 36557},     {"0/0/65535", 36526 + 65535.0},
+  };
+  for (const auto& f : fields) EXPECT_NEAR(AddDateText(f.offset, 36526), f.want, 1e-9) << f.offset;  // 2000-01-01
+  EXPECT_EQ(ErrorOf([] { AddDateText("0/0/65536", 36526); }), kRangeError);
+  EXPECT_EQ(ErrorOf([] { AddDateText("0/0/-1", 36526); }), kRangeError);
 }
 
 TEST(SjisNumberText, FormatCurrency) {

@@ -1,0 +1,20 @@
+// Writing a word's type tag ("s", "e", …), which the commands do on every
+// call. Tags are a byte or two, so a tag of the same length is written over
+// in place instead of going through the general assignment.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace pino {
+
+inline void SetTypeTag(std::string& tag, std::string_view value) {
+  if (tag.size() == value.size()) {
+    if (!value.empty()) std::memcpy(tag.data(), value.data(), value.size());
+  } else {
+    tag.assign(value);
+  }
+}
+
+}  // namespace pino
