@@ -831,12 +831,10 @@ inline const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
   if (hint.nodeGeneration != base.words.Generation()) return nullptr;
   const uint64_t stamp = base.words.LocalStamp();
   if (hint.nodeStamp == stamp || !hint.nodeLocal) return &hint.node;
-  if (const PHashNode* local = base.words.InnermostLocal(hint.nodeName, hint.nodeSlot)) {
-    hint.node = *local;
-    hint.nodeStamp = stamp;
-    return &hint.node;
-  }
-  return nullptr;
+  // Each call has its own local word: it is read where the word table
+  // lists it, not copied into the hint (a recursion would copy it back and
+  // forth on every call).
+  return base.words.InnermostLocal(hint.nodeName, hint.nodeSlot);
 }
 
 inline bool TfrmPino::TakeHintedArgument(TArgHint& hint, size_t number) {
