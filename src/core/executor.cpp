@@ -1477,6 +1477,14 @@ void TfrmPino::AssignStatement(std::string target, ProgPos& pc, const StatementS
   // The plan is kept and run from here on (the element's, when it has one).
   auto planAndRun = [&](size_t offset, uint64_t generation, const std::string& word,
                         std::shared_ptr<const TElementTarget> element) {
+    // A statement planned otherwise before in this generation (read as an
+    // item) may have been found not to run as one that runs nothing; as an
+    // assignment it may, so what was found so is looked at again.
+    if (const TStatementPlan* before = runCache.FindStatement(pc.text, offset, generation);
+        before && before->kind != TStatementPlan::kAssign) {
+      ++runCache.neverEpoch;
+      neverPureAt_ = TNeverPureAt();
+    }
     TStatementPlan& plan = runCache.PlanPush(pc.text, offset, generation, TStatementPlan::kAssign, pc.offset, word);
     plan.valueText = std::move(valueText);
     plan.element = std::move(element);
