@@ -1552,6 +1552,15 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   // It reads "&" as an operator of its own level; a text that begins with
   // terms joined by it, or has no operator at all, is left to it.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
+  if (plan.usable || condition.find('(') == std::string_view::npos) return;
+  // Call terms joined by comparisons and logic alone: those operators
+  // cannot fail, so the calculator's message for the whole condition is
+  // never wanted, and the call plan works it out as the calculator does.
+  auto calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(condition, *calls) || calls->body.pieces.size() < 3) return;
+  for (const TExprPiece& p : calls->body.pieces)
+    if (p.kind == TExprPiece::kOperator && OperatorLevel(p.op) > 2) return;
+  plan.calls = std::move(calls);
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
