@@ -340,6 +340,16 @@ template <class BeforeCode>
 static bool IfConditionTruth(TfrmPino& frm, TIfRead& read, TIfBranchRead& branch, BeforeCode&& beforeCode) {
   if (bool truth; frm.runCache.enabled && PureConditionTruth(frm, read, branch, nullptr, true, truth)) return truth;
   beforeCode();
+  if (frm.runCache.enabled && branch.value.calls && branch.value.generation == frm.base.words.Generation()) {
+    // Call terms: run from their kept form (the plan holds it while the
+    // calls run and may read this statement again into its place).
+    THashNode value;
+    if (frm.RunConditionCalls(branch.value, value)) {
+      int64_t whole;
+      if (value.HoldsWholeOnly() && frm.lastTag == "e" && value.Whole(whole)) return whole != 0;
+      return frm.ConditionTruth(value.Text());
+    }
+  }
   return frm.ConditionTruth(frm.Calculate(branch.condition));
 }
 

@@ -1552,6 +1552,15 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   // It reads "&" as an operator of its own level; a text that begins with
   // terms joined by it, or has no operator at all, is left to it.
   if (plan.headCount != 1 || plan.pieces.size() < 2) plan.usable = false;
+  if (plan.usable || condition.find('(') == std::string_view::npos) return;
+  // Call terms joined by comparisons and logic alone: those operators
+  // cannot fail, so the calculator's message for the whole condition is
+  // never wanted, and the call plan works it out as the calculator does.
+  auto calls = std::make_shared<TCallPlan>();
+  if (!PlanCallExpression(condition, *calls) || calls->body.pieces.size() < 3) return;
+  for (const TExprPiece& p : calls->body.pieces)
+    if (p.kind == TExprPiece::kOperator && OperatorLevel(p.op) > 2) return;
+  plan.calls = std::move(calls);
 }
 
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
@@ -2481,6 +2490,113 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
   }
   if (pieces.size() == 3 && NumbersOnlyOperator(pieces[1].op)) return RunCallsOnNumbers(plan, textOut, target);
   const std::string_view text(plan.text);
+  bool numbersOnly = true;
+  for (size_t i = 1; i < pieces.size() && numbersOnly; i += 2) numbersOnly = NumbersOnlyOperator(pieces[i].op);
+  if (numbersOnly) {
+    // Every operator works on the numbers alone (S+P+F(T), F(A)*2-G(B)):
+    // each term gives only its number, taken as it is read, and the first
+    // term's text is kept for a failure's message only. The steps and
+    // checks are those of the general reading below.
+    auto number = [&](const TExprPiece& p, bool& computed, std::string& value) -> long double {
+      if (p.kind == TExprPiece::kCall) {
+        long double n = 0;
+        value.clear();
+        RunCallTerm(plan, *p.call, value, n, computed);
+        return n;
+      }
+      SetTag(lastTag, PieceTag(p));
+      computed = false;
+      if (p.kind != TExprPiece::kVariable) return p.number;
+      return p.node->Number();
+    };
+    // The first term, and its text as a failure shows it (as it was then:
+    // a call after it may change a variable).
+    const TExprPiece& first = pieces[0];
+    std::string headText;
+    const std::string* headRef = &headText;
+    bool headComputed = false;
+    long double numbers[kMaxPlanDepth + 1];
+    numbers[0] = number(first, headComputed, headText);
+    if (first.kind == TExprPiece::kCall) {
+      if (!holds()) {
+        std::string value = headComputed ? FormatExtended(numbers[0]) : std::move(headText);
+        ReadOnAfterCall(plan, value, textOut, target);
+        return true;
+      }
+    } else if (first.kind == TExprPiece::kVariable) {
+      const THashNode& node = *first.node;
+      if (node.table)
+        headText = node.GetValue();
+      else if (node.HoldsWholeOnly())
+        headComputed = true;
+      else
+        headText = node.Text();
+    } else {
+      headRef = &first.text;
+    }
+    const long double headNumber = numbers[0];
+    char headTag[3] = {};
+    lastTag.copy(headTag, 2);
+    CalcOp pending[kMaxPlanDepth];
+    size_t depth = 0;
+    auto combine = [&](size_t at) {
+      long double result;
+      if (!CombineNumbers(pending[at], numbers[at], numbers[at + 1], result) || !std::isfinite(result))
+        CalcFail("計算結果が不正");
+      numbers[at] = result;
+    };
+    auto finishNumber = [&](long double result) {
+      if (!std::isfinite(result)) CalcFail("計算結果が不正");
+      SetTag(lastTag, "e");
+      if (target)
+        target->SetNumber(result);
+      else
+        *textOut = FormatExtended(result);
+    };
+    try {
+      if (StackNearlyFull())
+        throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
+      std::string scratch;
+      for (size_t i = 1; i < pieces.size(); i += 2) {
+        const CalcOp op = pieces[i].op;
+        while (depth > 0 && OperatorLevel(pending[depth - 1]) >= OperatorLevel(op)) {
+          --depth;
+          combine(depth);
+        }
+        pending[depth++] = op;
+        const TExprPiece& p = pieces[i + 1];
+        bool computed = false;
+        numbers[depth] = number(p, computed, scratch);
+        if (p.kind == TExprPiece::kCall && i + 2 < pieces.size() && !holds()) {
+          // Read on from after the call with what is waiting: only their
+          // numbers are read.
+          auto asOperand = [](long double n) {
+            Operand v;
+            v.number = n;
+            v.kind = kTokNumber;
+            v.computed = true;
+            return v;
+          };
+          std::vector<std::pair<Operand, CalcOp>> waiting;
+          for (size_t k = 0; k < depth; ++k) waiting.emplace_back(asOperand(numbers[k]), pending[k]);
+          Calculator calc(*this, text, plan.ends[i + 1]);
+          finishNumber(calc.Resume(asOperand(numbers[depth]), waiting).number);
+          return true;
+        }
+      }
+      while (depth > 0) {
+        --depth;
+        combine(depth);
+      }
+      finishNumber(numbers[0]);
+      return true;
+    } catch (const std::exception& e) {
+      if (headComputed) headText = FormatExtended(headNumber);
+      else if (headRef != &headText) headText = *headRef;
+      FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
+                      text.substr(plan.restAt));
+    }
+  }
   // A term's value as the calculator takes it. A variable's text is
   // copied: a call after it may change it.
   auto termValue = [&](const TExprPiece& p, Operand& out) {

@@ -206,6 +206,9 @@ class TfrmPino {
   void PlanCondition(std::string_view condition, TExprPlan& plan);
   // The value goes into a word of its own: a number stays a number.
   bool RunConditionPlan(const TExprPlan& plan, THashNode& value) { return RunPlanInto(plan, nullptr, &value, nullptr); }
+  // A condition with call terms, by its call plan (plan.calls); false
+  // (nothing run) when the plan no longer holds.
+  bool RunConditionCalls(const TExprPlan& plan, THashNode& value) { return RunCallPlan(plan, nullptr, &value); }
   // A numeric plan worked out on whole numbers by its whole steps, lastTag
   // "e": false (nothing done) when it has none or a value is not a whole
   // number (RunPlanInto then decides). The plan is of this generation.
