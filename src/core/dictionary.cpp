@@ -254,7 +254,7 @@ std::vector<uint32_t> TDictionary::ListingOrder() const {
   return order;
 }
 
-void TDictionary::LoadFromText(std::string_view text) {
+void ForEachKeyLine(std::string_view text, const std::function<void(std::string_view, std::string_view)>& take) {
   size_t i = 0;
   while (i < text.size()) {
     size_t e = i;
@@ -265,9 +265,12 @@ void TDictionary::LoadFromText(std::string_view text) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     const std::string_view key = TrimBlanks(line.substr(0, eq));
-    if (key.empty()) continue;
-    Set(key, line.substr(eq + 1), {});
+    if (!key.empty()) take(key, line.substr(eq + 1));
   }
+}
+
+void TDictionary::LoadFromText(std::string_view text) {
+  ForEachKeyLine(text, [&](std::string_view key, std::string_view value) { Set(key, value, {}); });
 }
 
 std::string TDictionary::GetAsText() const {

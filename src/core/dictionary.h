@@ -10,12 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pino {
+
+// Each "key=value" line of a text (lines end in CR, LF or CRLF), its key
+// trimmed of blanks; a line without "=" or with an empty key is skipped.
+void ForEachKeyLine(std::string_view text, const std::function<void(std::string_view key, std::string_view value)>& take);
 
 class TDictionary {
  public:

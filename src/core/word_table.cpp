@@ -789,20 +789,9 @@ std::string THash::GetValue(std::string_view name, bool normalized) const {
 }
 
 void THash::LoadFromText(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t e = i;
-    while (e < text.size() && text[e] != '\r' && text[e] != '\n') ++e;
-    std::string_view line = text.substr(i, e - i);
-    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
-    i = e + 1;
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view key = TrimBlanks(line.substr(0, eq));
-    if (key.empty()) continue;
-    PHashNode node = THashNode::CreateVariable(std::string(key), false, 0, std::string(line.substr(eq + 1)));
-    Add(node);
-  }
+  ForEachKeyLine(text, [&](std::string_view key, std::string_view value) {
+    Add(THashNode::CreateVariable(std::string(key), false, 0, std::string(value)));
+  });
 }
 
 std::string THash::GetAsText() const {
