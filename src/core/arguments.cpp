@@ -339,23 +339,39 @@ std::string TfrmPino::EvalWorkedOutText(std::string_view text, TArgHint& hint) {
   return EvalArgTextRead(text);
 }
 
+void TfrmPino::GetArgStrInto(std::string& out) {
+  TArgHint* hint = TopArgHint();
+  if (!hint || hint->varies) {
+    out = GetArgStr();
+    return;
+  }
+  const std::string text = PopArgText();
+  out.clear();
+  if (text.empty() || RunHintedText(text, *hint, out)) return;
+  out = EvalArgTextRead(text);
+}
+
+// What EvalHintedText gives when the text's pre-read form gives it, into
+// `value` (written only when true).
+bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string& value) {
+  if (!runCache.enabled || text.size() > TRunCache::kMaxExpressionText) return false;
+  const uint64_t generation = base.words.Generation();
+  TExprPlan& plan = hint.expr;
+  if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
+    PlanExpression(text, plan);
+    plan.generation = generation;
+    hint.exprGeneration = generation;
+  }
+  return (plan.usable && RunExpressionPlan(plan, value)) || (plan.calls && RunCallPlan(plan, value));
+}
+
 // EvalArgText with the text's pre-read form kept in its hint, so the text
 // is not hashed to find it. A hint's text is the same on every run, so a
 // raw literal (a literal item as pushed) is pre-read too.
 std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   if (text.empty()) return {};
-  if (runCache.enabled && text.size() <= TRunCache::kMaxExpressionText) {
-    const uint64_t generation = base.words.Generation();
-    TExprPlan& plan = hint.expr;
-    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
-      PlanExpression(text, plan);
-      plan.generation = generation;
-      hint.exprGeneration = generation;
-    }
-    std::string value;
-    if (plan.usable && RunExpressionPlan(plan, value)) return value;
-    if (plan.calls && RunCallPlan(plan, value)) return value;
-  }
+  std::string value;
+  if (RunHintedText(text, hint, value)) return value;
   return EvalArgTextRead(text);
 }
 

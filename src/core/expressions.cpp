@@ -1632,8 +1632,12 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
         if (pieces[0].node.get() != target) target->CopyValue(*pieces[0].node);
         return true;
       }
-      const std::string* text = HeldPieceText(pieces[0]);
-      out() = text ? *text : pieces[0].node->GetValue();
+      // Copied straight into its place (a conditional expression would copy
+      // it into a temporary first).
+      if (const std::string* text = HeldPieceText(pieces[0]))
+        out().assign(*text);
+      else
+        out() = pieces[0].node->GetValue();
       return true;
     }
     std::string joined;

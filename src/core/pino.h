@@ -568,6 +568,10 @@ class TfrmPino {
   PHashNode LookUpCommandWord(std::string_view name);
   std::string PopArgText() { return base.args.PopArgText(); }
   std::string GetArgStr();
+  // The same into `out`, whose room is used again when the top text's
+  // pre-read form gives its value (a handler run on every pass of a loop
+  // then makes no new text for it).
+  void GetArgStrInto(std::string& out);
   double GetArgNum();
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
@@ -702,6 +706,7 @@ class TfrmPino {
     return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
+  bool RunHintedText(std::string_view text, TArgHint& hint, std::string& value);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);

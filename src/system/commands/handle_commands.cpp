@@ -2,9 +2,14 @@
 // state's list of open handles ties to an open stream.
 #include <stdio.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -33,6 +38,24 @@ struct THandleList {
     std::unique_ptr<TTextFileStream> stream;
   };
   std::vector<Item> items;
+  // Moves whenever a handle is opened or closed.
+  uint64_t changes = 0;
+
+  // What a name given to a handle command found last: a loop over a file's
+  // lines names the same few words on every line. The word holds while the
+  // word table keeps its generation and local stamp (a name added or
+  // removed, a local word declared moves them); the word's stream while no
+  // handle has been opened or closed since.
+  struct NameHit {
+    std::string name;
+    uint64_t generation = ~uint64_t{0};
+    uint64_t stamp = 0;
+    PHashNode node;
+    TTextFileStream* stream = nullptr;
+    uint64_t streamAt = ~uint64_t{0};  // `changes` when `stream` was found
+  };
+  std::array<NameHit, 4> hits;
+  size_t nextHit = 0;
 
   // Compares the words' ownership rather than locking each weak pointer: a
   // live node shares its control block only with the word it was opened on.
@@ -46,24 +69,76 @@ struct THandleList {
     return nullptr;
   }
   void Close(const PHashNode& node) {
-    for (Item& item : items) {
-      if (item.stream && item.word.lock() == node) {
-        item.stream.reset();
-        item.word.reset();
+    // Closed items go, so a script that opens and closes handles in a loop
+    // does not grow the list.
+    std::erase_if(items, [&](const Item& item) { return !item.stream || item.word.lock() == node; });
+    ++changes;
+  }
+  void Add(const PHashNode& node, std::unique_ptr<TTextFileStream> stream) {
+    items.push_back({node, std::move(stream)});
+    ++changes;
+  }
+
+  // The record of what `name` finds as a variable (its node null when no
+  // word has the name). Good until the next look-up. `guess` is where a
+  // caller found its name last (each command mostly names the same word).
+  NameHit& Lookup(const THashPn& words, std::string_view name, size_t& guess) {
+    NameHit& hit = hits[guess % hits.size()];
+    if (hit.generation == words.Generation() && hit.stamp == words.LocalStamp() && hit.name.size() == name.size() &&
+        std::memcmp(hit.name.data(), name.data(), name.size()) == 0) [[likely]]
+      return hit;
+    return LookupAgain(words, name, guess);
+  }
+  [[gnu::noinline]] NameHit& LookupAgain(const THashPn& words, std::string_view name, size_t& guess) {
+    const uint64_t generation = words.Generation();
+    const uint64_t stamp = words.LocalStamp();
+    for (size_t i = 0; i < hits.size(); ++i) {
+      NameHit& hit = hits[i];
+      if (hit.generation == generation && hit.stamp == stamp && std::string_view(hit.name) == name) {
+        guess = i;
+        return hit;
       }
     }
+    guess = nextHit;
+    NameHit& hit = hits[nextHit];
+    nextHit = (nextHit + 1) % hits.size();
+    hit.name.assign(name);
+    hit.generation = generation;
+    hit.stamp = stamp;
+    hit.node = words.Find(name, false);
+    hit.stream = nullptr;
+    hit.streamAt = ~uint64_t{0};
+    return hit;
+  }
+  // The stream of the word a record found; null when it is no open handle
+  // (its value may have been written over since).
+  TTextFileStream* StreamOf(NameHit& hit) {
+    if (!hit.node || hit.node->Text() != kHandleMarker) return nullptr;
+    if (hit.streamAt != changes) {
+      hit.stream = Find(hit.node);
+      hit.streamAt = changes;
+    }
+    return hit.stream;
   }
 };
 
 // The list lives with the state (it goes when the state goes); this map only
 // finds it again.
-THandleList& Handles(TPinoBase& base) {
-  // The last state asked for answers at once: a loop over a file's lines
-  // asks on every line.
-  static TPinoBase* lastBase = nullptr;
-  static std::weak_ptr<THandleList> lastList;
-  static THandleList* lastRaw = nullptr;
-  if (&base == lastBase && !lastList.expired()) return *lastRaw;
+// The last state asked for answers at once: a loop over a file's lines asks
+// on every line.
+TPinoBase* lastBase = nullptr;
+std::weak_ptr<THandleList> lastList;
+THandleList* lastRaw = nullptr;
+
+THandleList& HandlesAgain(TPinoBase& base);
+
+inline THandleList& Handles(TPinoBase& base) {
+  if (&base == lastBase && !lastList.expired()) [[likely]]
+    return *lastRaw;
+  return HandlesAgain(base);
+}
+
+[[gnu::noinline]] THandleList& HandlesAgain(TPinoBase& base) {
   static std::unordered_map<TPinoBase*, std::weak_ptr<THandleList>> lists;
   std::shared_ptr<THandleList> list = lists[&base].lock();
   if (!list) {
@@ -123,7 +198,7 @@ void OpenHandle(TfrmPino& frm, const std::string& handleName, const std::string&
   list.Close(node);  // a handle opened again on the same word drops the old stream
   node->SetValue(std::string(kHandleMarker));
   node->typeTag = "s";
-  list.items.push_back({node, std::move(stream)});
+  list.Add(node, std::move(stream));
 }
 
 // ハンドルを開く
@@ -142,20 +217,35 @@ void CmdOpenHandleMode(TfrmPino& frm) {
   OpenHandle(frm, handle, file, mode, false);
 }
 
-// The handle word named by raw argument text; null when there is none.
-PHashNode RawHandle(TfrmPino& frm) {
-  const std::string raw = frm.PopArgText();
-  return frm.base.words.Find(Unquoted(raw), false);
+// What the raw argument text finds as a handle word (its node null when
+// there is none).
+THandleList::NameHit& RawHandle(TfrmPino& frm, THandleList& list, size_t& guess) {
+  // Looked at where it stands, then dropped: finding a word runs nothing.
+  TStack& args = frm.base.args;
+  if (args.Empty()) return list.Lookup(frm.base.words, {}, guess);
+  THandleList::NameHit& hit = list.Lookup(frm.base.words, Unquoted(std::as_const(args).Items().back()), guess);
+  args.Drop();
+  return hit;
+}
+
+// The stream of a handle word found by name, or EPino "変数"NAME"が見つかりません。".
+TTextFileStream& StreamOf(TfrmPino& frm, THandleList& list, THandleList::NameHit& hit) {
+  TTextFileStream* stream = list.StreamOf(hit);
+  if (!stream) throw EPino(FormatErrorMsg(frm.base, "変数\"%s\"が見つかりません。", hit.node->name));
+  return *stream;
 }
 
 // ハンドルを閉じる
 void CmdCloseHandle(TfrmPino& frm) {
-  PHashNode node = RawHandle(frm);
-  if (!node) return;
-  TTextFileStream& stream = StreamOf(frm, node);
+  THandleList& list = Handles(frm.base);
+  static size_t guess = 0;
+  THandleList::NameHit& hit = RawHandle(frm, list, guess);
+  if (!hit.node) return;
+  const PHashNode node = hit.node;
+  TTextFileStream& stream = StreamOf(frm, list, hit);
   // The lines still held are written here, where a failure can be told.
   Io(frm, [&] { stream.Flush(); });
-  Handles(frm.base).Close(node);
+  list.Close(node);
   node->SetValue("");
   node->typeTag.clear();
   frm.base.words.Delete(node->name, false);
@@ -163,9 +253,11 @@ void CmdCloseHandle(TfrmPino& frm) {
 
 // ハンドル最後か
 void CmdHandleEof(TfrmPino& frm) {
-  PHashNode node = RawHandle(frm);
-  if (!node) return;
-  TTextFileStream& stream = StreamOf(frm, node);
+  THandleList& list = Handles(frm.base);
+  static size_t guess = 0;
+  THandleList::NameHit& hit = RawHandle(frm, list, guess);
+  if (!hit.node) return;
+  TTextFileStream& stream = StreamOf(frm, list, hit);
   const bool atEnd = Io(frm, [&] { return stream.Eof(); });
   // Kept as a whole number, as a loop over a file's lines tests it on every
   // line: its digit is written only when read as text.
@@ -178,9 +270,11 @@ void CmdHandleEof(TfrmPino& frm) {
 }
 
 void SeekRaw(TfrmPino& frm, int origin) {
-  PHashNode node = RawHandle(frm);
-  if (!node) return;
-  TTextFileStream& stream = StreamOf(frm, node);
+  THandleList& list = Handles(frm.base);
+  static size_t guess = 0;
+  THandleList::NameHit& hit = RawHandle(frm, list, guess);
+  if (!hit.node) return;
+  TTextFileStream& stream = StreamOf(frm, list, hit);
   Io(frm, [&] { stream.Seek(0, origin); });
 }
 
@@ -217,10 +311,8 @@ void CmdHandleReadBinary(TfrmPino& frm) {
 }
 
 // The stream of a line command's handle, or "ファイル"ハンドル:NAME"が、ありません。".
-TTextFileStream& LineHandle(TfrmPino& frm, std::string_view name) {
-  PHashNode node = frm.base.words.Find(name, false);
-  TTextFileStream* stream =
-      node && node->Text() == kHandleMarker ? Handles(frm.base).Find(node) : nullptr;
+TTextFileStream& LineHandle(TfrmPino& frm, THandleList& list, std::string_view name, size_t& guess) {
+  TTextFileStream* stream = list.StreamOf(list.Lookup(frm.base.words, name, guess));
   if (!stream) {
     throw EPino(FormatErrorMsg(frm.base, "ファイル\"%s\"が、ありません。", std::string("ハンドル:").append(name)));
   }
@@ -229,22 +321,41 @@ TTextFileStream& LineHandle(TfrmPino& frm, std::string_view name) {
 
 // ハンドルを一行読む
 void CmdHandleReadLine(TfrmPino& frm) {
-  const std::string handleArg = frm.PopArgText();
-  const std::string targetArg = frm.PopArgText();
-  const std::string_view targetName = Unquoted(targetArg);
-  TTextFileStream& stream = LineHandle(frm, Unquoted(handleArg));
-  PHashNode target = frm.base.words.Find(targetName, false);
+  // The two texts are looked at where they stand and dropped once their
+  // words are found (finding and making a word runs nothing).
+  TStack& args = frm.base.args;
+  const std::vector<std::string>& items = std::as_const(args).Items();
+  const size_t count = std::min<size_t>(items.size(), 2);
+  const std::string_view handleName = count >= 1 ? Unquoted(items[items.size() - 1]) : std::string_view();
+  const std::string_view targetName = count >= 2 ? Unquoted(items[items.size() - 2]) : std::string_view();
+  auto dropTexts = [&] {
+    for (size_t i = 0; i < count; ++i) args.Drop();
+  };
+  THandleList& list = Handles(frm.base);
+  static size_t handleGuess = 0;
+  TTextFileStream* stream = list.StreamOf(list.Lookup(frm.base.words, handleName, handleGuess));
+  if (!stream) {
+    const std::string name(handleName);
+    dropTexts();
+    LineHandle(frm, list, name, handleGuess);  // says that there is no such handle
+  }
+  PHashNode made;
+  static size_t targetGuess = 0;
+  THashNode* target = list.Lookup(frm.base.words, targetName, targetGuess).node.get();
   if (!target) {
-    target = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
-    frm.base.words.Add(target);
-  } else if (target->reserved) {
-    throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
+    made = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
+    dropTexts();
+    frm.base.words.Add(made);
+    target = made.get();
+  } else {
+    dropTexts();
+    if (target->reserved) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
   }
   // Read into a text kept from line to line, then traded with the word's own
   // text: a loop over a file's lines makes no new text for each line, and a
   // failed read leaves the word as it was.
   thread_local std::string line;
-  Io(frm, [&] { stream.ReadLineInto(line); });
+  Io(frm, [&] { stream->ReadLineInto(line); });
   target->table.reset();
   target->EditText().swap(line);
   SetTypeTag(target->typeTag, "s");
@@ -254,10 +365,24 @@ void CmdHandleReadLine(TfrmPino& frm) {
 // ハンドルへ一行書く
 void CmdHandleWriteLine(TfrmPino& frm) {
   const std::string handleArg = frm.PopArgText();
-  const std::string text = frm.GetArgStr();
+  // The line is made in a text kept from line to line (taken while in use:
+  // working the argument out may write a line through here again).
+  thread_local std::string spare;
+  thread_local bool spareInUse = false;
+  std::string own;
+  std::string& text = spareInUse ? own : spare;
+  struct InUse {
+    bool& flag;
+    bool was;
+    ~InUse() { flag = was; }
+  } inUse{spareInUse, spareInUse};
+  spareInUse = true;
+  frm.GetArgStrInto(text);
   if (syscmd::SecurityLevel(frm) == 2) return;
-  TTextFileStream& stream = LineHandle(frm, Unquoted(handleArg));
+  static size_t guess = 0;
+  TTextFileStream& stream = LineHandle(frm, Handles(frm.base), Unquoted(handleArg), guess);
   Io(frm, [&] { stream.WriteLine(text); });
+  if (text.capacity() > TTextFileStream::kBufferSize) std::string().swap(text);
 }
 
 }  // namespace
