@@ -248,7 +248,9 @@ void CmdCloseHandle(TfrmPino& frm) {
   list.Close(node);
   node->SetValue("");
   node->typeTag.clear();
-  frm.base.words.Delete(node->name, false);
+  // A local handle word goes with its scope: deleting by name would take
+  // a global word of the same name with it.
+  if (!frm.base.words.IsLocal(node.get())) frm.base.words.Delete(node->name, false);
 }
 
 // ハンドル最後か
