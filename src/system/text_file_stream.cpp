@@ -162,7 +162,7 @@ void TTextFileStream::FlushAll() {
   }
 }
 
-void TTextFileStream::FlushSameFile() {
+void TTextFileStream::FlushSameFileAgain() {
   // Alone on its file (the usual case, asked on every line read): only its
   // own bytes, without the list's lock.
   if (sameFileOthers_.load(std::memory_order_relaxed) == 0) {

@@ -76,7 +76,13 @@ class TTextFileStream {
   bool Fill();
   void DropBuffer();
   // Flushes every stream of this thread open on the same file as this one.
-  void FlushSameFile();
+  void FlushSameFile() {
+    // Alone on its file with nothing held (a loop reading a file's lines):
+    // nothing to do, asked on every line.
+    if (sameFileOthers_.load(std::memory_order_relaxed) == 0 && pending_.empty()) return;
+    FlushSameFileAgain();
+  }
+  void FlushSameFileAgain();
   // Another stream of the same thread on the same file.
   bool SameFileAs(const TTextFileStream& other) const {
     return owner_ == other.owner_ && device_ == other.device_ && inode_ == other.inode_;
