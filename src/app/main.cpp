@@ -31,6 +31,7 @@
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
+#include "system/text_file_stream.h"
 #include "library/commands.h"
 
 namespace {
@@ -180,8 +181,21 @@ int RunMain(int argc, char** argv) {
   }
   startup.Start();
   loop.Run();
+  // Lines a script left held in a handle it never closed are written here,
+  // where a file that does not take them can still be told.
+  bool lostLines = false;
+  if (const std::string failure = TTextFileStream::FlushAllTelling(); !failure.empty()) {
+    lostLines = true;
+    if (pino.dialogs) {
+      DialogRequest request;
+      request.kind = DialogKind::Error;
+      request.caption = pino.appTitle;
+      request.message = FormatErrorMsg(pino.base, failure);
+      pino.dialogs->Show(request);
+    }
+  }
   macroServer.reset();
   windowLayer.Shutdown();
-  return pino.stoppedByError ? 1 : 0;
+  return pino.stoppedByError || lostLines ? 1 : 0;
 }
 }  // namespace

@@ -146,8 +146,15 @@ void TTextFileStream::Flush() {
 }
 
 void TTextFileStream::FlushAll() {
+  // The handle's own next access reports its file; this caller is after
+  // another one.
+  FlushAllTelling();
+}
+
+std::string TTextFileStream::FlushAllTelling() {
   TOpenStreams& open = OpenStreams();
   const std::thread::id me = std::this_thread::get_id();
+  std::string failure;
   std::lock_guard<std::mutex> guard(open.lock);
   for (TTextFileStream* s : open.streams) {
     if (s->owner_ != me) continue;
@@ -155,11 +162,11 @@ void TTextFileStream::FlushAll() {
     s->knownSize_ = -1;
     try {
       s->Flush();
-    } catch (const std::exception&) {
-      // The handle's own next access reports its file; this caller is after
-      // another one.
+    } catch (const std::exception& e) {
+      if (failure.empty()) failure = e.what();
     }
   }
+  return failure;
 }
 
 void TTextFileStream::FlushSameFileAgain() {

@@ -70,6 +70,10 @@ class TTextFileStream {
   // Writes out what the streams of this thread hold (failures are dropped:
   // the caller is about to touch a file, or the process is ending).
   static void FlushAll();
+  // The same at the end of a run, where a failure can still be told: the
+  // message of the first stream whose file did not take its bytes (empty
+  // when all were written).
+  static std::string FlushAllTelling();
 
  private:
   // Fills the buffer at the file's position; false when no data is left.
