@@ -351,6 +351,25 @@ void TfrmPino::GetArgStrInto(std::string& out) {
   out = EvalArgTextRead(text);
 }
 
+std::string_view TfrmPino::GetArgView(std::string& room) {
+  TArgHint* hint = TopArgHint();
+  if (hint && !hint->varies && runCache.enabled) {
+    const std::string& text = std::as_const(base.args).Items().back();
+    const TExprPlan& plan = hint->expr;
+    // Only a pre-read form made for this generation: any other is made
+    // again the usual way.
+    if (!text.empty() && text.size() <= TRunCache::kMaxExpressionText && plan.usable &&
+        hint->exprGeneration == base.words.Generation()) {
+      if (const std::string* held = HeldPlanText(plan)) {
+        base.args.Drop();
+        return *held;
+      }
+    }
+  }
+  GetArgStrInto(room);
+  return room;
+}
+
 // What EvalHintedText gives when the text's pre-read form gives it, into
 // `value` (written only when true).
 bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string& value) {

@@ -1563,6 +1563,19 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   plan.calls = std::move(calls);
 }
 
+// The text a pre-read text's value is when RunPlanInto would copy it from
+// where it is held (one variable or literal, nothing joined or worked out),
+// with the tag set as RunPlanInto sets it; null otherwise (RunPlanInto then
+// answers).
+const std::string* TfrmPino::HeldPlanText(const TExprPlan& plan) {
+  if (plan.numeric || plan.templates || plan.pieces.size() != 1 || plan.headCount != 1) return nullptr;
+  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
+  const TExprPiece& piece = plan.pieces[0];
+  if (piece.kind == TExprPiece::kVariable && (piece.node->kind != kWordVariable || piece.node->table)) return nullptr;
+  SetTag(lastTag, PieceTag(piece));
+  return HeldPieceText(piece);
+}
+
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that

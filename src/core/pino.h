@@ -572,6 +572,10 @@ class TfrmPino {
   // pre-read form gives its value (a handler run on every pass of a loop
   // then makes no new text for it).
   void GetArgStrInto(std::string& out);
+  // The same without a copy when the value is a text held as it stands (a
+  // plain variable's, a literal's): a view of it, good until that word
+  // changes; otherwise the value is made in `room` and the view is of it.
+  std::string_view GetArgView(std::string& room);
   double GetArgNum();
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
@@ -707,6 +711,7 @@ class TfrmPino {
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
   bool RunHintedText(std::string_view text, TArgHint& hint, std::string& value);
+  const std::string* HeldPlanText(const TExprPlan& plan);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);

@@ -367,24 +367,25 @@ void CmdHandleReadLine(TfrmPino& frm) {
 // ハンドルへ一行書く
 void CmdHandleWriteLine(TfrmPino& frm) {
   const std::string handleArg = frm.PopArgText();
-  // The line is made in a text kept from line to line (taken while in use:
-  // working the argument out may write a line through here again).
+  // A variable's text is read where it stands; any other value is made in
+  // a text kept from line to line (taken while in use: working the argument
+  // out may write a line through here again).
   thread_local std::string spare;
   thread_local bool spareInUse = false;
   std::string own;
-  std::string& text = spareInUse ? own : spare;
+  std::string& room = spareInUse ? own : spare;
   struct InUse {
     bool& flag;
     bool was;
     ~InUse() { flag = was; }
   } inUse{spareInUse, spareInUse};
   spareInUse = true;
-  frm.GetArgStrInto(text);
+  const std::string_view text = frm.GetArgView(room);
   if (syscmd::SecurityLevel(frm) == 2) return;
   static size_t guess = 0;
   TTextFileStream& stream = LineHandle(frm, Handles(frm.base), Unquoted(handleArg), guess);
   Io(frm, [&] { stream.WriteLine(text); });
-  if (text.capacity() > TTextFileStream::kBufferSize) std::string().swap(text);
+  if (room.capacity() > TTextFileStream::kBufferSize) std::string().swap(room);
 }
 
 }  // namespace
