@@ -111,7 +111,8 @@ bool ReadLinear(std::string_view text, double& out) { return TryReadDateTime(Tri
 // The day number (days since 1899-12-30) of a weekday command's argument.
 long long WeekdayIndex(TfrmPino& frm, const char* word) {
   double linear = 0;
-  if (!ReadLinear(frm.GetArgStr(), linear)) {
+  std::string room;
+  if (!ReadLinear(frm.GetArgView(room), linear)) {
     throw EPino(FormatErrorMsg(frm.base, ArgumentErrorText(word) + "：年月日の取得に失敗"));
   }
   // Day 0, 1899-12-30, was a Saturday.
@@ -132,9 +133,12 @@ void CmdToJapaneseEra(TfrmPino& frm) {
 // 時間加算 / 日付加算: a failure of reading or adding is one error line.
 template <class Add>
 double AddToDate(TfrmPino& frm, Add add) {
-  const std::string offsetArg = frm.GetArgStr();
+  // The offset is copied: working the date out may run code that changes
+  // the word it was read from. The date is read where it stands.
+  std::string room;
+  const std::string offsetArg(frm.GetArgView(room));
   const std::string_view offset = TrimBlanks(offsetArg);
-  const std::string dateText = frm.GetArgStr();
+  const std::string_view dateText = frm.GetArgView(room);
   try {
     double linear = 0;
     if (!ReadLinear(dateText, linear)) throw ETextError(kBadDateText);
