@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -79,13 +78,19 @@ struct THandleList {
     ++changes;
   }
 
+  // Names are short: compared in place rather than through a library call.
+  static bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   // The record of what `name` finds as a variable (its node null when no
   // word has the name). Good until the next look-up. `guess` is where a
   // caller found its name last (each command mostly names the same word).
   NameHit& Lookup(const THashPn& words, std::string_view name, size_t& guess) {
     NameHit& hit = hits[guess % hits.size()];
-    if (hit.generation == words.Generation() && hit.stamp == words.LocalStamp() && hit.name.size() == name.size() &&
-        std::memcmp(hit.name.data(), name.data(), name.size()) == 0) [[likely]]
+    if (hit.generation == words.Generation() && hit.stamp == words.LocalStamp() && SameName(hit.name, name)) [[likely]]
       return hit;
     return LookupAgain(words, name, guess);
   }
@@ -155,8 +160,15 @@ inline THandleList& Handles(TPinoBase& base) {
 // A name written in backquotes, without them. The closing backquote must be
 // a character of its own: a double-byte character (チ, 形) may end in the
 // same byte.
-std::string_view Unquoted(std::string_view name) {
-  if (name.size() < 2 || name.front() != '`' || name.back() != '`') return name;
+std::string_view UnquotedAgain(std::string_view name);
+
+inline std::string_view Unquoted(std::string_view name) {
+  if (name.size() < 2 || name.front() != '`' || name.back() != '`') [[likely]]
+    return name;
+  return UnquotedAgain(name);
+}
+
+[[gnu::noinline]] std::string_view UnquotedAgain(std::string_view name) {
   size_t i = 1;
   while (i + 1 < name.size()) i += CharLen(name, i);
   if (i != name.size() - 1) return name;
