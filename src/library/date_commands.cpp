@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/pino.h"
+#include "core/type_tag.h"
 #include "textdata/civil_date.h"
 #include "library/commands.h"
 #include "library/value_args.h"
@@ -120,7 +121,16 @@ long long WeekdayIndex(TfrmPino& frm, const char* word) {
   return ((day + 6) % 7 + 7) % 7;
 }
 
-void CmdWeekday(TfrmPino& frm) { frm.SetResult(kWeekdayNames[WeekdayIndex(frm, "曜日")], "s"); }
+void CmdWeekday(TfrmPino& frm) {
+  const std::string_view name = kWeekdayNames[WeekdayIndex(frm, "曜日")];
+  // Written into それ's own room: a date walk asks on every step.
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    sore->table.reset();
+    sore->SetText(name);
+    SetTypeTag(sore->typeTag, "s");
+  }
+  SetTypeTag(frm.lastTag, "s");
+}
 
 void CmdWeekdayNumber(TfrmPino& frm) { frm.SetResult(FormatInteger(WeekdayIndex(frm, "曜日を数値で得る") + 1), "e"); }
 
