@@ -250,7 +250,7 @@ TTextFileStream& StreamOf(TfrmPino& frm, THandleList& list, THandleList::NameHit
 // ハンドルを閉じる
 void CmdCloseHandle(TfrmPino& frm) {
   THandleList& list = Handles(frm.base);
-  static size_t guess = 0;
+  thread_local size_t guess = 0;
   THandleList::NameHit& hit = RawHandle(frm, list, guess);
   if (!hit.node) return;
   const PHashNode node = hit.node;
@@ -268,7 +268,7 @@ void CmdCloseHandle(TfrmPino& frm) {
 // ハンドル最後か
 void CmdHandleEof(TfrmPino& frm) {
   THandleList& list = Handles(frm.base);
-  static size_t guess = 0;
+  thread_local size_t guess = 0;
   THandleList::NameHit& hit = RawHandle(frm, list, guess);
   if (!hit.node) return;
   TTextFileStream& stream = StreamOf(frm, list, hit);
@@ -285,7 +285,7 @@ void CmdHandleEof(TfrmPino& frm) {
 
 void SeekRaw(TfrmPino& frm, int origin) {
   THandleList& list = Handles(frm.base);
-  static size_t guess = 0;
+  thread_local size_t guess = 0;
   THandleList::NameHit& hit = RawHandle(frm, list, guess);
   if (!hit.node) return;
   TTextFileStream& stream = StreamOf(frm, list, hit);
@@ -346,7 +346,7 @@ void CmdHandleReadLine(TfrmPino& frm) {
     for (size_t i = 0; i < count; ++i) args.Drop();
   };
   THandleList& list = Handles(frm.base);
-  static size_t handleGuess = 0;
+  thread_local size_t handleGuess = 0;
   TTextFileStream* stream = list.StreamOf(list.Lookup(frm.base.words, handleName, handleGuess));
   if (!stream) {
     const std::string name(handleName);
@@ -354,7 +354,7 @@ void CmdHandleReadLine(TfrmPino& frm) {
     LineHandle(frm, list, name, handleGuess);  // says that there is no such handle
   }
   PHashNode made;
-  static size_t targetGuess = 0;
+  thread_local size_t targetGuess = 0;
   THashNode* target = list.Lookup(frm.base.words, targetName, targetGuess).node.get();
   if (!target) {
     made = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
@@ -394,7 +394,7 @@ void CmdHandleWriteLine(TfrmPino& frm) {
   spareInUse = true;
   const std::string_view text = frm.GetArgView(room);
   if (syscmd::SecurityLevel(frm) == 2) return;
-  static size_t guess = 0;
+  thread_local size_t guess = 0;
   TTextFileStream& stream = LineHandle(frm, Handles(frm.base), Unquoted(handleArg), guess);
   Io(frm, [&] { stream.WriteLine(text); });
   if (room.capacity() > TTextFileStream::kBufferSize) std::string().swap(room);
