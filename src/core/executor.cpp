@@ -2796,11 +2796,9 @@ void TfrmPino::RunStraightSteps(TStraightRun& run, StraightInLoop* inLoop) {
         // The declarations after the first need no check of their own: the
         // same command, and each leads to the generation the next one was
         // learned in whenever the first begins in its own.
-        if (step.names.empty()) {
-          step.names.push_back(step.name);
-          for (const TStraightStep::Next& next : step.next) step.names.push_back(next.name);
-        }
-        base.words.DeclareLocals(step.names.data(), step.names.size(), base.runControl.Count() - 1);
+        const int32_t level = base.runControl.Count() - 1;
+        base.words.DeclareLocal(step.name, level);
+        for (const TStraightStep::Next& next : step.next) base.words.DeclareLocal(next.name, level);
         commandPassed(step);
         continue;
       }

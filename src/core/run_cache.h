@@ -494,9 +494,6 @@ struct TStraightStep {
     int lineBefore = 0;
   };
   std::vector<Next> next;
-  // kDeclareLocal: every name of the run in order, made when the learned
-  // step first runs (the step no longer moves then).
-  std::vector<std::string_view> names;
 };
 struct TStraightRun {
   uint64_t generation = 0;  // at its start

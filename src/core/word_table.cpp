@@ -1134,58 +1134,6 @@ int THashPn::DeclareLocal(std::string_view name, int32_t id) {
   return static_cast<int>(words_.size() - scope.firstWord);
 }
 
-void THashPn::DeclareLocals(const std::string_view* names, size_t count, int32_t id) {
-  size_t done = 0;
-  if (!scopes_.empty() && localNamesKnown_) {
-    const auto index = static_cast<uint32_t>(scopes_.size() - 1);
-    Scope& scope = scopes_.back();
-    const size_t at = words_.size() - scope.firstWord;
-    if (index < kept_.size() && at + count <= kept_[index].size()) {
-      KeptWord* again = kept_[index].data() + at;
-      LocalName* const entries = names_.data();
-      // The records must lead one to the next from the stamp in sight.
-      uint64_t stamp = stamp_;
-      bool same = true;
-      for (size_t i = 0; i < count && same; ++i) {
-        same = again[i].from == stamp && again[i].to != 0 && SameText(entries[again[i].name].name, names[i]);
-        stamp = again[i].to;
-      }
-      if (same && count > 0) {
-        MarkFilled(scope);
-        // The entries are made in one go and filled in place.
-        const size_t first = words_.size();
-        words_.resize(first + count);
-        for (size_t i = 0; i < count; ++i) {
-          KeptWord& word = again[i];
-          LocalName& entry = entries[word.name];
-          word.node->ResetAsVariable(id);
-          LocalWord& listed = words_[first + i];
-          listed.node = word.node;
-          listed.name = word.name;
-          listed.scope = index;
-          listed.outer = entry.top;
-          listed.kept = true;
-          if (scope.hash) {
-            PHashNode held = word.node;
-            scope.hash->Add(held);
-          }
-          entry.top = static_cast<uint32_t>(first + i);
-          ++entries[entry.norm].normWords;
-          if (++entry.words == 1) {
-            if (word.shapeFrom == shape_ && word.shapesVersion == shapesVersion_)
-              shape_ = word.shapeTo;
-            else
-              MoveShape(word.name, true);
-          }
-        }
-        stamp_ = stamp;
-        done = count;
-      }
-    }
-  }
-  for (; done < count; ++done) DeclareLocal(names[done], id);
-}
-
 uint32_t THashPn::NumberForInnermost(std::string_view name, uint32_t& next, uint32_t& held) {
   const Scope& scope = scopes_.back();
   uint32_t id = KnownNameNumber(scope, name, next);

@@ -577,11 +577,6 @@ class THashPn {
   // the name is copied once, into a word made only when the scope does not
   // hold the name yet.
   int DeclareLocal(std::string_view name, int32_t id);
-  // DeclareLocal for each name in turn (a body's run of ローカル変数).
-  // The run a call at this depth declared last time from the same local
-  // words is declared again in one pass over its kept records: no name is
-  // looked up, and each stamp and shape is the one the record leads to.
-  void DeclareLocals(const std::string_view* names, size_t count, int32_t id);
   size_t ScopeCount() const { return scopes_.size(); }
   // The scope at an index (0 = the outermost); null while it holds no word.
   // A scope handed out may be changed behind the table's back, so from
