@@ -1130,24 +1130,37 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
   const THashNode& node = *made.node;
   // The bracketed items' values, in a list kept from call to call (one per
   // call in progress: an item may run a call that comes here again).
-  thread_local std::vector<std::vector<std::string>> spareTexts;
-  struct BracketTexts {
+  // The items worked out as whole numbers stay numbers (no text made and
+  // read back): their numbers and which they are, in lists kept likewise.
+  struct Lists {
     std::vector<std::string> texts;
+    std::vector<int64_t> wholes;
+    std::vector<char> isWhole;
+  };
+  thread_local std::vector<Lists> spareTexts;
+  struct BracketTexts {
+    Lists lists;
     BracketTexts() {
       if (spareTexts.empty()) return;
-      texts = std::move(spareTexts.back());
+      lists = std::move(spareTexts.back());
       spareTexts.pop_back();
     }
     ~BracketTexts() {
-      texts.clear();
-      if (spareTexts.size() < 16) spareTexts.push_back(std::move(texts));
+      lists.texts.clear();
+      lists.wholes.clear();
+      lists.isWhole.clear();
+      if (spareTexts.size() < 16) spareTexts.push_back(std::move(lists));
     }
   };
   std::optional<BracketTexts> kept;
   if (!made.brackets.empty()) kept.emplace();
-  std::vector<std::string> none;
-  std::vector<std::string>& bracketTexts = kept ? kept->texts : none;
-  if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts)) return true;
+  Lists none;
+  Lists& lists = kept ? kept->lists : none;
+  std::vector<std::string>& bracketTexts = lists.texts;
+  std::vector<int64_t>& bracketWholes = lists.wholes;
+  std::vector<char>& bracketIsWhole = lists.isWhole;
+  if (!made.brackets.empty() && !RunPlannedBrackets(pc, made, bracketTexts, &bracketWholes, &bracketIsWhole))
+    return true;
   pushRun_.active = false;
   const std::string* text = pc.text.get();
   // The statement is a step of the run loop on its own (not a clause's or
@@ -1177,7 +1190,13 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
             // A whole number written as the calculator writes it reads back
             // as itself: it is not read again (a text a new value each
             // call, which no kept reading would serve).
-            std::string& value = bracketTexts[next++];
+            std::string& value = bracketTexts[next];
+            if (bracketIsWhole[next]) {
+              SetTag(lastTag, 'e');
+              values[i].SetWhole(bracketWholes[next++]);
+              continue;
+            }
+            ++next;
             if (IsCanonicalWholeText(value)) {
               // Kept as that number: its text, when read, is the same digits.
               int64_t whole = 0;
@@ -1222,7 +1241,8 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
 // that item would have. False when the plan stopped holding after one (a
 // word was defined): the items up to it are on the stack and the
 // statement is read on from after it.
-bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values) {
+bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values,
+                                  std::vector<int64_t>* wholes, std::vector<char>* isWhole) {
   struct Busy {
     TCommandPlan& plan;
     ~Busy() { --plan.busy; }
@@ -1234,7 +1254,18 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
     const TCommandPlan::Bracket& b = made.brackets[k];
     pc.offset = b.parenEnd;
     try {
-      values.push_back(WorkOutItem(b.inner, pc.text, b.innerAt, b.literal));
+      int64_t whole = 0;
+      if (wholes && !b.literal && WorkOutWholeItem(b.inner, pc.text, b.innerAt, whole)) {
+        values.emplace_back();
+        wholes->push_back(whole);
+        isWhole->push_back(1);
+      } else {
+        values.push_back(WorkOutItem(b.inner, pc.text, b.innerAt, b.literal));
+        if (wholes) {
+          wholes->push_back(0);
+          isWhole->push_back(0);
+        }
+      }
     } catch (...) {
       // The failing step is the one that read the item.
       if (stepStart_ && stepStart_->offset == start && stepStart_->text.get() == text)
@@ -1247,6 +1278,9 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
       size_t next = 0;
       for (size_t i = 0; i <= b.index; ++i) {
         if (next < made.brackets.size() && made.brackets[next].index == i) {
+          // A number kept as one is pushed as its digits, as working it out
+          // the usual way writes it.
+          if (isWhole && (*isWhole)[next]) FormatIntegerTo(values[next], (*wholes)[next]);
           base.args.Push(values[next] + made.brackets[next].particle);
           ++next;
         } else {
@@ -1259,6 +1293,17 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
   }
   pc.offset = start;
   return true;
+}
+
+bool TfrmPino::WorkOutWholeItem(const std::string& inner, const ProgText& text, size_t innerAt, int64_t& whole) {
+  if (!runCache.enabled || !text || inner.empty() || inner.size() > TRunCache::kMaxExpressionText || inner[0] == '`')
+    return false;
+  // The same pre-read form EvalArgTextAt finds there.
+  const TExprPlan& plan = runCache.ExpressionAt(text, innerAt, inner, base.words.Generation(),
+                                                [&](TExprPlan& fresh) { PlanExpression(inner, fresh); });
+  // Its whole form gives what its numeric form gives whenever it gives a
+  // value, and that value's digits are what the item pushes.
+  return plan.usable && plan.numeric && !plan.templates && RunWholePlan(plan, nullptr, whole);
 }
 
 std::string TfrmPino::WorkOutItem(const std::string& inner, const ProgText& text, size_t innerAt, bool literal) {

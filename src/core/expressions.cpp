@@ -1525,7 +1525,11 @@ bool TfrmPino::RebindLocals(const TExprPlan& plan) {
   THashPn& words = base.words;
   auto rebind = [&](PHashNode& node, std::string_view name, TLocalSlot& slot, bool exact) {
     if (const PHashNode* local = words.InnermostLocal(name, slot)) {
-      if (node != *local) node = *local;
+      // Held without a share of the word: the plan reads it only while the
+      // local words are those of `boundStamp`, and they live at least as
+      // long as that stamp is the current one. A recursion binds each
+      // depth's words in turn, so no count is moved up and down for it.
+      if (node.get() != local->get()) node = PHashNode(PHashNode(), local->get());
       return true;
     }
     node = exact ? words.Find(name, false) : FindTermWord(name);

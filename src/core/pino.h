@@ -580,6 +580,8 @@ class TfrmPino {
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
   void TakeCallArgument(THashNode& word, double number);
+  // … with the argument found (null: the call has no such argument).
+  void TakeArgumentValue(THashNode& word, const THashNode* value);
   // The same for the word a planned text's hint finds (the number written
   // as digits): false (nothing done) when the hint cannot vouch for it.
   bool TakeHintedArgument(TArgHint& hint, size_t number);
@@ -617,7 +619,14 @@ class TfrmPino {
   // EvalArgText works it out, with what its hint keeps.
   std::string EvalWorkedOutText(std::string_view text, TArgHint& hint);
   bool RunBracketPush(ProgPos& pc, TStatementPlan& plan);
-  bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values);
+  // With `wholes` (a user word's call), an item worked out on whole numbers
+  // alone is kept as that number: its text in `values` is left empty and
+  // its flag in `isWhole` set.
+  bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values,
+                          std::vector<int64_t>* wholes = nullptr, std::vector<char>* isWhole = nullptr);
+  // A bracketed item's inner text worked out on whole numbers alone by its
+  // pre-read form (false: nothing done, it is worked out as usual).
+  bool WorkOutWholeItem(const std::string& inner, const ProgText& text, size_t innerAt, int64_t& whole);
   [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
@@ -854,7 +863,7 @@ inline bool TfrmPino::TakeHintedArgument(TArgHint& hint, size_t number) {
   const PHashNode* word = HintedWord(hint);
   if (!word) return false;
   SetTag(lastTag, 'e');  // what reading the written number leaves
-  TakeCallArgument(**word, static_cast<double>(number));
+  TakeArgumentValue(**word, number >= 1 && number <= callArguments.size() ? &callArguments[number - 1] : nullptr);
   return true;
 }
 
@@ -862,6 +871,10 @@ inline void TfrmPino::TakeCallArgument(THashNode& word, double number) {
   const size_t count = callArguments.size();
   const THashNode* value = nullptr;
   if (number >= 1 && number < static_cast<double>(count) + 1) value = &callArguments[static_cast<size_t>(number) - 1];
+  TakeArgumentValue(word, value);
+}
+
+inline void TfrmPino::TakeArgumentValue(THashNode& word, const THashNode* value) {
   if (word.table) word.table.reset();
   if (!value) {
     word.SetText(std::string_view());
