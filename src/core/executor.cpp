@@ -1595,7 +1595,40 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
 // with nothing pending) before and after each are stepped over: they only
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked) {
+// One statement done again as RunPureStatement did it the last time
+// (TPureRun), with the line ends after it: the word it wrote, or null
+// (nothing done) when it does not run so now.
+[[gnu::always_inline]] inline THashNode* TfrmPino::RunPureAgain(ProgPos& pc, TPureRun& last, TKnownWhole* known,
+                                                                int& ifsAllowed) {
+  THashNode* step = nullptr;
+  if (last.assign.kind == TStatementPlan::kIf) {
+    if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
+    step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
+  } else if (last.assign.switchRead) {
+    step = RunPureSwitch(last.assign, known);
+  } else if (AssignPlanned(last.assign, known)) {
+    step = last.assign.node.get();
+  }
+  if (step) PassLineEnds(pc, last.end, last.marks, last.line);
+  return step;
+}
+
+// A block kept whole (TPureRun::block) run again from its start, each
+// statement as it ran the last time: true when all of them ran (pc at the
+// block's end), else pc stands at the first that did not. `written` is the
+// word the last one run wrote.
+bool TfrmPino::RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block, TKnownWhole* known, int& ifsAllowed,
+                            THashNode*& written) {
+  for (TPureRun& last : block) {
+    THashNode* step = RunPureAgain(pc, last, known, ifsAllowed);
+    if (!step) return false;
+    written = step;
+  }
+  return true;
+}
+
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked,
+                                      std::shared_ptr<std::vector<TPureRun>>* wholeBlock) {
   THashNode* written = nullptr;
   // What was done from a position last time is done again: the plans it
   // went through are of this generation's reading, so they would be found
@@ -1603,20 +1636,9 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
   const bool keep = !base.lineStopFlag && runCache.enabled;
   int ifsHere = -1;
   int& ifsAllowed = ifsAsked ? *ifsAsked : ifsHere;  // PureIfsAllowed, once asked
-  // One statement done again as it was done last time: false (nothing
-  // done) when it does not run so now.
   auto again = [&](TPureRun& last) __attribute__((always_inline)) {
-    THashNode* step = nullptr;
-    if (last.assign.kind == TStatementPlan::kIf) {
-      if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
-      step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
-    } else if (last.assign.switchRead) {
-      step = RunPureSwitch(last.assign, known);
-    } else if (AssignPlanned(last.assign, known)) {
-      step = last.assign.node.get();
-    }
+    THashNode* step = RunPureAgain(pc, last, known, ifsAllowed);
     if (!step) return false;
-    PassLineEnds(pc, last.end, last.marks, last.line);
     written = step;
     return true;
   };
@@ -1636,11 +1658,11 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
     if (leadingLineEnds) StepBeforeNeverPure(pc);
     return nullptr;
   }
-  if (first && !first->block.empty() && first->block.front().assign.generation == generation) {
+  if (first && first->block && first->block->front().assign.generation == generation) {
     // The whole block as it ran last time; nothing in it changes the
-    // generation, so every statement's plan holds.
-    for (TPureRun& last : first->block)
-      if (!again(last)) break;
+    // generation, so every statement's plan holds. Held while it runs.
+    std::shared_ptr<std::vector<TPureRun>> block = first->block;
+    if (RunPureBlock(pc, *block, known, ifsAllowed, written) && wholeBlock) *wholeBlock = std::move(block);
     return written;
   }
   const size_t start = pc.offset;
@@ -1670,12 +1692,12 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
       whole = false;
     }
   }
-  if (whole && doneCount > 1 && pc.AtEnd()) {
+  if (whole && doneCount > 0 && pc.AtEnd()) {
     if (TPureRun* at = runCache.pureRuns.Find(pc.text, start)) {
-      std::vector<TPureRun> block;
-      block.reserve(doneCount);
+      auto block = std::make_shared<std::vector<TPureRun>>();
+      block->reserve(doneCount);
       for (size_t i = 0; i < doneCount; ++i) {
-        TPureRun& copy = block.emplace_back();
+        TPureRun& copy = block->emplace_back();
         copy.assign = done[i]->assign;
         copy.marks = done[i]->marks;
         copy.line = done[i]->line;
@@ -2305,15 +2327,24 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     // What PureIfsAllowed says holds from pass to pass: nothing that runs
     // between them changes it.
     int ifsAllowed = -1;
+    // The block as RunPureStatement kept it whole, once it ran to its end
+    // so: the next passes run it again at once, with nothing found by
+    // position, while the generation it holds in lasts.
+    std::shared_ptr<std::vector<TPureRun>> wholeBlock;
     auto ranWholeBlock = [&](const THashNode* counter) {
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
+      if (known.node == counter) known.node = nullptr;
+      if (wholeBlock && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
+          wholeBlock->front().assign.generation == base.words.Generation()) {
+        THashNode* written = nullptr;
+        return RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written) && base.pc.AtEnd();
+      }
       // A block whose first statement cannot run here in this generation
       // (what RunPureStatement would find again by its place).
       if (neverPureAt_.text == base.pc.text && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
           StepBeforeNeverPure(base.pc))
         return false;
-      if (known.node == counter) known.node = nullptr;
-      if (!RunPureStatement(base.pc, &known, true, &ifsAllowed)) return false;
+      if (!RunPureStatement(base.pc, &known, true, &ifsAllowed, &wholeBlock)) return false;
       return base.pc.AtEnd();
     };
     switch (top.kind) {

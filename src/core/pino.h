@@ -235,8 +235,13 @@ class TfrmPino {
   // planned line ends before it are stepped (pc then stands after them).
   // `ifsAsked` keeps what PureIfsAllowed said for the caller's next call
   // (-1: not asked yet).
+  // `wholeBlock`, when given, gets the block kept whole at pc when it ran
+  // to its end that way (RunPureBlock runs it again).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false,
-                              int* ifsAsked = nullptr);
+                              int* ifsAsked = nullptr, std::shared_ptr<std::vector<TPureRun>>* wholeBlock = nullptr);
+  THashNode* RunPureAgain(ProgPos& pc, TPureRun& last, TKnownWhole* known, int& ifsAllowed);
+  bool RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block, TKnownWhole* known, int& ifsAllowed,
+                    THashNode*& written);
   void MarkNeverPure(const ProgPos& pc, TPureRun& at);
   // The last place RunPureStatement found a statement that cannot run as
   // one that runs nothing in its generation, with the planned line ends

@@ -442,8 +442,10 @@ struct TPureRun {
   size_t end = 0;
   // At the start of a block that ran to its end this way in one go: its
   // statements in order (this one first), each valid for the generation
-  // its plan holds, so the next pass finds none of them by position.
-  std::vector<TPureRun> block;
+  // its plan holds, so the next pass finds none of them by position. Held
+  // by a shared pointer: a loop going round keeps it for its passes while
+  // the slot may be filled again.
+  std::shared_ptr<std::vector<TPureRun>> block;
   // The generation in which the statement here was planned so that it
   // cannot run this way (NeverPure): it is not tried again in it. `marks`,
   // `line` and `end` are then what the planned line ends before it do.
