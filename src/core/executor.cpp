@@ -2056,11 +2056,9 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
   bool isWhole = !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole);
   // A number written as its own digits (1, not 01 or 1.0) is kept as that
   // number, its text neither copied nor read again.
-  if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].whole) {
-    const std::string& digits = expr.pieces[0].text;
-    isWhole = !digits.empty() && (digits[0] != '0' || digits.size() == 1) &&
-              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (isWhole) whole = expr.pieces[0].integer;
+  if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].digits) {
+    isWhole = true;
+    whole = expr.pieces[0].integer;
   }
   if (!isWhole && !RunExpressionPlan(expr, elementValue_)) return false;
   long long index = element.index;
@@ -2078,17 +2076,20 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
     else if (!ReadDecimalInt(word.Text(), index))
       index = -1;
     tagSize = word.typeTag.size();
-    std::copy_n(word.typeTag.data(), tagSize, tag);
+    if (tagSize > 0) tag[0] = word.typeTag[0];
+    if (tagSize > 1) tag[1] = word.typeTag[1];
   }
   if (index >= 0) {
     // A row a little past the end is made as the statement makes it.
     constexpr long long kRowsAhead = 1 << 16;
-    if (index > kRowsAhead + table.TableRowCount()) return false;
-    if (known && known->node == &table) known->node = nullptr;
-    if (isWhole)
-      table.SetTableRowWhole(static_cast<int>(index), whole);
-    else
+    if (isWhole) {
+      if (index > 0x7FFFFFFF || !table.SetTableRowWholeNear(static_cast<int>(index), whole, kRowsAhead)) return false;
+      if (known && known->node == &table) known->node = nullptr;
+    } else {
+      if (index > kRowsAhead + table.TableRowCount()) return false;
+      if (known && known->node == &table) known->node = nullptr;
       table.SetTableRow(static_cast<int>(index), elementValue_);
+    }
   }
   SetTag(lastTag, std::string_view(tag, tagSize));
   return true;

@@ -92,6 +92,9 @@ struct TExprPiece {
   long double number = 0;  // a number's or a literal's value as a number
   bool whole = false;   // … and it is a whole number (below 10^15 in size)
   int64_t integer = 0;  // … as an integer
+  // A number written as the digits of `integer` as they are written again
+  // (1, not 01 or 1.0 or -1).
+  bool digits = false;
   PHashNode node;       // a variable
   std::shared_ptr<TTemplate> tmpl;  // a literal with embedded expressions
   // A local variable is the current call's: `node` is found again by
