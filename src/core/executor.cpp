@@ -1617,8 +1617,8 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
 // statement as it ran the last time: true when all of them ran (pc at the
 // block's end), else pc stands at the first that did not. `written` is the
 // word the last one run wrote.
-bool TfrmPino::RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block, TKnownWhole* known, int& ifsAllowed,
-                            THashNode*& written) {
+[[gnu::always_inline]] inline bool TfrmPino::RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block,
+                                                          TKnownWhole* known, int& ifsAllowed, THashNode*& written) {
   for (TPureRun& last : block) {
     THashNode* step = RunPureAgain(pc, last, known, ifsAllowed);
     if (!step) return false;
@@ -2331,21 +2331,29 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     // The block as RunPureStatement kept it whole, once it ran to its end
     // so: the next passes run it again at once, with nothing found by
     // position, while the generation it holds in lasts.
+    // A pass of it runs nothing that pushes a record or a text, or changes
+    // the generation it was kept in (`wholeGeneration`): of what was
+    // checked when it was taken, only a stop asked from outside is checked
+    // again.
     std::shared_ptr<std::vector<TPureRun>> wholeBlock;
+    uint64_t wholeGeneration = 0;
     auto ranWholeBlock = [&](const THashNode* counter) {
-      if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       if (known.node == counter) known.node = nullptr;
-      if (wholeBlock && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
-          wholeBlock->front().assign.generation == base.words.Generation()) {
+      if (wholeBlock) {
+        if (base.quitRequested || base.lineStopFlag || base.words.Generation() != wholeGeneration) return false;
         THashNode* written = nullptr;
         return RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written) && base.pc.AtEnd();
       }
+      if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       // A block whose first statement cannot run here in this generation
       // (what RunPureStatement would find again by its place).
       if (neverPureAt_.text == base.pc.text && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
           StepBeforeNeverPure(base.pc))
         return false;
       if (!RunPureStatement(base.pc, &known, true, &ifsAllowed, &wholeBlock)) return false;
+      if (wholeBlock && !(base.pc.AtEnd() && base.args.Empty() && !base.lineStopFlag && runCache.enabled))
+        wholeBlock.reset();
+      if (wholeBlock) wholeGeneration = wholeBlock->front().assign.generation;
       return base.pc.AtEnd();
     };
     switch (top.kind) {
