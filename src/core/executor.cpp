@@ -1627,6 +1627,75 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
   return true;
 }
 
+namespace {
+// Where a clause may be entered (TfrmPino::pureClauseEntry_), for a while.
+struct PureClauseEntryGuard {
+  ProgPos*& at;
+  ProgPos* const outer;
+  PureClauseEntryGuard(ProgPos*& slot, ProgPos* value) : at(slot), outer(slot) { at = value; }
+  ~PureClauseEntryGuard() { at = outer; }
+  PureClauseEntryGuard(const PureClauseEntryGuard&) = delete;
+  PureClauseEntryGuard& operator=(const PureClauseEntryGuard&) = delete;
+};
+}  // namespace
+
+// A clause of several statements, each a planned statement that runs
+// nothing, run one after another from what RunPureStatement kept of them
+// (the word the last one wrote, or the statement's own word; null: nothing
+// done). The lines the clause steps through do not show: after it the
+// statement's line ends are stepped by the caller. Only while a loop runs
+// its kept block in place (pureClauseEntry_): a clause that stops after
+// some of its statements ran is entered there as RunIf enters it, its
+// record made and the program counter at the statement that did not run,
+// and null is given with the loop left to the run loop.
+THashNode* TfrmPino::RunPureClause(TIfRead& read, TClauseRead& clause, TKnownWhole* known) {
+  ProgPos* const enclosing = pureClauseEntry_;
+  // Where the clause would be entered must be known from the statement
+  // alone: its end, the line after it and the clause's own line.
+  if (!enclosing || !clause.blockText || !read.marks || !clause.line ||
+      base.runControl.Count() >= kMaxRecords)
+    return nullptr;
+  const uint64_t generation = base.words.Generation();
+  if (!clause.block || clause.block->front().assign.generation != generation) {
+    const TPureRun* kept = runCache.pureRuns.Find(clause.blockText, 0);
+    if (!kept || !kept->block || kept->block->front().assign.generation != generation) return nullptr;
+    clause.block = kept->block;
+  }
+  // Held while it runs; a もし inside it is run whole or not at all.
+  const std::shared_ptr<std::vector<TPureRun>> block = clause.block;
+  const uint64_t marks = runCache.lineMarks;
+  const int line = base.currentLine;
+  ProgPos inner(clause.blockText, 0);
+  base.currentLine = clause.line;
+  THashNode* written = nullptr;
+  int ifsAllowed = 1;
+  bool whole = false;
+  {
+    const PureClauseEntryGuard entry{pureClauseEntry_, nullptr};
+    whole = RunPureBlock(inner, *block, known, ifsAllowed, written);
+  }
+  if (whole || !written) {
+    runCache.lineMarks = marks;
+    base.currentLine = line;
+    return whole ? (written ? written : &read.value) : nullptr;
+  }
+  // Some ran: the rest is the run loop's, in the clause's record, as
+  // RunIf leaves a clause it ran in part.
+  runCache.lineMarks += read.marks;
+  TRunControl& record = base.runControl.Frame().emplace_back();
+  record.kind = kRcThen;
+  record.lineAfter = read.line;
+  record.first.offset = clause.firstOffset;
+  record.blockText = clause.blockText;
+  record.second = ProgPos(enclosing->text, read.end);
+  *enclosing = std::move(inner);
+  pushRun_.active = false;
+  base.omittedArgument = false;
+  if (currentCommand != base.ifWord) currentCommand = base.ifWord;
+  base.conditionTruth = -1;
+  return nullptr;
+}
+
 THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked,
                                       std::shared_ptr<std::vector<TPureRun>>* wholeBlock) {
   THashNode* written = nullptr;
@@ -2342,6 +2411,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       if (wholeBlock) {
         if (base.quitRequested || base.lineStopFlag || base.words.Generation() != wholeGeneration) return false;
         THashNode* written = nullptr;
+        const PureClauseEntryGuard entry{pureClauseEntry_, &base.pc};
         return RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written) && base.pc.AtEnd();
       }
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;

@@ -275,6 +275,13 @@ class TfrmPino {
   // PureIfsAllowed says is known to hold (nothing between the statements
   // of one RunPureStatement changes it).
   THashNode* RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed = false);
+  // A clause of several statements run by RunPureIf from its kept block.
+  THashNode* RunPureClause(TIfRead& read, TClauseRead& clause, TKnownWhole* known);
+  // Set (to the program counter) while a loop runs its kept block in place
+  // (CheckRunControl): a clause of several statements that stops after
+  // some of them ran is then entered as the run loop enters a clause, and
+  // the loop goes on from the statement that did not run.
+  ProgPos* pureClauseEntry_ = nullptr;
   bool PureIfsAllowed();
   // The もし command run from a statement planned as the word もし alone.
   bool RunPlannedIf(TStatementPlan& plan);

@@ -425,12 +425,16 @@ struct TBlockRead {
 // clause has run as one planned assignment filling its text, that
 // statement's plan (a copy, valid for the generation it holds), so the
 // next pass runs it without finding it by position.
+struct TPureRun;
 struct TClauseRead {
   size_t firstOffset = 0;
   ProgText blockText;
   int line = 0;  // the line the clause's text begins on
   bool planned = false;
   TStatementPlan assign;
+  // A clause of several statements: its statements as RunPureStatement
+  // kept them whole at its start (TPureRun::block), once found there.
+  std::shared_ptr<std::vector<TPureRun>> block;
 };
 
 // What RunPureStatement did from a position the last time it ran a
