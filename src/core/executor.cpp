@@ -2411,8 +2411,11 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
       if (wholeBlock) {
         if (base.quitRequested || base.lineStopFlag || base.words.Generation() != wholeGeneration) return false;
         THashNode* written = nullptr;
-        const PureClauseEntryGuard entry{pureClauseEntry_, &base.pc};
-        return RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written) && base.pc.AtEnd();
+        // (Cleared again below, and where a failure leaves.)
+        pureClauseEntry_ = &base.pc;
+        const bool ran = RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written);
+        pureClauseEntry_ = nullptr;
+        return ran && base.pc.AtEnd();
       }
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       // A block whose first statement cannot run here in this generation
@@ -2544,6 +2547,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"));
     }
   } catch (const std::exception& e) {
+    pureClauseEntry_ = nullptr;
     throw EPino(FormatErrorMsg(base, "実行制御でエラー。%s.制御スタック：%d", std::string(e.what()),
                                base.runControl.Count()));
   }
