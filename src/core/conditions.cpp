@@ -520,8 +520,13 @@ THashNode* TfrmPino::RunPureIf(const TStatementPlan& plan, TKnownWhole* known, b
   THashNode* written = &read->value;
   if (taken) {
     TStatementPlan* assign = PlannedClause(*this, *taken, base.words.Generation());
-    if (!assign || !AssignPlanned(*assign, known)) return nullptr;
-    written = assign->node.get();
+    if (assign) {
+      if (!AssignPlanned(*assign, known)) return nullptr;
+      written = assign->node.get();
+    } else {
+      written = pureClauseEntry_ ? RunPureClause(*read, *taken, known) : nullptr;
+      if (!written) return nullptr;
+    }
   }
   base.omittedArgument = false;
   if (currentCommand != node) currentCommand = node;

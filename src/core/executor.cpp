@@ -1640,7 +1640,109 @@ void TfrmPino::AssignElement(const std::string& target, const std::string& value
 // with nothing pending) before and after each are stepped over: they only
 // move the current line. Nothing between two such statements can change
 // what the next one finds, so the run loop need not come back in between.
-THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked) {
+// One statement done again as RunPureStatement did it the last time
+// (TPureRun), with the line ends after it: the word it wrote, or null
+// (nothing done) when it does not run so now.
+[[gnu::always_inline]] inline THashNode* TfrmPino::RunPureAgain(ProgPos& pc, TPureRun& last, TKnownWhole* known,
+                                                                int& ifsAllowed) {
+  THashNode* step = nullptr;
+  if (last.assign.kind == TStatementPlan::kIf) {
+    if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
+    step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
+  } else if (last.assign.switchRead) {
+    step = RunPureSwitch(last.assign, known);
+  } else if (AssignPlanned(last.assign, known)) {
+    step = last.assign.node.get();
+  }
+  if (step) PassLineEnds(pc, last.end, last.marks, last.line);
+  return step;
+}
+
+// A block kept whole (TPureRun::block) run again from its start, each
+// statement as it ran the last time: true when all of them ran (pc at the
+// block's end), else pc stands at the first that did not. `written` is the
+// word the last one run wrote.
+[[gnu::always_inline]] inline bool TfrmPino::RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block,
+                                                          TKnownWhole* known, int& ifsAllowed, THashNode*& written) {
+  for (TPureRun& last : block) {
+    THashNode* step = RunPureAgain(pc, last, known, ifsAllowed);
+    if (!step) return false;
+    written = step;
+  }
+  return true;
+}
+
+namespace {
+// Where a clause may be entered (TfrmPino::pureClauseEntry_), for a while.
+struct PureClauseEntryGuard {
+  ProgPos*& at;
+  ProgPos* const outer;
+  PureClauseEntryGuard(ProgPos*& slot, ProgPos* value) : at(slot), outer(slot) { at = value; }
+  ~PureClauseEntryGuard() { at = outer; }
+  PureClauseEntryGuard(const PureClauseEntryGuard&) = delete;
+  PureClauseEntryGuard& operator=(const PureClauseEntryGuard&) = delete;
+};
+}  // namespace
+
+// A clause of several statements, each a planned statement that runs
+// nothing, run one after another from what RunPureStatement kept of them
+// (the word the last one wrote, or the statement's own word; null: nothing
+// done). The lines the clause steps through do not show: after it the
+// statement's line ends are stepped by the caller. Only while a loop runs
+// its kept block in place (pureClauseEntry_): a clause that stops after
+// some of its statements ran is entered there as RunIf enters it, its
+// record made and the program counter at the statement that did not run,
+// and null is given with the loop left to the run loop.
+THashNode* TfrmPino::RunPureClause(TIfRead& read, TClauseRead& clause, TKnownWhole* known) {
+  ProgPos* const enclosing = pureClauseEntry_;
+  // Where the clause would be entered must be known from the statement
+  // alone: its end, the line after it and the clause's own line.
+  if (!enclosing || !clause.blockText || !read.marks || !clause.line ||
+      base.runControl.Count() >= kMaxRecords)
+    return nullptr;
+  const uint64_t generation = base.words.Generation();
+  if (!clause.block || clause.block->front().assign.generation != generation) {
+    const TPureRun* kept = runCache.pureRuns.Find(clause.blockText, 0);
+    if (!kept || !kept->block || kept->block->front().assign.generation != generation) return nullptr;
+    clause.block = kept->block;
+  }
+  // Held while it runs; a もし inside it is run whole or not at all.
+  const std::shared_ptr<std::vector<TPureRun>> block = clause.block;
+  const uint64_t marks = runCache.lineMarks;
+  const int line = base.currentLine;
+  ProgPos inner(clause.blockText, 0);
+  base.currentLine = clause.line;
+  THashNode* written = nullptr;
+  int ifsAllowed = 1;
+  bool whole = false;
+  {
+    const PureClauseEntryGuard entry{pureClauseEntry_, nullptr};
+    whole = RunPureBlock(inner, *block, known, ifsAllowed, written);
+  }
+  if (whole || !written) {
+    runCache.lineMarks = marks;
+    base.currentLine = line;
+    return whole ? (written ? written : &read.value) : nullptr;
+  }
+  // Some ran: the rest is the run loop's, in the clause's record, as
+  // RunIf leaves a clause it ran in part.
+  runCache.lineMarks += read.marks;
+  TRunControl& record = base.runControl.Frame().emplace_back();
+  record.kind = kRcThen;
+  record.lineAfter = read.line;
+  record.first.offset = clause.firstOffset;
+  record.blockText = clause.blockText;
+  record.second = ProgPos(enclosing->text, read.end);
+  *enclosing = std::move(inner);
+  pushRun_.active = false;
+  base.omittedArgument = false;
+  if (currentCommand != base.ifWord) currentCommand = base.ifWord;
+  base.conditionTruth = -1;
+  return nullptr;
+}
+
+THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool leadingLineEnds, int* ifsAsked,
+                                      std::shared_ptr<std::vector<TPureRun>>* wholeBlock) {
   THashNode* written = nullptr;
   // What was done from a position last time is done again: the plans it
   // went through are of this generation's reading, so they would be found
@@ -1648,20 +1750,9 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
   const bool keep = !base.lineStopFlag && runCache.enabled;
   int ifsHere = -1;
   int& ifsAllowed = ifsAsked ? *ifsAsked : ifsHere;  // PureIfsAllowed, once asked
-  // One statement done again as it was done last time: false (nothing
-  // done) when it does not run so now.
   auto again = [&](TPureRun& last) __attribute__((always_inline)) {
-    THashNode* step = nullptr;
-    if (last.assign.kind == TStatementPlan::kIf) {
-      if (ifsAllowed < 0) ifsAllowed = PureIfsAllowed();
-      step = ifsAllowed ? RunPureIf(last.assign, known, true) : nullptr;
-    } else if (last.assign.switchRead) {
-      step = RunPureSwitch(last.assign, known);
-    } else if (AssignPlanned(last.assign, known)) {
-      step = last.assign.node.get();
-    }
+    THashNode* step = RunPureAgain(pc, last, known, ifsAllowed);
     if (!step) return false;
-    PassLineEnds(pc, last.end, last.marks, last.line);
     written = step;
     return true;
   };
@@ -1681,11 +1772,11 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
     if (leadingLineEnds) StepBeforeNeverPure(pc);
     return nullptr;
   }
-  if (first && !first->block.empty() && first->block.front().assign.generation == generation) {
+  if (first && first->block && first->block->front().assign.generation == generation) {
     // The whole block as it ran last time; nothing in it changes the
-    // generation, so every statement's plan holds.
-    for (TPureRun& last : first->block)
-      if (!again(last)) break;
+    // generation, so every statement's plan holds. Held while it runs.
+    std::shared_ptr<std::vector<TPureRun>> block = first->block;
+    if (RunPureBlock(pc, *block, known, ifsAllowed, written) && wholeBlock) *wholeBlock = std::move(block);
     return written;
   }
   const size_t start = pc.offset;
@@ -1715,12 +1806,12 @@ THashNode* TfrmPino::RunPureStatement(ProgPos& pc, TKnownWhole* known, bool lead
       whole = false;
     }
   }
-  if (whole && doneCount > 1 && pc.AtEnd()) {
+  if (whole && doneCount > 0 && pc.AtEnd()) {
     if (TPureRun* at = runCache.pureRuns.Find(pc.text, start)) {
-      std::vector<TPureRun> block;
-      block.reserve(doneCount);
+      auto block = std::make_shared<std::vector<TPureRun>>();
+      block->reserve(doneCount);
       for (size_t i = 0; i < doneCount; ++i) {
-        TPureRun& copy = block.emplace_back();
+        TPureRun& copy = block->emplace_back();
         copy.assign = done[i]->assign;
         copy.marks = done[i]->marks;
         copy.line = done[i]->line;
@@ -2079,11 +2170,9 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
   bool isWhole = !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole);
   // A number written as its own digits (1, not 01 or 1.0) is kept as that
   // number, its text neither copied nor read again.
-  if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].whole) {
-    const std::string& digits = expr.pieces[0].text;
-    isWhole = !digits.empty() && (digits[0] != '0' || digits.size() == 1) &&
-              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (isWhole) whole = expr.pieces[0].integer;
+  if (!isWhole && expr.pieces.size() == 1 && expr.pieces[0].kind == TExprPiece::kNumber && expr.pieces[0].digits) {
+    isWhole = true;
+    whole = expr.pieces[0].integer;
   }
   if (!isWhole && !RunExpressionPlan(expr, elementValue_)) return false;
   long long index = element.index;
@@ -2101,17 +2190,20 @@ bool TfrmPino::AssignElementPlanned(const TStatementPlan& plan, THashNode& table
     else if (!ReadDecimalInt(word.Text(), index))
       index = -1;
     tagSize = word.typeTag.size();
-    std::copy_n(word.typeTag.data(), tagSize, tag);
+    if (tagSize > 0) tag[0] = word.typeTag[0];
+    if (tagSize > 1) tag[1] = word.typeTag[1];
   }
   if (index >= 0) {
     // A row a little past the end is made as the statement makes it.
     constexpr long long kRowsAhead = 1 << 16;
-    if (index > kRowsAhead + table.TableRowCount()) return false;
-    if (known && known->node == &table) known->node = nullptr;
-    if (isWhole)
-      table.SetTableRowWhole(static_cast<int>(index), whole);
-    else
+    if (isWhole) {
+      if (index > 0x7FFFFFFF || !table.SetTableRowWholeNear(static_cast<int>(index), whole, kRowsAhead)) return false;
+      if (known && known->node == &table) known->node = nullptr;
+    } else {
+      if (index > kRowsAhead + table.TableRowCount()) return false;
+      if (known && known->node == &table) known->node = nullptr;
       table.SetTableRow(static_cast<int>(index), elementValue_);
+    }
   }
   SetTag(lastTag, std::string_view(tag, tagSize));
   return true;
@@ -2350,15 +2442,36 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
     // What PureIfsAllowed says holds from pass to pass: nothing that runs
     // between them changes it.
     int ifsAllowed = -1;
+    // The block as RunPureStatement kept it whole, once it ran to its end
+    // so: the next passes run it again at once, with nothing found by
+    // position, while the generation it holds in lasts.
+    // A pass of it runs nothing that pushes a record or a text, or changes
+    // the generation it was kept in (`wholeGeneration`): of what was
+    // checked when it was taken, only a stop asked from outside is checked
+    // again.
+    std::shared_ptr<std::vector<TPureRun>> wholeBlock;
+    uint64_t wholeGeneration = 0;
     auto ranWholeBlock = [&](const THashNode* counter) {
+      if (known.node == counter) known.node = nullptr;
+      if (wholeBlock) {
+        if (base.quitRequested || base.lineStopFlag || base.words.Generation() != wholeGeneration) return false;
+        THashNode* written = nullptr;
+        // (Cleared again below, and where a failure leaves.)
+        pureClauseEntry_ = &base.pc;
+        const bool ran = RunPureBlock(base.pc, *wholeBlock, &known, ifsAllowed, written);
+        pureClauseEntry_ = nullptr;
+        return ran && base.pc.AtEnd();
+      }
       if (!runPureBlocks || base.runControl.Count() > kMaxRecords || base.quitRequested) return false;
       // A block whose first statement cannot run here in this generation
       // (what RunPureStatement would find again by its place).
       if (neverPureAt_.text == base.pc.text && !base.lineStopFlag && runCache.enabled && base.args.Empty() &&
           StepBeforeNeverPure(base.pc))
         return false;
-      if (known.node == counter) known.node = nullptr;
-      if (!RunPureStatement(base.pc, &known, true, &ifsAllowed)) return false;
+      if (!RunPureStatement(base.pc, &known, true, &ifsAllowed, &wholeBlock)) return false;
+      if (wholeBlock && !(base.pc.AtEnd() && base.args.Empty() && !base.lineStopFlag && runCache.enabled))
+        wholeBlock.reset();
+      if (wholeBlock) wholeGeneration = wholeBlock->front().assign.generation;
       return base.pc.AtEnd();
     };
     switch (top.kind) {
@@ -2479,6 +2592,7 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
         throw EPino(FormatErrorMsg(base, "特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"));
     }
   } catch (const std::exception& e) {
+    pureClauseEntry_ = nullptr;
     throw EPino(FormatErrorMsg(base, "実行制御でエラー。%s.制御スタック：%d", std::string(e.what()),
                                base.runControl.Count()));
   }

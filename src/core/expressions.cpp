@@ -967,6 +967,9 @@ bool TfrmPino::PlanTerm(std::string_view t, size_t& pos, TExprPiece& out) {
     out.kind = TExprPiece::kNumber;
     out.text = ReadNumberTerm(t, pos);
     SetPieceNumber(out, TextToExtended(out.text));
+    const std::string& d = out.text;
+    out.digits = out.whole && !d.empty() && (d[0] != '0' || d.size() == 1) &&
+                 std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
     return !out.text.empty();
   }
   const std::string word = ReadScriptWord(t, pos);

@@ -235,8 +235,13 @@ class TfrmPino {
   // planned line ends before it are stepped (pc then stands after them).
   // `ifsAsked` keeps what PureIfsAllowed said for the caller's next call
   // (-1: not asked yet).
+  // `wholeBlock`, when given, gets the block kept whole at pc when it ran
+  // to its end that way (RunPureBlock runs it again).
   THashNode* RunPureStatement(ProgPos& pc, TKnownWhole* known = nullptr, bool leadingLineEnds = false,
-                              int* ifsAsked = nullptr);
+                              int* ifsAsked = nullptr, std::shared_ptr<std::vector<TPureRun>>* wholeBlock = nullptr);
+  THashNode* RunPureAgain(ProgPos& pc, TPureRun& last, TKnownWhole* known, int& ifsAllowed);
+  bool RunPureBlock(ProgPos& pc, std::vector<TPureRun>& block, TKnownWhole* known, int& ifsAllowed,
+                    THashNode*& written);
   void MarkNeverPure(const ProgPos& pc, TPureRun& at);
   // The last place RunPureStatement found a statement that cannot run as
   // one that runs nothing in its generation, with the planned line ends
@@ -270,6 +275,13 @@ class TfrmPino {
   // PureIfsAllowed says is known to hold (nothing between the statements
   // of one RunPureStatement changes it).
   THashNode* RunPureIf(const TStatementPlan& plan, TKnownWhole* known, bool allowed = false);
+  // A clause of several statements run by RunPureIf from its kept block.
+  THashNode* RunPureClause(TIfRead& read, TClauseRead& clause, TKnownWhole* known);
+  // Set (to the program counter) while a loop runs its kept block in place
+  // (CheckRunControl): a clause of several statements that stops after
+  // some of them ran is then entered as the run loop enters a clause, and
+  // the loop goes on from the statement that did not run.
+  ProgPos* pureClauseEntry_ = nullptr;
   bool PureIfsAllowed();
   // The もし command run from a statement planned as the word もし alone.
   bool RunPlannedIf(TStatementPlan& plan);

@@ -92,6 +92,9 @@ struct TExprPiece {
   long double number = 0;  // a number's or a literal's value as a number
   bool whole = false;   // … and it is a whole number (below 10^15 in size)
   int64_t integer = 0;  // … as an integer
+  // A number written as the digits of `integer` as they are written again
+  // (1, not 01 or 1.0 or -1).
+  bool digits = false;
   PHashNode node;       // a variable
   std::shared_ptr<TTemplate> tmpl;  // a literal with embedded expressions
   // A local variable is the current call's: `node` is found again by
@@ -422,12 +425,16 @@ struct TBlockRead {
 // clause has run as one planned assignment filling its text, that
 // statement's plan (a copy, valid for the generation it holds), so the
 // next pass runs it without finding it by position.
+struct TPureRun;
 struct TClauseRead {
   size_t firstOffset = 0;
   ProgText blockText;
   int line = 0;  // the line the clause's text begins on
   bool planned = false;
   TStatementPlan assign;
+  // A clause of several statements: its statements as RunPureStatement
+  // kept them whole at its start (TPureRun::block), once found there.
+  std::shared_ptr<std::vector<TPureRun>> block;
 };
 
 // What RunPureStatement did from a position the last time it ran a
@@ -442,8 +449,10 @@ struct TPureRun {
   size_t end = 0;
   // At the start of a block that ran to its end this way in one go: its
   // statements in order (this one first), each valid for the generation
-  // its plan holds, so the next pass finds none of them by position.
-  std::vector<TPureRun> block;
+  // its plan holds, so the next pass finds none of them by position. Held
+  // by a shared pointer: a loop going round keeps it for its passes while
+  // the slot may be filled again.
+  std::shared_ptr<std::vector<TPureRun>> block;
   // The generation in which the statement here was planned so that it
   // cannot run this way (NeverPure): it is not tried again in it. `marks`,
   // `line` and `end` are then what the planned line ends before it do.

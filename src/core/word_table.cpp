@@ -366,6 +366,18 @@ void THashNode::MakeText() const {
   form_ = kTextOnly;
 }
 
+namespace {
+// Digits with no leading zero, after a minus when not 0.
+bool IsWholeDigits(std::string_view t) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  const size_t digits = t.size() - sign;
+  if (digits == 0 || (t[sign] == '0' && (digits > 1 || sign))) return false;
+  for (size_t i = sign; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+}  // namespace
+
 long double THashNode::Number() const {
   if (table) return TfrmPino::TextToExtended(table->GetCsvText());
   switch (form_) {
@@ -382,6 +394,13 @@ long double THashNode::Number() const {
   }
   number_ = TfrmPino::TextToExtended(text_);
   form_ = kTextNumber;
+  // A text that is the digits of a whole number as they are written again
+  // ("25", not "025", "+25" or "25.0") keeps that number as the whole
+  // forms keep it: read again, it costs no conversion.
+  if (int64_t whole; WholeOfNumber(number_, whole) && text_.size() <= 16 && IsWholeDigits(text_)) {
+    whole_ = whole;
+    form_ = kWholeText;
+  }
   return number_;
 }
 

@@ -75,6 +75,13 @@ class TWordTable : public TWordObject {
   virtual bool RowWhole(int /*row*/, int64_t& /*out*/) const { return false; }
   // Rows up to the last one present; -1 when not known.
   virtual int RowCount() const { return -1; }
+  // SetRowWhole for a row at most `ahead` rows past RowCount(); false
+  // (nothing done) for a row further on.
+  virtual bool SetRowWholeNear(int row, int64_t whole, int ahead) {
+    if (row > static_cast<int64_t>(ahead) + RowCount()) return false;
+    SetRowWhole(row, whole);
+    return true;
+  }
   // A deep copy; must return a TWordTable.
   std::unique_ptr<TWordTable> CloneTable() const;
 };
@@ -285,6 +292,9 @@ class THashNode {
   void SetTableCell(int a, int b, std::string_view text);
   // SetTableRow with the digits of a whole number, kept as the number.
   void SetTableRowWhole(int row, int64_t whole) { EnsureTable().SetRowWhole(row, whole); }
+  bool SetTableRowWholeNear(int row, int64_t whole, int ahead) {
+    return EnsureTable().SetRowWholeNear(row, whole, ahead);
+  }
   // The whole number a row holds when it was written as one (false: its
   // text tells); the rows of the attached table (attached first as above).
   bool TableRowWhole(int row, int64_t& out) { return EnsureTable().RowWhole(row, out); }
@@ -312,7 +322,7 @@ class THashNode {
   // the FPU a stall each time, and turning it into an integer a change of
   // its rounding mode.
   mutable long double number_ = 0;
-  int64_t whole_ = 0;  // kWholeOnly, kWholeText
+  mutable int64_t whole_ = 0;  // kWholeOnly, kWholeText
   // Both numbers of another word, copied as they lie (no FPU load).
   void CopyNumbers(const THashNode& other) {
     std::memcpy(&number_, &other.number_, sizeof number_);

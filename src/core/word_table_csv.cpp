@@ -58,6 +58,18 @@ class TCsvWordTable : public TWordTable {
     Unpack();
     db_.SetRowWhole(row, whole);
   }
+  bool SetRowWholeNear(int row, int64_t whole, int ahead) override {
+    // A row written over or the next one, as a loop fills an array.
+    const auto at = static_cast<size_t>(row);
+    if (packed_ && row >= 0 && at <= numbers_.size() && whole > kMissing && whole <= INT32_MAX) {
+      if (at == numbers_.size())
+        numbers_.push_back(static_cast<int32_t>(whole));
+      else
+        numbers_[at] = static_cast<int32_t>(whole);
+      return true;
+    }
+    return TWordTable::SetRowWholeNear(row, whole, ahead);
+  }
   bool RowWhole(int row, int64_t& out) const override {
     if (!packed_) return db_.RowWhole(row, out);
     int32_t n;
