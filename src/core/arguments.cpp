@@ -306,12 +306,68 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
   }
 }
 
-double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
+double TfrmPino::GetArgNum() {
+  if (int64_t whole; PopArgWhole(whole)) return static_cast<double>(whole);
+  return TextToNumber(GetArgStr());
+}
+
+namespace {
+// Digits of a whole number below 10^15 in size with no leading zero, after
+// a minus when not 0: a text the argument reader reads as itself, a number.
+bool IsCanonicalWhole(std::string_view t, int64_t& whole) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  const size_t digits = t.size() - sign;
+  if (digits == 0 || digits > 15 || (t[sign] == '0' && (digits > 1 || sign))) return false;
+  int64_t n = 0;
+  for (size_t i = sign; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    n = n * 10 + (t[i] - '0');
+  }
+  whole = sign ? -n : n;
+  return true;
+}
+}  // namespace
+
+bool TfrmPino::PopArgWhole(int64_t& whole) {
+  TArgHint* hint = TopArgHint();
+  if (!hint) return false;
+  if (hint->varies) {
+    // A worked-out value written as such digits reads back as itself.
+    if (!runCache.enabled || !IsCanonicalWhole(base.args.Items().back(), whole)) return false;
+  } else {
+    if (!runCache.enabled) return false;
+    const TExprPlan& plan = hint->expr;
+    if (!plan.usable || plan.templates || plan.pieces.size() != 1) return false;
+    if (hint->exprGeneration != base.words.Generation() &&
+        !(plan.fixed && hint->exprGeneration != TArgHint::kNoGeneration))
+      return false;
+    if (!RoomOnStack() || !BindLocals(plan)) return false;
+    const TExprPiece& piece = plan.pieces[0];
+    if (piece.kind == TExprPiece::kVariable) {
+      const THashNode& node = *piece.node;
+      if (node.kind != kWordVariable || node.table || !node.WholeWithDigits(whole)) return false;
+      SetTag(lastTag, node.typeTag);
+    } else if (piece.kind == TExprPiece::kNumber) {
+      if (!IsCanonicalWhole(piece.text, whole)) return false;
+      SetTag(lastTag, 'e');
+    } else {
+      return false;
+    }
+  }
+  if (hint->varies) SetTag(lastTag, 'e');
+  base.args.Drop();
+  return true;
+}
 
 
 std::string TfrmPino::GetArgStr() {
   TArgHint* hint = TopArgHint();
   if (!hint) return EvalArgText(PopArgText());
+  if (const std::string* held = HintedTermText(*hint)) {
+    std::string value = *held;
+    base.args.Drop();
+    return value;
+  }
   const std::string text = PopArgText();
   if (hint->varies) return EvalWorkedOutText(text, *hint);
   return EvalHintedText(text, *hint);
@@ -337,6 +393,38 @@ std::string TfrmPino::EvalWorkedOutText(std::string_view text, TArgHint& hint) {
   std::string value;
   if (plan.usable && RunExpressionPlan(plan, value)) return value;
   return EvalArgTextRead(text);
+}
+
+// The value of a pushed text whose pre-read form, kept in its hint for
+// this generation, is one plain term (a variable's value, a literal, a
+// number), where it is held, with the tag reading it leaves: the text
+// itself is not looked at. Null when the form does not hold (a table's
+// value is made, not held).
+const std::string* TfrmPino::HintedTermText(TArgHint& hint) {
+  if (hint.varies || !runCache.enabled) return nullptr;
+  const TExprPlan& plan = hint.expr;
+  if (!plan.usable || plan.templates || plan.pieces.size() != 1) return nullptr;
+  if (hint.exprGeneration != base.words.Generation() &&
+      !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration))
+    return nullptr;
+  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
+  const TExprPiece& piece = plan.pieces[0];
+  switch (piece.kind) {
+    case TExprPiece::kVariable: {
+      const THashNode& node = *piece.node;
+      if (node.kind != kWordVariable || node.table) return nullptr;
+      SetTag(lastTag, node.typeTag);
+      return &node.Text();
+    }
+    case TExprPiece::kNumber:
+      SetTag(lastTag, 'e');
+      return &piece.text;
+    case TExprPiece::kLiteral:
+      SetTag(lastTag, 's');
+      return &piece.text;
+    default:
+      return nullptr;
+  }
 }
 
 // EvalArgText with the text's pre-read form kept in its hint, so the text

@@ -2018,8 +2018,11 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       term->args.push_back(std::move(planned));
     }
   }
-  if (term->command && std::none_of(term->args.begin(), term->args.end(),
-                                    [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
+  bool particleFree = true;  // no text ends in its item's particle: matching leaves them as pushed
+  for (size_t k = 0; k < term->args.size(); ++k)
+    if (!items[k].empty() && EndsInParticle(term->args[k].text, items[k])) particleFree = false;
+  if (term->command && particleFree &&
+      std::none_of(term->args.begin(), term->args.end(), [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
     term->known = std::make_unique<TCommandPlan>();
     term->known->hints.resize(term->args.size());
   }
@@ -2293,7 +2296,9 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
           CallBuiltinCommand(term.node);
           return;
         }
-        MatchArguments(node);
+        // Plain words in pattern order, none ending in its item's particle
+        // (so read): matching would leave them as they are.
+        base.omittedArgument = false;
         const ArgPlanInUse reading(*this, known);
         RunCommandHandler(term.node);
       },

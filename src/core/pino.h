@@ -569,6 +569,10 @@ class TfrmPino {
   std::string PopArgText() { return base.args.PopArgText(); }
   std::string GetArgStr();
   double GetArgNum();
+  // The top text's value when what is kept of it knows it for a whole
+  // number below 10^15 in size, written as its digits: popped, with the tag
+  // reading it leaves. False (nothing popped) otherwise.
+  bool PopArgWhole(int64_t& whole);
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
   void TakeCallArgument(THashNode& word, double number);
@@ -702,6 +706,7 @@ class TfrmPino {
     return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
+  const std::string* HintedTermText(TArgHint& hint);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);

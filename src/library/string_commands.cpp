@@ -54,7 +54,10 @@ int ArgInt32(TfrmPino& frm) {
   return static_cast<int>(v);
 }
 
-long long ArgIntDef(TfrmPino& frm, long long def) { return StrToIntDef(frm.GetArgStr(), def); }
+long long ArgIntDef(TfrmPino& frm, long long def) {
+  if (int64_t whole; frm.PopArgWhole(whole)) return whole;
+  return StrToIntDef(frm.GetArgStr(), def);
+}
 
 void SetText(TfrmPino& frm, std::string value) { frm.SetResult(std::move(value), "s"); }
 
