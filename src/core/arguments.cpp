@@ -6,6 +6,7 @@
 // texts on the stack in pattern order, the last item's text on top.
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -333,7 +334,7 @@ bool TfrmPino::PopArgWhole(int64_t& whole) {
   if (!hint) return false;
   if (hint->varies) {
     // A worked-out value written as such digits reads back as itself.
-    if (!runCache.enabled || !IsCanonicalWhole(base.args.Items().back(), whole)) return false;
+    if (!runCache.enabled || !IsCanonicalWhole(std::as_const(base.args).Items().back(), whole)) return false;
   } else {
     if (!runCache.enabled) return false;
     const TExprPlan& plan = hint->expr;
@@ -482,7 +483,9 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
 
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
-    sore->SetValue(std::move(value));
+    // SetValue's work, the text moved in once.
+    if (sore->table) sore->table.reset();
+    sore->SetText(std::move(value));
     SetTypeTag(sore->typeTag, tag);
   }
   SetTypeTag(lastTag, tag);

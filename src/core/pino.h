@@ -615,6 +615,9 @@ class TfrmPino {
   bool RunBracketPush(ProgPos& pc, TStatementPlan& plan);
   bool RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<std::string>& values);
   [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
+  std::string WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text);
+  std::deque<std::vector<std::string>> workedOutValues_;  // references stay as it grows
+  size_t workedOutDepth_ = 0;
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be
