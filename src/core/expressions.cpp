@@ -2021,10 +2021,13 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   bool particleFree = true;  // no text ends in its item's particle: matching leaves them as pushed
   for (size_t k = 0; k < term->args.size(); ++k)
     if (!items[k].empty() && EndsInParticle(term->args[k].text, items[k])) particleFree = false;
-  if (term->command && particleFree &&
-      std::none_of(term->args.begin(), term->args.end(), [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
+  if (term->command && particleFree) {
     term->known = std::make_unique<TCommandPlan>();
     term->known->hints.resize(term->args.size());
+    // A worked-out value may be another on every call: only its pre-read
+    // form is kept.
+    for (size_t k = 0; k < term->args.size(); ++k)
+      if (term->args[k].calculated) term->known->hints[k].varies = true;
   }
   pos = p + 1;
   out.kind = TExprPiece::kCall;
@@ -2262,8 +2265,13 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   const int before = base.args.Count();
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
                  before + static_cast<int>(term.args.size()) <= 5000;
+  // The command reads its texts with what it learnt of them the last time
+  // when they are the only texts on the stack (the hints are found by their
+  // places), until the stack is changed otherwise.
+  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
   if (planned) {
-    for (const TCallTerm::Arg& arg : term.args) {
+    for (size_t k = 0; k < term.args.size(); ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) {
         base.args.Push(arg.text);
         continue;
@@ -2271,13 +2279,21 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
       std::string value;
       if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         FormatIntegerTo(value, whole);
+        SetTag(lastTag, 'e');  // as working it out the usual way leaves it
       } else if (!RunExpressionPlan(arg.plan, value)) {
         // Nothing has run: what was pushed is taken back.
         while (base.args.Count() > before) base.args.Drop();
         planned = false;
         break;
       }
-      base.args.Push(ValueAsArgText(value, lastTag));
+      std::string pushed = ValueAsArgText(value, lastTag);
+      if (known) {
+        // Matching these texts in pattern order would only take off a
+        // particle a value ends in: taken off here.
+        const std::string& particle = PatternItemsOf(node)[k];
+        if (!particle.empty() && EndsInParticle(pushed, particle)) pushed.resize(pushed.size() - particle.size());
+      }
+      base.args.Push(std::move(pushed));
     }
   }
   if (!planned) {
@@ -2286,18 +2302,14 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
     number = TextToExtended(text);
     return;
   }
-  // The command reads its texts with what it learnt of them the last time
-  // when they are the only texts on the stack (the hints are found by their
-  // places), until the stack is changed otherwise.
-  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
   CallKeepingSore(
       [&] {
         if (!known) {
           CallBuiltinCommand(term.node);
           return;
         }
-        // Plain words in pattern order, none ending in its item's particle
-        // (so read): matching would leave them as they are.
+        // The texts in pattern order, none ending in its item's particle:
+        // matching would leave them as they are.
         base.omittedArgument = false;
         const ArgPlanInUse reading(*this, known);
         RunCommandHandler(term.node);
