@@ -2266,9 +2266,9 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
                  before + static_cast<int>(term.args.size()) <= 5000;
   // The command reads its texts with what it learnt of them the last time
-  // when they are the only texts on the stack (the hints are found by their
-  // places), until the stack is changed otherwise.
-  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
+  // (the hints are found by their places above the texts already on the
+  // stack), until the stack is changed otherwise.
+  TCommandPlan* const known = term.known.get();
   if (planned) {
     for (size_t k = 0; k < term.args.size(); ++k) {
       const TCallTerm::Arg& arg = term.args[k];
@@ -2311,7 +2311,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         // The texts in pattern order, none ending in its item's particle:
         // matching would leave them as they are.
         base.omittedArgument = false;
-        const ArgPlanInUse reading(*this, known);
+        const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },
       [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });

@@ -686,17 +686,23 @@ class TfrmPino {
   // otherwise, the GetArg helpers find the top text's hint by its place.
   TCommandPlan* argPlan_ = nullptr;
   uint64_t argPlanEdits_ = 0;
+  // Texts below the plan's own on the stack (a call term's, read while a
+  // statement's items stand pushed).
+  size_t argPlanBelow_ = 0;
   // A handler about to read the texts just pushed with what `plan` knows
   // of them; the outer plan is back when it ends, however it ends.
   struct ArgPlanInUse {
     TfrmPino& frm;
     TCommandPlan* outerPlan;
     uint64_t outerEdits;
-    ArgPlanInUse(TfrmPino& f, TCommandPlan* plan)
-        : frm(f), outerPlan(std::exchange(f.argPlan_, plan)), outerEdits(std::exchange(f.argPlanEdits_, f.base.args.Edits())) {}
+    size_t outerBelow;
+    ArgPlanInUse(TfrmPino& f, TCommandPlan* plan, size_t below = 0)
+        : frm(f), outerPlan(std::exchange(f.argPlan_, plan)), outerEdits(std::exchange(f.argPlanEdits_, f.base.args.Edits())),
+          outerBelow(std::exchange(f.argPlanBelow_, below)) {}
     ~ArgPlanInUse() {
       frm.argPlan_ = outerPlan;
       frm.argPlanEdits_ = outerEdits;
+      frm.argPlanBelow_ = outerBelow;
     }
     ArgPlanInUse(const ArgPlanInUse&) = delete;
     ArgPlanInUse& operator=(const ArgPlanInUse&) = delete;
@@ -705,8 +711,10 @@ class TfrmPino {
   // null when the hint cannot vouch for it.
   const PHashNode* HintedWord(TArgHint& hint);
   TArgHint* TopArgHint() {
-    if (!argPlan_ || base.args.Edits() != argPlanEdits_ || base.args.Empty()) return nullptr;
-    return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];
+    if (!argPlan_ || base.args.Edits() != argPlanEdits_) return nullptr;
+    const size_t count = static_cast<size_t>(base.args.Count());
+    if (count <= argPlanBelow_) return nullptr;
+    return &argPlan_->hints[count - 1 - argPlanBelow_];
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
   const std::string* HintedTermText(TArgHint& hint);
