@@ -481,6 +481,27 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   return node;
 }
 
+PHashNode TfrmPino::PopArgWordAsWritten(std::string& raw) {
+  // A plain word's hint finds it as GetArgVar finds it (by the same name:
+  // a literal is not unquoted here, so its hint is not used).
+  TArgHint* hint = TopArgHint();
+  if (hint && hint->varies) hint = nullptr;
+  raw = PopArgText();
+  if (hint && (raw.empty() || raw[0] == '"' || raw[0] == '`')) hint = nullptr;
+  if (hint && hint->nodeName == raw) {
+    if (const PHashNode* known = HintedWord(*hint)) return *known;
+  }
+  PHashNode node = base.words.Find(raw, false);
+  if (node && hint) {
+    hint->node = node;
+    hint->nodeGeneration = base.words.Generation();
+    hint->nodeStamp = base.words.LocalStamp();
+    hint->nodeLocal = base.words.IsLocal(node.get());
+    if (hint->nodeName != raw) hint->nodeName = raw;
+  }
+  return node;
+}
+
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
     // SetValue's work, the text moved in once.

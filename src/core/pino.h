@@ -580,6 +580,9 @@ class TfrmPino {
   // as digits): false (nothing done) when the hint cannot vouch for it.
   bool TakeHintedArgument(TArgHint& hint, size_t number);
   PHashNode GetArgVar(bool createIfMissing);
+  // Pops the top text as written into `raw`: the word it names as written
+  // (THashPn::Find), null when none.
+  PHashNode PopArgWordAsWritten(std::string& raw);
   void SetResult(std::string value, std::string_view tag);
   void ValueTypeTag(std::string_view value);
   TPinoPoint ParsePoint(std::string_view text);

@@ -82,8 +82,7 @@ void SetValueOnly(TfrmPino& frm, std::string value) {
 
 RawArgument ReadRawArgument(TfrmPino& frm) {
   RawArgument a;
-  a.raw = frm.PopArgText();
-  a.word = frm.base.words.Find(a.raw, false);
+  a.word = frm.PopArgWordAsWritten(a.raw);
   a.value = a.word ? a.word->GetValue() : frm.EvalArgText(a.raw);
   return a;
 }
