@@ -6,6 +6,7 @@
 // texts on the stack in pattern order, the last item's text on top.
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -306,12 +307,68 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
   }
 }
 
-double TfrmPino::GetArgNum() { return TextToNumber(GetArgStr()); }
+double TfrmPino::GetArgNum() {
+  if (int64_t whole; PopArgWhole(whole)) return static_cast<double>(whole);
+  return TextToNumber(GetArgStr());
+}
+
+namespace {
+// Digits of a whole number below 10^15 in size with no leading zero, after
+// a minus when not 0: a text the argument reader reads as itself, a number.
+bool IsCanonicalWhole(std::string_view t, int64_t& whole) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  const size_t digits = t.size() - sign;
+  if (digits == 0 || digits > 15 || (t[sign] == '0' && (digits > 1 || sign))) return false;
+  int64_t n = 0;
+  for (size_t i = sign; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    n = n * 10 + (t[i] - '0');
+  }
+  whole = sign ? -n : n;
+  return true;
+}
+}  // namespace
+
+bool TfrmPino::PopArgWhole(int64_t& whole) {
+  TArgHint* hint = TopArgHint();
+  if (!hint) return false;
+  if (hint->varies) {
+    // A worked-out value written as such digits reads back as itself.
+    if (!runCache.enabled || !IsCanonicalWhole(std::as_const(base.args).Items().back(), whole)) return false;
+  } else {
+    if (!runCache.enabled) return false;
+    const TExprPlan& plan = hint->expr;
+    if (!plan.usable || plan.templates || plan.pieces.size() != 1) return false;
+    if (hint->exprGeneration != base.words.Generation() &&
+        !(plan.fixed && hint->exprGeneration != TArgHint::kNoGeneration))
+      return false;
+    if (!RoomOnStack() || !BindLocals(plan)) return false;
+    const TExprPiece& piece = plan.pieces[0];
+    if (piece.kind == TExprPiece::kVariable) {
+      const THashNode& node = *piece.node;
+      if (node.kind != kWordVariable || node.table || !node.WholeWithDigits(whole)) return false;
+      SetTag(lastTag, node.typeTag);
+    } else if (piece.kind == TExprPiece::kNumber) {
+      if (!IsCanonicalWhole(piece.text, whole)) return false;
+      SetTag(lastTag, 'e');
+    } else {
+      return false;
+    }
+  }
+  if (hint->varies) SetTag(lastTag, 'e');
+  base.args.Drop();
+  return true;
+}
 
 
 std::string TfrmPino::GetArgStr() {
   TArgHint* hint = TopArgHint();
   if (!hint) return EvalArgText(PopArgText());
+  if (const std::string* held = HintedTermText(*hint)) {
+    std::string value = *held;
+    base.args.Drop();
+    return value;
+  }
   const std::string text = PopArgText();
   if (hint->varies) return EvalWorkedOutText(text, *hint);
   return EvalHintedText(text, *hint);
@@ -352,18 +409,10 @@ void TfrmPino::GetArgStrInto(std::string& out) {
 }
 
 std::string_view TfrmPino::GetArgView(std::string& room) {
-  TArgHint* hint = TopArgHint();
-  if (hint && !hint->varies && runCache.enabled) {
-    const std::string& text = std::as_const(base.args).Items().back();
-    const TExprPlan& plan = hint->expr;
-    // Only a pre-read form made for this generation: any other is made
-    // again the usual way.
-    if (!text.empty() && text.size() <= TRunCache::kMaxExpressionText && plan.usable &&
-        hint->exprGeneration == base.words.Generation()) {
-      if (const std::string* held = HeldPlanText(plan)) {
-        base.args.Drop();
-        return *held;
-      }
+  if (TArgHint* hint = TopArgHint()) {
+    if (const std::string* held = HintedTermText(*hint)) {
+      base.args.Drop();
+      return *held;
     }
   }
   GetArgStrInto(room);
@@ -382,6 +431,38 @@ bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string&
     hint.exprGeneration = generation;
   }
   return (plan.usable && RunExpressionPlan(plan, value)) || (plan.calls && RunCallPlan(plan, value));
+}
+
+// The value of a pushed text whose pre-read form, kept in its hint for
+// this generation, is one plain term (a variable's value, a literal, a
+// number), where it is held, with the tag reading it leaves: the text
+// itself is not looked at. Null when the form does not hold (a table's
+// value is made, not held).
+const std::string* TfrmPino::HintedTermText(TArgHint& hint) {
+  if (hint.varies || !runCache.enabled) return nullptr;
+  const TExprPlan& plan = hint.expr;
+  if (!plan.usable || plan.templates || plan.pieces.size() != 1) return nullptr;
+  if (hint.exprGeneration != base.words.Generation() &&
+      !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration))
+    return nullptr;
+  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
+  const TExprPiece& piece = plan.pieces[0];
+  switch (piece.kind) {
+    case TExprPiece::kVariable: {
+      const THashNode& node = *piece.node;
+      if (node.kind != kWordVariable || node.table) return nullptr;
+      SetTag(lastTag, node.typeTag);
+      return &node.Text();
+    }
+    case TExprPiece::kNumber:
+      SetTag(lastTag, 'e');
+      return &piece.text;
+    case TExprPiece::kLiteral:
+      SetTag(lastTag, 's');
+      return &piece.text;
+    default:
+      return nullptr;
+  }
 }
 
 // EvalArgText with the text's pre-read form kept in its hint, so the text
@@ -427,9 +508,32 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   return node;
 }
 
+PHashNode TfrmPino::PopArgWordAsWritten(std::string& raw) {
+  // A plain word's hint finds it as GetArgVar finds it (by the same name:
+  // a literal is not unquoted here, so its hint is not used).
+  TArgHint* hint = TopArgHint();
+  if (hint && hint->varies) hint = nullptr;
+  raw = PopArgText();
+  if (hint && (raw.empty() || raw[0] == '"' || raw[0] == '`')) hint = nullptr;
+  if (hint && hint->nodeName == raw) {
+    if (const PHashNode* known = HintedWord(*hint)) return *known;
+  }
+  PHashNode node = base.words.Find(raw, false);
+  if (node && hint) {
+    hint->node = node;
+    hint->nodeGeneration = base.words.Generation();
+    hint->nodeStamp = base.words.LocalStamp();
+    hint->nodeLocal = base.words.IsLocal(node.get());
+    if (hint->nodeName != raw) hint->nodeName = raw;
+  }
+  return node;
+}
+
 void TfrmPino::SetResult(std::string value, std::string_view tag) {
   if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
-    sore->SetValue(std::move(value));
+    // SetValue's work, the text moved in once.
+    if (sore->table) sore->table.reset();
+    sore->SetText(std::move(value));
     SetTypeTag(sore->typeTag, tag);
   }
   SetTypeTag(lastTag, tag);

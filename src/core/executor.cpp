@@ -1114,11 +1114,22 @@ bool IsCanonicalWholeText(std::string_view t) {
 // worked out first (RunPlannedBrackets) and put in their places: false
 // when the plan stopped holding after one.
 bool TfrmPino::PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made) {
-  std::vector<std::string> values;
+  // The values go into a list kept from run to run (one per run in
+  // progress: an item may run a statement that comes here again).
+  if (workedOutDepth_ == workedOutValues_.size()) workedOutValues_.emplace_back();
+  std::vector<std::string>& values = workedOutValues_[workedOutDepth_++];
+  struct GiveBack {
+    size_t& depth;
+    std::vector<std::string>& values;
+    ~GiveBack() {
+      values.clear();
+      --depth;
+    }
+  } giveBack{workedOutDepth_, values};
   if (!RunPlannedBrackets(pc, made, values)) return false;
   base.args.PushCopies(made.texts);
   std::vector<std::string>& items = base.args.Items();  // the stack was empty
-  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text] = std::move(values[k]);
+  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text].swap(values[k]);
   return true;
 }
 
@@ -1260,7 +1271,8 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
         wholes->push_back(whole);
         isWhole->push_back(1);
       } else {
-        values.push_back(WorkOutItem(b.inner, pc.text, b.innerAt, b.literal));
+        values.push_back(b.literal ? WorkOutItem(b.inner, pc.text, b.innerAt, true)
+                                   : WorkOutBracket(made.brackets[k], pc.text));
         if (wholes) {
           wholes->push_back(0);
           isWhole->push_back(0);
@@ -1310,6 +1322,24 @@ std::string TfrmPino::WorkOutItem(const std::string& inner, const ProgText& text
   // A whole literal reads as the literal reader reads it.
   std::string value = EvalArgTextAt(inner, text, innerAt);
   return literal ? QuoteRawLiteral(value) : ValueAsArgText(value, lastTag);
+}
+
+// WorkOutItem for a bracket of a planned statement, with the inside's
+// pre-read form kept in the bracket while it runs nothing; else it is read
+// as EvalArgTextAt reads it.
+std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text) {
+  const std::string& inner = b.inner;
+  if (runCache.enabled && !inner.empty() && inner.size() <= TRunCache::kMaxExpressionText && inner[0] != '`') {
+    const uint64_t generation = base.words.Generation();
+    if (b.exprGeneration != generation) {
+      PlanExpression(inner, b.expr);
+      b.expr.generation = generation;
+      b.exprGeneration = generation;
+    }
+    std::string value;
+    if (b.expr.usable && RunExpressionPlan(b.expr, value)) return ValueAsArgText(value, lastTag);
+  }
+  return WorkOutItem(inner, text, b.innerAt, false);
 }
 
 // EvalHintedText into a word: a number worked out by the text's pre-read

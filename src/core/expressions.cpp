@@ -1570,19 +1570,6 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   plan.calls = std::move(calls);
 }
 
-// The text a pre-read text's value is when RunPlanInto would copy it from
-// where it is held (one variable or literal, nothing joined or worked out),
-// with the tag set as RunPlanInto sets it; null otherwise (RunPlanInto then
-// answers).
-const std::string* TfrmPino::HeldPlanText(const TExprPlan& plan) {
-  if (plan.numeric || plan.templates || plan.pieces.size() != 1 || plan.headCount != 1) return nullptr;
-  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
-  const TExprPiece& piece = plan.pieces[0];
-  if (piece.kind == TExprPiece::kVariable && (piece.node->kind != kWordVariable || piece.node->table)) return nullptr;
-  SetTag(lastTag, PieceTag(piece));
-  return HeldPieceText(piece);
-}
-
 // Evaluates a pre-read text; false (nothing done) when it must be read: a
 // variable has become another kind of word, the evaluation fails (reading
 // it gives the error with its message), or terms are nested so deep that
@@ -2042,10 +2029,16 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
       term->args.push_back(std::move(planned));
     }
   }
-  if (term->command && std::none_of(term->args.begin(), term->args.end(),
-                                    [](const TCallTerm::Arg& arg) { return arg.calculated; })) {
+  bool particleFree = true;  // no text ends in its item's particle: matching leaves them as pushed
+  for (size_t k = 0; k < term->args.size(); ++k)
+    if (!items[k].empty() && EndsInParticle(term->args[k].text, items[k])) particleFree = false;
+  if (term->command && particleFree) {
     term->known = std::make_unique<TCommandPlan>();
     term->known->hints.resize(term->args.size());
+    // A worked-out value may be another on every call: only its pre-read
+    // form is kept.
+    for (size_t k = 0; k < term->args.size(); ++k)
+      if (term->args[k].calculated) term->known->hints[k].varies = true;
   }
   pos = p + 1;
   out.kind = TExprPiece::kCall;
@@ -2283,8 +2276,13 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   const int before = base.args.Count();
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
                  before + static_cast<int>(term.args.size()) <= 5000;
+  // The command reads its texts with what it learnt of them the last time
+  // (the hints are found by their places above the texts already on the
+  // stack), until the stack is changed otherwise.
+  TCommandPlan* const known = term.known.get();
   if (planned) {
-    for (const TCallTerm::Arg& arg : term.args) {
+    for (size_t k = 0; k < term.args.size(); ++k) {
+      const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) {
         base.args.Push(arg.text);
         continue;
@@ -2292,13 +2290,21 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
       std::string value;
       if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         FormatIntegerTo(value, whole);
+        SetTag(lastTag, 'e');  // as working it out the usual way leaves it
       } else if (!RunExpressionPlan(arg.plan, value)) {
         // Nothing has run: what was pushed is taken back.
         while (base.args.Count() > before) base.args.Drop();
         planned = false;
         break;
       }
-      base.args.Push(ValueAsArgText(value, lastTag));
+      std::string pushed = ValueAsArgText(value, lastTag);
+      if (known) {
+        // Matching these texts in pattern order would only take off a
+        // particle a value ends in: taken off here.
+        const std::string& particle = PatternItemsOf(node)[k];
+        if (!particle.empty() && EndsInParticle(pushed, particle)) pushed.resize(pushed.size() - particle.size());
+      }
+      base.args.Push(std::move(pushed));
     }
   }
   if (!planned) {
@@ -2307,18 +2313,16 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
     number = TextToExtended(text);
     return;
   }
-  // The command reads its texts with what it learnt of them the last time
-  // when they are the only texts on the stack (the hints are found by their
-  // places), until the stack is changed otherwise.
-  TCommandPlan* const known = before == 0 ? term.known.get() : nullptr;
   CallKeepingSore(
       [&] {
         if (!known) {
           CallBuiltinCommand(term.node);
           return;
         }
-        MatchArguments(node);
-        const ArgPlanInUse reading(*this, known);
+        // The texts in pattern order, none ending in its item's particle:
+        // matching would leave them as they are.
+        base.omittedArgument = false;
+        const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },
       [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });

@@ -589,6 +589,10 @@ class TfrmPino {
   // changes; otherwise the value is made in `room` and the view is of it.
   std::string_view GetArgView(std::string& room);
   double GetArgNum();
+  // The top text's value when what is kept of it knows it for a whole
+  // number below 10^15 in size, written as its digits: popped, with the tag
+  // reading it leaves. False (nothing popped) otherwise.
+  bool PopArgWhole(int64_t& whole);
   // 引数得る's work once its number and word are known: argument `number`
   // (from 1) of the last call, both forms, into the word.
   void TakeCallArgument(THashNode& word, double number);
@@ -598,6 +602,9 @@ class TfrmPino {
   // as digits): false (nothing done) when the hint cannot vouch for it.
   bool TakeHintedArgument(TArgHint& hint, size_t number);
   PHashNode GetArgVar(bool createIfMissing);
+  // Pops the top text as written into `raw`: the word it names as written
+  // (THashPn::Find), null when none.
+  PHashNode PopArgWordAsWritten(std::string& raw);
   void SetResult(std::string value, std::string_view tag);
   void ValueTypeTag(std::string_view value);
   TPinoPoint ParsePoint(std::string_view text);
@@ -640,6 +647,9 @@ class TfrmPino {
   // pre-read form (false: nothing done, it is worked out as usual).
   bool WorkOutWholeItem(const std::string& inner, const ProgText& text, size_t innerAt, int64_t& whole);
   [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
+  std::string WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text);
+  std::deque<std::vector<std::string>> workedOutValues_;  // references stay as it grows
+  size_t workedOutDepth_ = 0;
   // Items pushed by their plans since the stack was last empty, in a row
   // from `start` up to `next` in one text, in one generation with no line
   // mark read: a statement that then ends in a built-in command can be
@@ -708,17 +718,23 @@ class TfrmPino {
   // otherwise, the GetArg helpers find the top text's hint by its place.
   TCommandPlan* argPlan_ = nullptr;
   uint64_t argPlanEdits_ = 0;
+  // Texts below the plan's own on the stack (a call term's, read while a
+  // statement's items stand pushed).
+  size_t argPlanBelow_ = 0;
   // A handler about to read the texts just pushed with what `plan` knows
   // of them; the outer plan is back when it ends, however it ends.
   struct ArgPlanInUse {
     TfrmPino& frm;
     TCommandPlan* outerPlan;
     uint64_t outerEdits;
-    ArgPlanInUse(TfrmPino& f, TCommandPlan* plan)
-        : frm(f), outerPlan(std::exchange(f.argPlan_, plan)), outerEdits(std::exchange(f.argPlanEdits_, f.base.args.Edits())) {}
+    size_t outerBelow;
+    ArgPlanInUse(TfrmPino& f, TCommandPlan* plan, size_t below = 0)
+        : frm(f), outerPlan(std::exchange(f.argPlan_, plan)), outerEdits(std::exchange(f.argPlanEdits_, f.base.args.Edits())),
+          outerBelow(std::exchange(f.argPlanBelow_, below)) {}
     ~ArgPlanInUse() {
       frm.argPlan_ = outerPlan;
       frm.argPlanEdits_ = outerEdits;
+      frm.argPlanBelow_ = outerBelow;
     }
     ArgPlanInUse(const ArgPlanInUse&) = delete;
     ArgPlanInUse& operator=(const ArgPlanInUse&) = delete;
@@ -727,12 +743,14 @@ class TfrmPino {
   // null when the hint cannot vouch for it.
   const PHashNode* HintedWord(TArgHint& hint);
   TArgHint* TopArgHint() {
-    if (!argPlan_ || base.args.Edits() != argPlanEdits_ || base.args.Empty()) return nullptr;
-    return &argPlan_->hints[static_cast<size_t>(base.args.Count()) - 1];
+    if (!argPlan_ || base.args.Edits() != argPlanEdits_) return nullptr;
+    const size_t count = static_cast<size_t>(base.args.Count());
+    if (count <= argPlanBelow_) return nullptr;
+    return &argPlan_->hints[count - 1 - argPlanBelow_];
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
   bool RunHintedText(std::string_view text, TArgHint& hint, std::string& value);
-  const std::string* HeldPlanText(const TExprPlan& plan);
+  const std::string* HintedTermText(TArgHint& hint);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);

@@ -314,6 +314,11 @@ struct TCommandPlan {
     std::string inner, particle;  // a literal's `inner` is the literal as written
     size_t itemStart = 0, innerAt = 0, parenEnd = 0, end = 0;
     bool literal = false;
+    // The inside's pre-read form for `exprGeneration`, kept here so that it
+    // is not looked for by position on every run (used only when it runs
+    // nothing).
+    TExprPlan expr;
+    uint64_t exprGeneration = ~uint64_t{0};
   };
   std::vector<Bracket> brackets;
   std::vector<std::string> pushed;

@@ -54,7 +54,10 @@ int ArgInt32(TfrmPino& frm) {
   return static_cast<int>(v);
 }
 
-long long ArgIntDef(TfrmPino& frm, long long def) { return StrToIntDef(frm.GetArgStr(), def); }
+long long ArgIntDef(TfrmPino& frm, long long def) {
+  if (int64_t whole; frm.PopArgWhole(whole)) return whole;
+  return StrToIntDef(frm.GetArgStr(), def);
+}
 
 void SetText(TfrmPino& frm, std::string value) { frm.SetResult(std::move(value), "s"); }
 
@@ -79,8 +82,7 @@ void SetValueOnly(TfrmPino& frm, std::string value) {
 
 RawArgument ReadRawArgument(TfrmPino& frm) {
   RawArgument a;
-  a.raw = frm.PopArgText();
-  a.word = frm.base.words.Find(a.raw, false);
+  a.word = frm.PopArgWordAsWritten(a.raw);
   a.value = a.word ? a.word->GetValue() : frm.EvalArgText(a.raw);
   return a;
 }

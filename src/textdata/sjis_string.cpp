@@ -65,17 +65,20 @@ inline void AppendCode(std::string& out, unsigned code) {
 template <typename SingleMap>
 std::string MapText(std::string_view text, std::span<const tables::CodeMap> table, SingleMap single) {
   std::string out(text);
+  char* const o = out.data();
+  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = out.size();
   for (size_t i = 0; i < n;) {
-    if (CharLen(text, i) == 2) {
-      const unsigned code = Byte(text, i) * 256u + Byte(text, i + 1);
+    const unsigned char c = in[i];
+    if (IsLeadByte(c) && i + 1 < n) {
+      const unsigned code = c * 256u + in[i + 1];
       if (const unsigned to = tables::Lookup(table, static_cast<uint16_t>(code))) {
-        out[i] = static_cast<char>(to >> 8);
-        out[i + 1] = static_cast<char>(to & 0xFF);
+        o[i] = static_cast<char>(to >> 8);
+        o[i + 1] = static_cast<char>(to & 0xFF);
       }
       i += 2;
     } else {
-      out[i] = single(text[i]);
+      o[i] = single(static_cast<char>(c));
       ++i;
     }
   }
@@ -404,6 +407,16 @@ std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtN
 std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all) {
   size_t p = FindFrom(text, find, 0);
   if (p == std::string_view::npos) return std::string(text);
+  if (find.size() == replacement.size()) {
+    // Each occurrence is written over where it stands in a copy.
+    std::string out(text);
+    while (p != std::string_view::npos) {
+      std::memcpy(out.data() + p, replacement.data(), replacement.size());
+      if (!all) break;
+      p = FindFrom(text, find, p + find.size());
+    }
+    return out;
+  }
   std::string out;
   out.reserve(text.size() + replacement.size());
   size_t copied = 0;

@@ -160,6 +160,11 @@ TEST(SjisReplace, ReplaceAllIsOnePassAndEnds) {
       {"abc", "", "x", true, "abc"},
       {"abc", "z", "x", true, "abc"},
       {"ああ", "あ", "い", true, "いい"},
+      // replacements of the same length, written over in place
+      {"aaaa", "aa", "bb", true, "bbbb"},
+      {"abab", "ab", "xy", false, "xyab"},
+      {"表ソ表", "ソ", "表", true, "表表表"},
+      {"ソ\\ソ\\", "\\", "/", true, "ソ/ソ/"},
   };
   for (const auto& c : cases) EXPECT_EQ(JReplace(c.text, c.find, c.repl, c.all), c.want) << c.text;
 }
