@@ -419,10 +419,9 @@ std::string_view TfrmPino::GetArgView(std::string& room) {
   return room;
 }
 
-// What EvalHintedText gives when the text's pre-read form gives it, into
-// `value` (written only when true).
-bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string& value) {
-  if (!runCache.enabled || text.size() > TRunCache::kMaxExpressionText) return false;
+// The hint's pre-read form of its text, made afresh when it was made in
+// another generation (a form that holds in any generation is kept).
+TExprPlan& TfrmPino::HintPlan(std::string_view text, TArgHint& hint) {
   const uint64_t generation = base.words.Generation();
   TExprPlan& plan = hint.expr;
   if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
@@ -430,6 +429,14 @@ bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string&
     plan.generation = generation;
     hint.exprGeneration = generation;
   }
+  return plan;
+}
+
+// What EvalHintedText gives when the text's pre-read form gives it, into
+// `value` (written only when true).
+bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string& value) {
+  if (!runCache.enabled || text.size() > TRunCache::kMaxExpressionText) return false;
+  const TExprPlan& plan = HintPlan(text, hint);
   return (plan.usable && RunExpressionPlan(plan, value)) || (plan.calls && RunCallPlan(plan, value));
 }
 
@@ -475,6 +482,16 @@ std::string TfrmPino::EvalHintedText(std::string_view text, TArgHint& hint) {
   return EvalArgTextRead(text);
 }
 
+// What a hint's text was found to name, for the next run of the same text
+// in this generation and with these local words.
+void TfrmPino::RememberHintWord(TArgHint& hint, const PHashNode& node, std::string_view name) {
+  hint.node = node;
+  hint.nodeGeneration = base.words.Generation();
+  hint.nodeStamp = base.words.LocalStamp();
+  hint.nodeLocal = base.words.IsLocal(node.get());
+  if (hint.nodeName != name) hint.nodeName = name;
+}
+
 PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   // The same text names the same word while the word table is as it was
   // when it was found; a local word is the current call's, found again
@@ -492,13 +509,7 @@ PHashNode TfrmPino::GetArgVar(bool createIfMissing) {
   if (std::string inner; TakeRawLiteral(name, inner)) name = std::move(inner);
   PHashNode node = base.words.Find(name, false);
   if (node) {
-    if (hint) {
-      hint->node = node;
-      hint->nodeGeneration = base.words.Generation();
-      hint->nodeStamp = base.words.LocalStamp();
-      hint->nodeLocal = base.words.IsLocal(node.get());
-      if (hint->nodeName != name) hint->nodeName = name;
-    }
+    if (hint) RememberHintWord(*hint, node, name);
     return node;
   }
   if (!createIfMissing || name.empty())
@@ -519,13 +530,7 @@ PHashNode TfrmPino::PopArgWordAsWritten(std::string& raw) {
     if (const PHashNode* known = HintedWord(*hint)) return *known;
   }
   PHashNode node = base.words.Find(raw, false);
-  if (node && hint) {
-    hint->node = node;
-    hint->nodeGeneration = base.words.Generation();
-    hint->nodeStamp = base.words.LocalStamp();
-    hint->nodeLocal = base.words.IsLocal(node.get());
-    if (hint->nodeName != raw) hint->nodeName = raw;
-  }
+  if (node && hint) RememberHintWord(*hint, node, raw);
   return node;
 }
 

@@ -1346,13 +1346,7 @@ std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& t
 // form stays a number (its text made only when read as one).
 void TfrmPino::EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out) {
   if (runCache.enabled && !text.empty() && text.size() <= TRunCache::kMaxExpressionText && text[0] != '`') {
-    const uint64_t generation = base.words.Generation();
-    TExprPlan& plan = hint.expr;
-    if (hint.exprGeneration != generation && !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration)) {
-      PlanExpression(text, plan);
-      plan.generation = generation;
-      hint.exprGeneration = generation;
-    }
+    TExprPlan& plan = HintPlan(text, hint);
     if (plan.usable && BindLocals(plan)) {
       bool plain = plan.numeric;
       if (!plain && plan.pieces.size() == 1) {

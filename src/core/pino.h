@@ -750,6 +750,8 @@ class TfrmPino {
   }
   std::string EvalHintedText(std::string_view text, TArgHint& hint);
   bool RunHintedText(std::string_view text, TArgHint& hint, std::string& value);
+  TExprPlan& HintPlan(std::string_view text, TArgHint& hint);
+  void RememberHintWord(TArgHint& hint, const PHashNode& node, std::string_view name);
   const std::string* HintedTermText(TArgHint& hint);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
