@@ -2628,10 +2628,14 @@ TLoopCondition* TfrmPino::PlannedLoopCondition(const TRunControl& loop) {
   if (!runCache.enabled || !loop.blockText || loop.condition.empty() ||
       loop.condition.size() > TRunCache::kMaxExpressionText)
     return nullptr;
+  if (lastLoopCondition_ && lastLoopBlock_ == loop.blockText && lastLoopCondition_->text == loop.condition)
+    return lastLoopCondition_.get();
   const size_t at = TRunCache::kLoopConditionAt;
   std::shared_ptr<TLoopCondition>* kept = runCache.loopConditions.Find(loop.blockText, at);
   if (!kept) kept = &runCache.loopConditions.Put(loop.blockText, at);
   if (!*kept) *kept = std::make_shared<TLoopCondition>();
+  lastLoopBlock_ = loop.blockText;
+  lastLoopCondition_ = *kept;
   TLoopCondition& condition = **kept;
   if (condition.text != loop.condition) {
     condition.text = loop.condition;

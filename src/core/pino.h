@@ -687,6 +687,11 @@ class TfrmPino {
   bool RunDirectCommand(TCommandPlan& made);
   bool RunUserWordPlan(ProgPos& pc, TCommandPlan& made);
   TLoopCondition* PlannedLoopCondition(const TRunControl& loop);
+  // The ループ condition found last, with the block text it was found by
+  // (held, so no other text can take its identity): a loop going round
+  // finds its own again without looking it up by position.
+  ProgText lastLoopBlock_;
+  std::shared_ptr<TLoopCondition> lastLoopCondition_;
   bool LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth);
   void EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out);
   // The number of arguments a pattern takes (its "?").
