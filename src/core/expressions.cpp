@@ -324,6 +324,12 @@ bool WholeOfText(std::string_view t, int64_t& out) {
       result = a * b;
       break;
     case kOpMod: result = b == 0 || b == -1 ? 0 : a % b; break;
+    case kOpDiv:
+      // Only an exact quotient is whole (a fraction is the floating-point
+      // path's); by 0 the calculator gives 0.
+      if (b != 0 && a % b != 0) return false;
+      result = b == 0 ? 0 : a / b;
+      break;
     default: return false;
   }
   return result > -kWholeLimit && result < kWholeLimit;
@@ -1341,6 +1347,7 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
       PINO_WHOLE_OPERATOR(kOpAdd)
       PINO_WHOLE_OPERATOR(kOpSub)
       PINO_WHOLE_OPERATOR(kOpMul)
+      PINO_WHOLE_OPERATOR(kOpDiv)
       PINO_WHOLE_OPERATOR(kOpMod)
       case TWholeStep::Code(TWholeStep::kOperator, kOpNeg):
         // "-" before the digits of a number above 0 (else not a whole number).
