@@ -2591,21 +2591,10 @@ void TfrmPino::CheckRunControl(bool runPureBlocks) {
           break;
       }
     }
+    // The blocks above were ended in place: what is left is a call's return.
     TRunControl record;
     base.runControl.Pop(record);
     switch (record.kind) {
-      case kRcThen:
-      case kRcElse:
-        if (record.lineAfter) base.currentLine = record.lineAfter;
-        base.pc = record.second;
-        return;
-      case kRcCase:
-      case kRcFor:
-      case kRcCount:
-      case kRcForEach:
-      case kRcLoop:
-        base.pc = record.second;
-        return;
       case kRcCall:
       case kRcEvent:
         base.pc = std::move(record.first);

@@ -679,6 +679,7 @@ class TfrmPino {
   bool SwitchRunsHere(const TSwitchRead& sw) const;
   void ExtendSwitchCases(const ProgText& text, TSwitchRead& sw);
   bool PrepareSwitchCase(TSwitchCase& c, uint64_t generation);
+  const std::string* SwitchChoice(const TSwitchCase& c, std::string& scratch);
   bool PureSwitchValue(TSwitchRead& sw, const TKnownWhole* known, bool& isWhole, int64_t& whole);
   TStatementPlan* SwitchBody(TSwitchRead& sw, TSwitchCase& c, uint64_t generation);
   void RunSwitchCases(ProgPos& pc, TSwitchRead& sw);

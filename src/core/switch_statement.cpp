@@ -229,6 +229,17 @@ bool TfrmPino::PrepareSwitchCase(TSwitchCase& c, uint64_t generation) {
   return true;
 }
 
+// A prepared case's choice: its written value, or what its pre-read form
+// gives (in `scratch`), with the tag reading it leaves; null when the form
+// cannot give it.
+const std::string* TfrmPino::SwitchChoice(const TSwitchCase& c, std::string& scratch) {
+  if (c.fixedKnown) {
+    SetTag(lastTag, c.fixedTag);
+    return &c.fixedValue;
+  }
+  return RunExpressionPlan(c.plan, scratch) ? &scratch : nullptr;
+}
+
 // The switch value as the statement works it out, from its pre-read form
 // without running anything: a whole number (`isWhole`, its text not
 // written yet), else its text in sw.valueTextNow. False when that cannot
@@ -318,13 +329,8 @@ THashNode* TfrmPino::RunPureSwitch(const TStatementPlan& plan, TKnownWhole* know
       sw->neverPure = true;
       return nullptr;
     }
-    const std::string* choice = &c.fixedValue;
-    if (c.fixedKnown)
-      SetTag(lastTag, c.fixedTag);
-    else if (RunExpressionPlan(c.plan, scratch))
-      choice = &scratch;
-    else
-      return nullptr;
+    const std::string* choice = SwitchChoice(c, scratch);
+    if (!choice) return nullptr;
     bool match = false;
     if (c.kind == TSwitchCase::kEqual) {
       // A whole number's text equals a choice only written the same way.
@@ -442,13 +448,8 @@ void TfrmPino::RunSwitchCases(ProgPos& pc, TSwitchRead& sw) {
     bool match = true;
     if (c.kind != TSwitchCase::kOther) {
       if (!PrepareSwitchCase(c, generation)) return;
-      const std::string* choice = &c.fixedValue;
-      if (c.fixedKnown)
-        SetTag(lastTag, c.fixedTag);
-      else if (RunExpressionPlan(c.plan, scratch))
-        choice = &scratch;
-      else
-        return;
+      const std::string* choice = SwitchChoice(c, scratch);
+      if (!choice) return;
       // The block is cut before the choice is compared: a failure names
       // the line after it, and the case line is the step that failed.
       PassLineEnds(pc, c.end, c.marks, c.line);
