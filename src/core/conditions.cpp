@@ -491,6 +491,11 @@ static void RunIf(TfrmPino& frm, std::shared_ptr<TIfRead>* kept, TClauseInPlace*
 
 void CmdIf(TfrmPino& frm) { RunIf(frm, nullptr); }
 
+bool TfrmPino::IfWordIsBuiltin() const {
+  const PHashNode& node = base.ifWord;
+  return node && handlers.Get(node->id) == &CmdIf;
+}
+
 // Whether a もし may run as RunPureIf runs it (no clause record, no return
 // to the run loop) here and now.
 bool TfrmPino::PureIfsAllowed() {

@@ -1226,6 +1226,18 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
       if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
       throw;
     }
+    // A body made into a frame of whole numbers runs there, its value left
+    // in それ as a return leaves it; the statement then ends as after a
+    // command.
+    if (int64_t value; !base.bareArguments && RunFrameCall(node, values, value)) {
+      GiveBackCallValues(std::move(values));
+      THashNode& sore = Sore();
+      sore.table.reset();
+      sore.SetWhole(value);
+      SetTag(sore.typeTag, 'e');
+      EndCommandPlan(pc, made);
+      return true;
+    }
     callArguments.swap(values);
     GiveBackCallValues(std::move(values));
   }

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/machine_stack.h"
+#include "core/calc_ops.h"
 #include "core/pino.h"
 #include "core/window_system.h"
 #include "core/source_conv.h"
@@ -171,19 +172,6 @@ CalcOp OperatorCode(std::string_view op) {
   return kOpNone;
 }
 
-// The binding level of an operator, from the loosest: logic, comparison,
-// additive, multiplicative. Every level is left-associative.
-int OperatorLevel(CalcOp op) {
-  switch (op) {
-    case kOpAnd: case kOpOr: return 1;
-    case kOpEq: case kOpNe: case kOpLt: case kOpGt: case kOpGe: case kOpLe: case kOpTextEq: case kOpNumberEq:
-      return 2;
-    case kOpAdd: case kOpSub: case kOpConcat: return 3;
-    case kOpMul: case kOpDiv: case kOpMod: case kOpPow: return 4;
-    default: return 0;
-  }
-}
-
 bool IsComparison(CalcOp op) { return OperatorLevel(op) == 2; }
 
 // The operator token at pos (one character, or two when both are among the
@@ -283,10 +271,6 @@ Operand Combine(CalcOp op, Operand& v, Operand& r) {
   return NumberResult(result);
 }
 
-// Integers a pre-read expression works out exactly without floating point:
-// every value below 10^15 in size (what a number prints whole in), so sums
-// and differences stay exact as doubles would be.
-constexpr int64_t kWholeLimit = 1000000000000000;  // 10^15
 
 // A text that reads as a whole number of at most 15 digits (no blanks
 // around it, an optional sign): its value, as TextToNumber reads it.
@@ -302,37 +286,6 @@ bool WholeOfText(std::string_view t, int64_t& out) {
   }
   out = negative ? -v : v;
   return true;
-}
-
-// a op b on whole numbers, as CombineNumbers gives it; false when the result
-// is not a whole number below the limit (the floating-point path decides).
-[[gnu::always_inline]] inline bool CombineWholes(CalcOp op, int64_t a, int64_t b, int64_t& result) {
-  switch (op) {
-    case kOpAnd: result = a > 0 && b > 0; return true;
-    case kOpOr: result = a > 0 || b > 0; return true;
-    case kOpEq: case kOpNumberEq: result = a == b; return true;
-    case kOpNe: result = a != b; return true;
-    case kOpLt: result = a < b; return true;
-    case kOpGt: result = a > b; return true;
-    case kOpGe: result = a >= b; return true;
-    case kOpLe: result = a <= b; return true;
-    case kOpAdd: result = a + b; break;
-    case kOpSub: result = a - b; break;
-    case kOpMul:
-      // Both below 2^26 in size: the product is exact as a double too.
-      if (a <= -(1 << 26) || a >= (1 << 26) || b <= -(1 << 26) || b >= (1 << 26)) return false;
-      result = a * b;
-      break;
-    case kOpMod: result = b == 0 || b == -1 ? 0 : a % b; break;
-    case kOpDiv:
-      // Only an exact quotient is whole (a fraction is the floating-point
-      // path's); by 0 the calculator gives 0.
-      if (b != 0 && a % b != 0) return false;
-      result = b == 0 ? 0 : a / b;
-      break;
-    default: return false;
-  }
-  return result > -kWholeLimit && result < kWholeLimit;
 }
 
 class Calculator {
@@ -2245,6 +2198,17 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
     return;
   }
   if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
+  // A body made into a frame of whole numbers runs there: それ is kept
+  // around a call term, so only the value comes back.
+  if (int64_t value; !term.pattern.empty() && RunFrameCall(node, values, value)) {
+    base.bareArguments = false;
+    numberOnly = true;
+    if (whole)
+      *whole = value;
+    else
+      number = static_cast<long double>(value);
+    return;
+  }
   // The call runs with それ kept (both forms) and bare arguments, as any
   // call used as a term does.
   struct Start {
@@ -2337,18 +2301,6 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
 
 namespace {
 
-// An operator whose result comes from the two numbers alone, whatever
-// kinds of value its operands are.
-bool NumbersOnlyOperator(CalcOp op) {
-  switch (op) {
-    case kOpAnd: case kOpOr: case kOpNumberEq:
-    case kOpAdd: case kOpSub:
-    case kOpMul: case kOpDiv: case kOpMod: case kOpPow:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 

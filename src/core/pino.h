@@ -862,6 +862,16 @@ class TfrmPino {
                    bool& numberOnly, int64_t* whole = nullptr);
   void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
                       bool& numberOnly, int64_t* whole);
+  // A call of a user word with these argument values, run on a frame of
+  // whole numbers when its body has been made into one (TFrameBody): true
+  // with the value its それ ends with, everything else left as the call
+  // and its return would leave it, but それ itself (the caller keeps or
+  // sets it). False: nothing was changed, the call is to be run as usual.
+  bool RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result);
+  const TFrameBody* FrameBodyFor(const THashNode& node);
+  // The built-in もし is the word もし (a frame body's もし runs as it).
+  bool IfWordIsBuiltin() const;
+  friend struct FrameCompiler;
   // The rest of an argument text after its first term, whose value is
   // `value` (lastTag its tag).
   std::string ContinueArgText(std::string_view text, size_t pos, std::string& value);

@@ -509,6 +509,7 @@ struct TStraightStep {
   };
   std::vector<Next> next;
 };
+struct TFrameBody;
 struct TStraightRun {
   uint64_t generation = 0;  // at its start
   uint32_t seen = 0;        // runs from here in that generation before it was learned
@@ -516,6 +517,79 @@ struct TStraightRun {
   uint32_t tries = 0;       // learning runs that stopped short of a return
   bool learned = false;
   std::vector<TStraightStep> steps;  // not changed once learned
+  // The body made into a frame of whole numbers from the learned steps
+  // (TFrameBody), once it could be; until then, calls to wait before the
+  // next try and the tries made.
+  const TFrameBody* frame = nullptr;
+  uint32_t frameWait = 0;
+  uint32_t frameTries = 0;
+};
+
+// A user word's body whose every statement works on whole numbers held by
+// the call itself: its local words, its arguments and それ. Such a call
+// runs nothing another call could see, so it is run on a frame of slots,
+// without a scope, a run-control record or a nested run, and gives what
+// running its statements gives. Made from the body's learned steps (each
+// statement as its plans read it in the step's generation), it holds for
+// calls entered in `generation`: every step then begins in the generation
+// it was learned in, since declaring the same names leads to the same
+// ones. Whatever it cannot work out on whole numbers (a fraction, a
+// negative argument, a clause not made into steps) ends the frame run:
+// the call is then run as the statements run, from its start, which is
+// sound because the frame run changed nothing.
+struct TFrameCall;
+struct TFrameOp {
+  enum Kind : uint8_t { kNumber, kSlot, kOperator, kOperatorNumber, kSlotOperatorNumber, kCall };
+  // The kind and the operator in one code, dispatched on at once.
+  uint8_t code = 0;
+  static constexpr uint8_t Code(Kind kind, CalcOp op) { return static_cast<uint8_t>(kind << 5 | op); }
+  uint32_t slot = 0;
+  int64_t value = 0;
+  const TFrameCall* call = nullptr;
+};
+// Postfix, as TExprPlan::wholeSteps.
+struct TFrameExpr {
+  std::vector<TFrameOp> ops;
+};
+// A call term of another such word (or of the same one).
+struct TFrameCall {
+  const TFrameBody* callee = nullptr;
+  std::vector<TFrameExpr> args;
+};
+struct TFrameStmt;
+struct TFrameBranch {
+  TFrameExpr condition;
+  bool negated = false, hasThen = false, hasElse = false;
+  std::vector<TFrameStmt> then, otherwise;
+};
+struct TFrameStmt {
+  // kTake: an argument (1 on) into a slot. kAssign: a value into a slot.
+  // kIf: the branches of a もし. kLeave: a clause not made into steps;
+  // reaching it ends the frame run.
+  enum Kind : uint8_t { kTake, kAssign, kIf, kLeave };
+  Kind kind = kAssign;
+  uint32_t slot = 0;
+  uint32_t argument = 0;
+  TFrameExpr value;
+  std::vector<TFrameBranch> branches;
+};
+struct TFrameBody {
+  static constexpr uint32_t kSoreSlot = 0;  // それ; the locals follow
+  static constexpr uint32_t kMaxSlots = 16;
+  static constexpr uint32_t kMaxArguments = 8;
+  static constexpr uint32_t kMaxStack = 16;
+  uint64_t generation = 0;
+  uint32_t arguments = 0;  // the highest argument taken
+  std::vector<TFrameStmt> stmts;
+  // What running the statements leaves: the line marks read and the
+  // current line at the return; whether a もし ran.
+  uint64_t marks = 0;
+  int endLine = 0;
+  bool hasIf = false;
+  // Frame runs entered here from other code, and those that ended early:
+  // a body that mostly ends early is run as its statements run.
+  mutable uint32_t entries = 0, leaves = 0;
+  std::vector<std::unique_ptr<TFrameCall>> calls;  // its call terms' records
 };
 
 // One condition of もし (a chain of 違えば、もし has several): the
@@ -916,6 +990,12 @@ class TRunCache {
   // Counts the line marks read, so that a reader can tell whether it
   // crossed a line (which moves the current line: not something to skip).
   uint64_t lineMarks = 0;
+
+  // The frame bodies made (TFrameBody), which refer to each other by
+  // pointer: kept until the cache goes, up to a bound (a script that
+  // redefines its words in a loop makes a body per definition).
+  std::vector<std::unique_ptr<TFrameBody>> frameBodies;
+  static constexpr size_t kMaxFrameBodies = 1024;
 
   // The statement plans' slots (PositionSet picks a set of them).
   static constexpr size_t kStatementSlots = 1024;

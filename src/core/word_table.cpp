@@ -1282,6 +1282,14 @@ void THashPn::ForgetNames() {
   ++epoch_;
 }
 
+bool THashPn::LocalNameInSight(uint64_t generation, std::string_view name, bool& known) const {
+  const uint64_t shape = generation & ((uint64_t{1} << kShapeBits) - 1);
+  known = (generation >> kShapeBits) == epoch_ && shape != kUnknownShape && shape < shapes_.size();
+  if (!known) return false;
+  const std::vector<std::string>& names = shapes_[shape].names;
+  return std::binary_search(names.begin(), names.end(), name, std::less<>());
+}
+
 void THashPn::ResetShapes() {
   ++shapesVersion_;
   shapes_.clear();

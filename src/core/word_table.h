@@ -574,6 +574,11 @@ class THashPn {
   // in earlier generations is read afresh.
   void WordChangedInPlace() { ++epoch_; }
 
+  // Whether a local word of exactly this name is in sight in a generation
+  // of the current numbering (`known` false: the generation is not one,
+  // or the names in sight were not followed).
+  bool LocalNameInSight(uint64_t generation, std::string_view name, bool& known) const;
+
   THash& Global() { return global_; }
   const THash& Global() const { return global_; }
 
