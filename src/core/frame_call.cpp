@@ -20,12 +20,15 @@ constexpr uint32_t kAllSlots = ~0u;  // what a path that never ends assigns
 // Makes a body's learned steps into a frame body, with the bodies of the
 // words it calls; nothing is kept unless all of them could be made.
 struct FrameCompiler {
-  explicit FrameCompiler(TfrmPino& f) : frm(f), sore(f.Sore()) {}
+  FrameCompiler(TfrmPino& f, bool last) : frm(f), sore(f.Sore()), lastTries(last) {}
 
   TfrmPino& frm;
   const THashNode& sore;
+  // Late tries make a clause never taken a step that ends the frame run.
+  const bool lastTries;
   std::vector<std::unique_ptr<TFrameBody>> made;
-  std::vector<std::pair<TStraightRun*, TFrameBody*>> building;
+  // A word called has no body learned in the generation of the call yet.
+  bool waiting = false;
   // Calls whose callee was still being made: it must take no argument
   // beyond those the call gives.
   std::vector<std::pair<const TFrameBody*, size_t>> argumentChecks;
@@ -46,32 +49,35 @@ struct FrameCompiler {
 
   const TFrameBody* Make(const THashNode& node, uint64_t generation) {
     const TFrameBody* body = Body(node, generation, 0);
-    if (!body) return nullptr;
+    if (!body || waiting) return nullptr;
     for (const auto& [callee, count] : argumentChecks)
       if (callee->arguments > count) return nullptr;
-    std::vector<std::unique_ptr<TFrameBody>>& kept = frm.runCache.frameBodies;
-    if (kept.size() + made.size() > TRunCache::kMaxFrameBodies) return nullptr;
-    for (const auto& [run, made] : building) run->frame = made;
-    for (std::unique_ptr<TFrameBody>& one : made) kept.push_back(std::move(one));
+    if (frm.runCache.FrameBodiesFull(made.size())) return nullptr;
+    for (std::unique_ptr<TFrameBody>& one : made) frm.runCache.KeepFrameBody(std::move(one));
     return body;
   }
 
   // The frame body of a word whose body begins in `generation`: the one
   // made already, or one made now from its learned steps.
   const TFrameBody* Body(const THashNode& node, uint64_t generation, int depth) {
-    if (depth > kMaxCallees || node.kind != kWordLabel) return nullptr;
+    if (depth > kMaxCallees || node.kind != kWordLabel || !node.pos.text) return nullptr;
+    if (const TFrameBody* kept = frm.runCache.FrameBody(node.pos.text.get(), node.pos.offset, generation)) return kept;
+    for (const std::unique_ptr<TFrameBody>& body : made)
+      if (body->text == node.pos.text && body->offset == node.pos.offset && body->generation == generation)
+        return body.get();
     std::shared_ptr<TStraightRun>* slot = frm.runCache.straightRuns.Find(node.pos);
-    if (!slot || !*slot) return nullptr;
-    TStraightRun& run = **slot;
-    if (!run.learned || run.generation != generation) return nullptr;
-    if (run.frame) return run.frame;
-    for (const auto& [at, body] : building)
-      if (at == &run) return body;
+    if (!slot || !*slot || !(*slot)->learned || (*slot)->generation != generation) {
+      // Not learned in that generation yet (the place learns one at a
+      // time): tried again later.
+      waiting = true;
+      return nullptr;
+    }
     made.push_back(std::make_unique<TFrameBody>());
     TFrameBody& body = *made.back();
+    body.text = node.pos.text;
+    body.offset = node.pos.offset;
     body.generation = generation;
-    building.emplace_back(&run, &body);
-    return Steps(run, body, depth) ? &body : nullptr;
+    return Steps(**slot, body, depth) ? &body : nullptr;
   }
 
   // A step that does a built-in command's work itself, as the steps run it
@@ -320,9 +326,17 @@ struct FrameCompiler {
     if (expr.usable && !expr.wholeSteps.empty()) {
       if (!WholeSteps(scope, expr, stmt.value)) return false;
     } else if (expr.usable) {
+      // One variable, or one number written as its digits (its text is
+      // what the number is written as).
+      if (expr.pieces.size() != 1 || expr.headCount != 1) return false;
+      const TExprPiece& only = expr.pieces[0];
       uint32_t from = 0;
-      if (expr.pieces.size() != 1 || expr.headCount != 1 || !Read(scope, expr.pieces[0], from)) return false;
-      Push(stmt.value, Op::kSlot, kOpNone, from);
+      if (only.kind == TExprPiece::kNumber && only.whole && only.digits)
+        Push(stmt.value, Op::kNumber, kOpNone, 0, only.integer);
+      else if (Read(scope, only, from))
+        Push(stmt.value, Op::kSlot, kOpNone, from);
+      else
+        return false;
     } else if (!expr.calls || !Calls(scope, body, *expr.calls, generation, depth, stmt.value)) {
       return false;
     }
@@ -339,6 +353,9 @@ struct FrameCompiler {
     if (clause.planned && clause.assign.generation == generation &&
         clause.assign.end == clause.blockText->size() && Assign(inner, body, clause.assign, generation, depth, out))
       return inner.assigned;
+    // A clause not taken yet in this generation may still be planned: the
+    // first tries wait for it.
+    if (!(clause.planned && clause.assign.generation == generation) && !lastTries) waiting = true;
     out.clear();
     out.emplace_back().kind = TFrameStmt::kLeave;
     return kAllSlots;
@@ -388,6 +405,7 @@ struct FrameRun {
   uint32_t lastCount = 0;
   int64_t lastArgs[TFrameBody::kMaxArguments];
   bool ranIf = false;
+  bool tooDeep = false;  // it ended at the nesting limit
 };
 
 bool RunBody(const TFrameBody& body, const int64_t* args, FrameRun& run, int64_t& result);
@@ -487,7 +505,10 @@ bool RunStmts(const std::vector<TFrameStmt>& stmts, int64_t* slots, const int64_
 }
 
 bool RunBody(const TFrameBody& body, const int64_t* args, FrameRun& run, int64_t& result) {
-  if (run.depth >= run.limit || StackNearlyFull()) return false;
+  if (run.depth >= run.limit || StackNearlyFull()) {
+    run.tooDeep = true;
+    return false;
+  }
   int64_t slots[TFrameBody::kMaxSlots];
   ++run.depth;
   const bool done = RunStmts(body.stmts, slots, args, run);
@@ -512,48 +533,73 @@ bool RunCall(const TFrameCall& call, const int64_t* slots, FrameRun& run, int64_
   return RunBody(*call.callee, args, run, result);
 }
 
+// An argument a frame takes: a whole number of the number kind in the
+// call, which is one not below 0 (a negative one is a text there: its text
+// does not begin with a digit), kept as a number or written as its digits
+// ("7", not "07" or "7.0", which the call would keep as written).
+bool ArgumentWhole(const THashNode& value, int64_t& out) {
+  if (value.WholeWithDigits(out)) return out >= 0;
+  if (value.table) return false;
+  const std::string& text = value.Text();
+  if (text.empty() || text.size() > 15 || (text[0] == '0' && text.size() > 1)) return false;
+  int64_t whole = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    whole = whole * 10 + (c - '0');
+  }
+  out = whole;
+  return true;
+}
+
 // Frame runs of a body are tried again while at most this share of them
 // end early.
 constexpr uint32_t kLeavesToGiveUp = 4;
 // Tries at making a body, the calls waited between them doubling.
 constexpr uint32_t kMaxFrameTries = 10;
+// … the first of them waiting for every clause to be planned.
+constexpr uint32_t kFrameTriesWaiting = 4;
 
 }  // namespace
 
 const TFrameBody* TfrmPino::FrameBodyFor(const THashNode& node) {
+  const uint64_t generation = base.words.Generation();
+  if (const TFrameBody* kept = runCache.FrameBody(node.pos.text.get(), node.pos.offset, generation)) return kept;
   std::shared_ptr<TStraightRun>* slot = runCache.straightRuns.Find(node.pos);
   if (!slot || !*slot) return nullptr;
   TStraightRun& run = **slot;
-  if (!run.learned || run.generation != base.words.Generation()) return nullptr;
-  if (run.frame) return run.frame;
+  if (!run.learned || run.generation != generation) return nullptr;
   if (run.frameWait > 0 || run.frameTries >= kMaxFrameTries) {
     if (run.frameWait > 0) --run.frameWait;
     return nullptr;
   }
-  FrameCompiler compiler(*this);
-  const TFrameBody* body = compiler.Make(node, run.generation);
-  // A clause not planned yet, say: tried again later.
+  FrameCompiler compiler(*this, run.frameTries >= kFrameTriesWaiting);
+  const TFrameBody* body = compiler.Make(node, generation);
+  // A clause not planned yet, or a word called not learned yet: tried
+  // again later.
   if (!body) run.frameWait = 8u << run.frameTries++;
   return body;
 }
 
 bool TfrmPino::RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result) {
   if (!runCache.enabled || base.lineStopFlag || base.quitRequested || nestedRuns >= kMaxNestedRuns) return false;
+  // Inside a recursion that a frame run found too deep, every call nests
+  // deeper still: none is tried on a frame until it has unwound.
+  if (nestedRuns > frameTooDeepAt_) return false;
+  frameTooDeepAt_ = kMaxNestedRuns;
   const TFrameBody* body = FrameBodyFor(node);
   if (!body || (body->entries >= 64 && body->leaves * kLeavesToGiveUp > body->entries)) return false;
   const size_t count = values.size();
   if (count < body->arguments || count > TFrameBody::kMaxArguments) return false;
   int64_t args[TFrameBody::kMaxArguments];
-  // A whole number written as its digits takes the number kind in the call
-  // (a negative one does not: its text does not begin with a digit).
   for (size_t i = 0; i < count; ++i)
-    if (!values[i].WholeWithDigits(args[i]) || args[i] < 0) return false;
+    if (!ArgumentWhole(values[i], args[i])) return false;
   ++body->entries;
   FrameRun run;
   // As deep as the calls would nest as nested runs.
   run.limit = static_cast<uint32_t>(kMaxNestedRuns - nestedRuns);
   int64_t value = 0;
   if (!RunBody(*body, args, run, value)) {
+    if (run.tooDeep) frameTooDeepAt_ = nestedRuns;
     ++body->leaves;
     return false;
   }

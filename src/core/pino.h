@@ -869,6 +869,7 @@ class TfrmPino {
   // sets it). False: nothing was changed, the call is to be run as usual.
   bool RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result);
   const TFrameBody* FrameBodyFor(const THashNode& node);
+  int frameTooDeepAt_ = kMaxNestedRuns;
   // The built-in もし is the word もし (a frame body's もし runs as it).
   bool IfWordIsBuiltin() const;
   friend struct FrameCompiler;

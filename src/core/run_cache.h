@@ -517,10 +517,8 @@ struct TStraightRun {
   uint32_t tries = 0;       // learning runs that stopped short of a return
   bool learned = false;
   std::vector<TStraightStep> steps;  // not changed once learned
-  // The body made into a frame of whole numbers from the learned steps
-  // (TFrameBody), once it could be; until then, calls to wait before the
-  // next try and the tries made.
-  const TFrameBody* frame = nullptr;
+  // Making the body into a frame of whole numbers from the learned steps
+  // (TFrameBody): calls to wait before the next try, and the tries made.
   uint32_t frameWait = 0;
   uint32_t frameTries = 0;
 };
@@ -575,6 +573,10 @@ struct TFrameStmt {
 };
 struct TFrameBody {
   static constexpr uint32_t kSoreSlot = 0;  // それ; the locals follow
+  // Where the body begins (held: no other text takes its place while the
+  // body is kept, so it is found by the text's address).
+  ProgText text;
+  size_t offset = 0;
   static constexpr uint32_t kMaxSlots = 16;
   static constexpr uint32_t kMaxArguments = 8;
   static constexpr uint32_t kMaxStack = 16;
@@ -993,15 +995,37 @@ class TRunCache {
 
   // The frame bodies made (TFrameBody), which refer to each other by
   // pointer: kept until the cache goes, up to a bound (a script that
-  // redefines its words in a loop makes a body per definition).
-  std::vector<std::unique_ptr<TFrameBody>> frameBodies;
-  static constexpr size_t kMaxFrameBodies = 1024;
+  // redefines its words in a loop makes a body per definition). Found by
+  // where they begin and the generation they hold in: a body called from
+  // two places (a recursion and its first call) has one for each.
+  const TFrameBody* FrameBody(const std::string* text, size_t offset, uint64_t generation) const {
+    auto it = frameIndex_.find(FrameKey{text, offset, generation});
+    return it == frameIndex_.end() ? nullptr : it->second.get();
+  }
+  bool FrameBodiesFull(size_t more) const { return frameIndex_.size() + more > kMaxFrameBodies; }
+  void KeepFrameBody(std::unique_ptr<TFrameBody> body) {
+    const FrameKey key{body->text.get(), body->offset, body->generation};
+    frameIndex_.emplace(key, std::move(body));
+  }
 
   // The statement plans' slots (PositionSet picks a set of them).
   static constexpr size_t kStatementSlots = 1024;
 
  private:
   static constexpr size_t kMaxExpressions = 4096;
+  static constexpr size_t kMaxFrameBodies = 1024;
+  struct FrameKey {
+    const std::string* text;
+    size_t offset;
+    uint64_t generation;
+    bool operator==(const FrameKey&) const = default;
+  };
+  struct FrameKeyHash {
+    size_t operator()(const FrameKey& k) const {
+      return std::hash<const void*>()(k.text) ^ (k.offset * 0x9E3779B97F4A7C15ull) ^ (k.generation * 0xC2B2AE3D27D4EB4Full);
+    }
+  };
+  std::unordered_map<FrameKey, std::unique_ptr<TFrameBody>, FrameKeyHash> frameIndex_;
 
   struct Hash {
     using is_transparent = void;
