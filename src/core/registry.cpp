@@ -33,6 +33,11 @@ std::vector<HandlerRegistration>& ExtraRegistrations() {
   return list;
 }
 
+// The command words the interpreter holds (TPinoBase::ifWord …).
+bool IsBranchWord(std::string_view name) {
+  return name == "もし" || name == "ならば" || name == "なら" || name == "違えば" || name == "でなければ";
+}
+
 const FixedPlatformValues& DefaultPlatform() {
   static const FixedPlatformValues values;
   return values;
@@ -45,6 +50,27 @@ PHashNode RegisterSystemWord(THashPn& words, TManagementNumbers& numbers, std::s
                                      std::move(value), std::string());
   words.Add(node);
   return node;
+}
+
+// Every command but the last (特殊フォルダ取得, registered after the
+// system words), made when a script first names it.
+class TPendingCommands final : public TPendingWords {
+ public:
+  size_t Count() const override { return BuiltinCommands().size() - 1; }
+  int Find(std::string_view name) const override {
+    const int index = FindBuiltinCommand(name);
+    return static_cast<size_t>(index) < Count() ? index : -1;
+  }
+  std::string_view Name(size_t number) const override { return BuiltinCommandStoredName(number); }
+  PHashNode Make(size_t number) const override {
+    const BuiltinCommand& command = BuiltinCommands()[number];
+    return THashNode::NewCommand(command.name, command.pattern, command.id);
+  }
+};
+
+const TPendingCommands& PendingCommands() {
+  static const TPendingCommands commands;
+  return commands;
 }
 
 }  // namespace
@@ -118,12 +144,25 @@ void TfrmPino::RegisterBuiltinWords() {
   THashPn& words = base.words;
 
   const auto commands = BuiltinCommands();
-  // The commands, the system words and 母艦.
-  const size_t builtinWords = commands.size() + SystemWords().size() + 1;
-  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + builtinWords);
-  const TWordBatch batch(builtinWords);
+  // A script names a few of the commands: into an empty table they go as
+  // pending words, each made when first looked up. Made now: the branch
+  // words the interpreter holds, and the few whose stored name another
+  // name normalises to (the table counts those names as it adds them).
+  const bool pending = words.Global().Count() == 0 && !commands.empty();
+  // The words made now: the commands, the system words and 母艦.
+  const size_t madeNow = (pending ? 16 : commands.size()) + SystemWords().size() + 1;
+  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + madeNow);
+  const TWordBatch batch(madeNow);
+  if (pending) words.Global().AddPending(PendingCommands());
   const auto registerCommand = [&](const BuiltinCommand& command) {
-    PHashNode node = RegisterCommand(words, command.name, command.pattern, command.id);
+    PHashNode node;
+    if (pending && &command != &commands.back()) {
+      const size_t index = static_cast<size_t>(&command - commands.data());
+      if (!IsBranchWord(command.name) && BuiltinCommandStoredNameIsNormal(index)) return;
+      node = words.Global().Find(BuiltinCommandStoredName(index), false);
+    } else {
+      node = RegisterCommand(words, command.name, command.pattern, command.id);
+    }
     if (command.name == "もし") base.ifWord = node;
     else if (command.name == "ならば") base.thenWord = node;
     else if (command.name == "なら") base.thenShortWord = node;
