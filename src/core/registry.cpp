@@ -33,11 +33,6 @@ std::vector<HandlerRegistration>& ExtraRegistrations() {
   return list;
 }
 
-// The command words the interpreter holds (TPinoBase::ifWord …).
-bool IsBranchWord(std::string_view name) {
-  return name == "もし" || name == "ならば" || name == "なら" || name == "違えば" || name == "でなければ";
-}
-
 const FixedPlatformValues& DefaultPlatform() {
   static const FixedPlatformValues values;
   return values;
@@ -154,24 +149,27 @@ void TfrmPino::RegisterBuiltinWords() {
   words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + madeNow);
   const TWordBatch batch(madeNow);
   if (pending) words.Global().AddPending(PendingCommands());
+  const auto noteBranchWord = [&](std::string_view name, const PHashNode& node) {
+    if (name == "もし") base.ifWord = node;
+    else if (name == "ならば") base.thenWord = node;
+    else if (name == "なら") base.thenShortWord = node;
+    else if (name == "違えば") base.elseWord = node;
+    else if (name == "でなければ") base.elseAltWord = node;
+  };
   const auto registerCommand = [&](const BuiltinCommand& command) {
-    PHashNode node;
-    if (pending && &command != &commands.back()) {
-      const size_t index = static_cast<size_t>(&command - commands.data());
-      if (!IsBranchWord(command.name) && BuiltinCommandStoredNameIsNormal(index)) return;
-      node = words.Global().Find(BuiltinCommandStoredName(index), false);
-    } else {
-      node = RegisterCommand(words, command.name, command.pattern, command.id);
-    }
-    if (command.name == "もし") base.ifWord = node;
-    else if (command.name == "ならば") base.thenWord = node;
-    else if (command.name == "なら") base.thenShortWord = node;
-    else if (command.name == "違えば") base.elseWord = node;
-    else if (command.name == "でなければ") base.elseAltWord = node;
+    noteBranchWord(command.name, RegisterCommand(words, command.name, command.pattern, command.id));
   };
   // Every command but the last, then the system words, then the last
   // command (特殊フォルダ取得).
-  for (size_t i = 0; i + 1 < commands.size(); ++i) registerCommand(commands[i]);
+  if (pending) {
+    // Made in any order, each takes its place.
+    for (size_t i = 0; i + 1 < commands.size(); ++i)
+      if (!BuiltinCommandStoredNameIsNormal(i)) words.Global().Find(BuiltinCommandStoredName(i), false);
+    for (std::string_view name : {"もし", "ならば", "なら", "違えば", "でなければ"})
+      noteBranchWord(name, words.Global().Find(name, true));
+  } else {
+    for (size_t i = 0; i + 1 < commands.size(); ++i) registerCommand(commands[i]);
+  }
 
   const std::vector<std::string> parameters = values.CommandLineParameters();
   const CommandLineText commandLine = GetCommandLineText(base, parameters);
