@@ -144,7 +144,8 @@ void TfrmPino::RegisterBuiltinWords() {
   // words the interpreter holds, and the few whose stored name another
   // name normalises to (the table counts those names as it adds them).
   const bool pending = words.Global().Count() == 0 && !commands.empty();
-  // The words made now: the commands, the system words and 母艦.
+  // The words made now: the commands (with pending ones, the few above),
+  // the system words and 母艦.
   const size_t madeNow = (pending ? 16 : commands.size()) + SystemWords().size() + 1;
   words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + madeNow);
   const TWordBatch batch(madeNow);

@@ -619,8 +619,8 @@ uint32_t THash::MakePending(std::string_view name, uint8_t bucket) const {
   const int found = pending.source->Find(name);
   if (found < 0 || pending.made[static_cast<size_t>(found)]) return kNoEntry;
   const auto number = static_cast<size_t>(found);
-  pending.made[number] = 1;
   PHashNode node = pending.source->Make(number);
+  pending.made[number] = 1;
   pending.nodes[number] = node.get();
   // The table is not const to anyone but its readers: a word it counted
   // all along is only put in its list.
