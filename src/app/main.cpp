@@ -105,8 +105,13 @@ int RunMain(int argc, char** argv) {
   InstallOutOfMemoryHandler();
   AddHandlerAreas();
   // The user's locale, as the application object sets it; a run that never
-  // loads the window layer gets the same one.
-  setlocale(LC_ALL, "");
+  // loads the window layer gets the same one in every category the C
+  // library reads for this program. The others (paper, name, address,
+  // telephone, measurement, identification) serve only programs that ask
+  // for them, which none here does before the application object sets them
+  // all; each costs a file to load at every start.
+  for (const int category : {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES})
+    setlocale(category, "");
   const bool headless = IsHeadless();
   // Headless, the window layer runs on the offscreen platform (and so do
   // the programs the script starts, as they always did).

@@ -579,6 +579,112 @@ constexpr BuiltinCommand kCommands[] = {
 };
 static_assert(std::size(kCommands) == kBuiltinCommandCount);
 
+// The stored names of the commands and an index over them, made by the
+// compiler. The stored name drops okurigana as the word table's
+// NormalizeWordName does (a unit test holds the two to each other): a run of
+// hiragana (0x82A0..0x833E) after a double-byte non-hiragana character goes;
+// a name that would become empty stays whole.
+constexpr bool StoredLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool StoredHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
+
+// Writes the stored form of `name` to `out` (when not null); returns its size.
+constexpr size_t StoreName(std::string_view name, char* out) {
+  const size_t n = name.size();
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(name[k]); };
+  const auto hiraganaAt = [&](size_t k) {
+    return k + 1 < n && StoredLead(at(k)) && StoredHiragana(at(k) * 256u + at(k + 1));
+  };
+  size_t o = 0;
+  const auto put = [&](unsigned char c) {
+    if (out) out[o] = static_cast<char>(c);
+    ++o;
+  };
+  bool afterKanji = false;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = at(i);
+    if (!StoredLead(c) || i + 1 >= n) {
+      put(c);
+      ++i;
+      continue;
+    }
+    const bool hiragana = StoredHiragana(c * 256u + at(i + 1));
+    if (hiragana && afterKanji) {
+      do {
+        i += 2;
+      } while (hiraganaAt(i));
+      afterKanji = false;
+      continue;
+    }
+    put(c);
+    put(at(i + 1));
+    afterKanji = !hiragana;
+    i += 2;
+  }
+  if (o == 0) {
+    for (size_t i = 0; i < n; ++i) put(at(i));
+  }
+  return o;
+}
+
+constexpr uint32_t StoredHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+constexpr size_t kStoredBytes = [] {
+  size_t n = 0;
+  for (const BuiltinCommand& command : kCommands) n += StoreName(command.name, nullptr);
+  return n;
+}();
+
+// Open addressing: a slot holds a command's index in its low bits and the
+// high bits of its name's hash, so a probe reads no name that cannot match.
+constexpr size_t kIndexSlots = 2048;
+constexpr uint32_t kIndexBits = 11;
+constexpr uint32_t kFreeSlot = ~0u;
+static_assert(kBuiltinCommandCount * 2 <= kIndexSlots && kBuiltinCommandCount < (1u << kIndexBits));
+
+struct StoredCommandNames {
+  std::array<char, kStoredBytes> bytes{};
+  std::array<uint16_t, kBuiltinCommandCount + 1> start{};
+  std::array<uint32_t, kIndexSlots> slots{};
+  // The stored name normalises to itself (not so where okurigana followed
+  // single-byte characters after a dropped run: 文字コードをEUCに変換).
+  std::array<bool, kBuiltinCommandCount> normal{};
+
+  constexpr std::string_view Name(size_t index) const {
+    return std::string_view(bytes.data() + start[index], start[index + 1] - start[index]);
+  }
+};
+
+constexpr StoredCommandNames MakeStoredCommandNames() {
+  StoredCommandNames names;
+  size_t used = 0;
+  for (size_t i = 0; i < kBuiltinCommandCount; ++i) {
+    names.start[i] = static_cast<uint16_t>(used);
+    used += StoreName(kCommands[i].name, names.bytes.data() + used);
+  }
+  names.start[kBuiltinCommandCount] = static_cast<uint16_t>(used);
+  for (size_t i = 0; i < kBuiltinCommandCount; ++i) {
+    const std::string_view stored = names.Name(i);
+    std::array<char, 256> again{};
+    const size_t size = stored.size() <= again.size() ? StoreName(stored, again.data()) : 0;
+    names.normal[i] = size == stored.size() && std::string_view(again.data(), size) == stored;
+  }
+  for (uint32_t& slot : names.slots) slot = kFreeSlot;
+  for (size_t i = 0; i < kBuiltinCommandCount; ++i) {
+    const uint32_t hash = StoredHash(names.Name(i));
+    size_t at = hash & (kIndexSlots - 1);
+    while (names.slots[at] != kFreeSlot) at = (at + 1) & (kIndexSlots - 1);
+    names.slots[at] = (hash & ~((1u << kIndexBits) - 1)) | static_cast<uint32_t>(i);
+  }
+  return names;
+}
+
+constexpr StoredCommandNames kStoredNames = MakeStoredCommandNames();
+static_assert(kStoredBytes < 65536);
+
 constexpr SystemWordDef Var(int no, std::string_view name, std::string_view tag, std::string_view value,
                             HeldWord held = HeldWord::None) {
   return {name, value, tag, no, false, ComputedValue::None, -1, SpecialFolder::Desktop, held};
@@ -755,6 +861,26 @@ std::string WithTrailingSlash(std::string folder) {
 }  // namespace
 
 std::span<const BuiltinCommand> BuiltinCommands() { return kCommands; }
+
+int FindBuiltinCommand(std::string_view storedName) {
+  const uint32_t hash = StoredHash(storedName);
+  const uint32_t high = hash & ~((1u << kIndexBits) - 1);
+  for (size_t at = hash & (kIndexSlots - 1);; at = (at + 1) & (kIndexSlots - 1)) {
+    const uint32_t slot = kStoredNames.slots[at];
+    if (slot == kFreeSlot) return -1;
+    if ((slot & ~((1u << kIndexBits) - 1)) != high) continue;
+    const size_t index = slot & ((1u << kIndexBits) - 1);
+    if (kStoredNames.Name(index) == storedName) return static_cast<int>(index);
+  }
+}
+
+bool BuiltinCommandStoredNameIsNormal(size_t index) {
+  return index < kBuiltinCommandCount && kStoredNames.normal[index];
+}
+
+std::string_view BuiltinCommandStoredName(size_t index) {
+  return index < kBuiltinCommandCount ? kStoredNames.Name(index) : std::string_view();
+}
 
 std::span<const SystemWordDef> SystemWords() { return kSystemWords; }
 

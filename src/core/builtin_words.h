@@ -31,6 +31,16 @@ struct BuiltinCommand {
 std::span<const BuiltinCommand> BuiltinCommands();
 
 inline constexpr std::size_t kBuiltinCommandCount = 563;
+
+// The index in BuiltinCommands() of the command the word table stores under
+// this name (its normalised form, as NormalizeWordName gives it), or -1.
+// The index is worked out when the program is compiled, so finding a command
+// costs no table made at start.
+int FindBuiltinCommand(std::string_view storedName);
+// The name the word table stores a command under.
+std::string_view BuiltinCommandStoredName(std::size_t index);
+// True when that name normalises to itself.
+bool BuiltinCommandStoredNameIsNormal(std::size_t index);
 inline constexpr std::size_t kBuiltinCommandIdCount = 531;  // distinct ids reachable by name
 
 // ---------------------------------------------------------------------------

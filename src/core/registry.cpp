@@ -47,6 +47,27 @@ PHashNode RegisterSystemWord(THashPn& words, TManagementNumbers& numbers, std::s
   return node;
 }
 
+// Every command but the last (特殊フォルダ取得, registered after the
+// system words), made when a script first names it.
+class TPendingCommands final : public TPendingWords {
+ public:
+  size_t Count() const override { return BuiltinCommands().size() - 1; }
+  int Find(std::string_view name) const override {
+    const int index = FindBuiltinCommand(name);
+    return static_cast<size_t>(index) < Count() ? index : -1;
+  }
+  std::string_view Name(size_t number) const override { return BuiltinCommandStoredName(number); }
+  PHashNode Make(size_t number) const override {
+    const BuiltinCommand& command = BuiltinCommands()[number];
+    return THashNode::NewCommand(command.name, command.pattern, command.id);
+  }
+};
+
+const TPendingCommands& PendingCommands() {
+  static const TPendingCommands commands;
+  return commands;
+}
+
 }  // namespace
 
 void AddHandlerRegistration(HandlerRegistration registration) {
@@ -118,21 +139,38 @@ void TfrmPino::RegisterBuiltinWords() {
   THashPn& words = base.words;
 
   const auto commands = BuiltinCommands();
-  // The commands, the system words and 母艦.
-  const size_t builtinWords = commands.size() + SystemWords().size() + 1;
-  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + builtinWords);
-  const TWordBatch batch(builtinWords);
+  // A script names a few of the commands: into an empty table they go as
+  // pending words, each made when first looked up. Made now: the branch
+  // words the interpreter holds, and the few whose stored name another
+  // name normalises to (the table counts those names as it adds them).
+  const bool pending = words.Global().Count() == 0 && !commands.empty();
+  // The words made now: the commands (with pending ones, the few above),
+  // the system words and 母艦.
+  const size_t madeNow = (pending ? 16 : commands.size()) + SystemWords().size() + 1;
+  words.Global().Reserve(static_cast<size_t>(words.Global().Count()) + madeNow);
+  const TWordBatch batch(madeNow);
+  if (pending) words.Global().AddPending(PendingCommands());
+  const auto noteBranchWord = [&](std::string_view name, const PHashNode& node) {
+    if (name == "もし") base.ifWord = node;
+    else if (name == "ならば") base.thenWord = node;
+    else if (name == "なら") base.thenShortWord = node;
+    else if (name == "違えば") base.elseWord = node;
+    else if (name == "でなければ") base.elseAltWord = node;
+  };
   const auto registerCommand = [&](const BuiltinCommand& command) {
-    PHashNode node = RegisterCommand(words, command.name, command.pattern, command.id);
-    if (command.name == "もし") base.ifWord = node;
-    else if (command.name == "ならば") base.thenWord = node;
-    else if (command.name == "なら") base.thenShortWord = node;
-    else if (command.name == "違えば") base.elseWord = node;
-    else if (command.name == "でなければ") base.elseAltWord = node;
+    noteBranchWord(command.name, RegisterCommand(words, command.name, command.pattern, command.id));
   };
   // Every command but the last, then the system words, then the last
   // command (特殊フォルダ取得).
-  for (size_t i = 0; i + 1 < commands.size(); ++i) registerCommand(commands[i]);
+  if (pending) {
+    // Made in any order, each takes its place.
+    for (size_t i = 0; i + 1 < commands.size(); ++i)
+      if (!BuiltinCommandStoredNameIsNormal(i)) words.Global().Find(BuiltinCommandStoredName(i), false);
+    for (std::string_view name : {"もし", "ならば", "なら", "違えば", "でなければ"})
+      noteBranchWord(name, words.Global().Find(name, true));
+  } else {
+    for (size_t i = 0; i + 1 < commands.size(); ++i) registerCommand(commands[i]);
+  }
 
   const std::vector<std::string> parameters = values.CommandLineParameters();
   const CommandLineText commandLine = GetCommandLineText(base, parameters);

@@ -586,10 +586,74 @@ void THash::Reindex() {
 
 uint32_t THash::EntryAt(std::string_view name, uint8_t bucket) const {
   const Buckets& b = *buckets_;
-  if (!b.index.empty()) return IndexedEntry(name);
-  for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next)
-    if (b.entries[i].node->name == name) return i;
+  if (!b.index.empty()) {
+    if (const uint32_t at = IndexedEntry(name); at != kNoEntry) return at;
+  } else {
+    for (uint32_t i = b.head[bucket]; i != kNoEntry; i = b.entries[i].next)
+      if (b.entries[i].node->name == name) return i;
+  }
+  if (pending_) [[unlikely]]
+    return MakePending(name, bucket);
   return kNoEntry;
+}
+
+void THash::AddPending(const TPendingWords& source) {
+  if (!buckets_) MakeBuckets(0);
+  auto pending = std::make_unique<Pending>();
+  pending->source = &source;
+  pending->left = source.Count();
+  pending->nodes.assign(pending->left, nullptr);
+  pending->made.assign(pending->left, 0);
+  count_ += static_cast<int>(pending->left);
+  if (pending->left > 0) pending_ = std::move(pending);
+  Changed();
+}
+
+int THash::PendingNumberOf(const THashNode* node) const {
+  const int number = pending_->source->Find(node->name);
+  return number >= 0 && pending_->nodes[static_cast<size_t>(number)] == node ? number : -1;
+}
+
+uint32_t THash::MakePending(std::string_view name, uint8_t bucket) const {
+  Pending& pending = *pending_;
+  const int found = pending.source->Find(name);
+  if (found < 0 || pending.made[static_cast<size_t>(found)]) return kNoEntry;
+  const auto number = static_cast<size_t>(found);
+  PHashNode node = pending.source->Make(number);
+  pending.made[number] = 1;
+  pending.nodes[number] = node.get();
+  // The table is not const to anyone but its readers: a word it counted
+  // all along is only put in its list.
+  auto& self = const_cast<THash&>(*this);
+  self.CountNormalized(name);
+  Buckets& b = *self.buckets_;
+  // The words added before it in its bucket: the source's words of smaller
+  // numbers made already (every other word came after them all).
+  uint32_t after = kNoEntry;
+  uint32_t before = b.head[bucket];
+  while (before != kNoEntry) {
+    const int other = PendingNumberOf(b.entries[before].node.get());
+    if (other < 0 || static_cast<size_t>(other) > number) break;
+    after = before;
+    before = b.entries[before].next;
+  }
+  const auto at = static_cast<uint32_t>(b.entries.size());
+  b.entries.push_back(Entry{std::move(node), before, after});
+  (after == kNoEntry ? b.head[bucket] : b.entries[after].next) = at;
+  (before == kNoEntry ? b.tail[bucket] : b.entries[before].prev) = at;
+  self.IndexAdded(at);
+  if (--pending.left == 0) self.pending_.reset();
+  return at;
+}
+
+void THash::MakeAllPending() const {
+  if (!pending_) return;
+  const TPendingWords& source = *pending_->source;
+  for (size_t number = 0; pending_ && number < pending_->made.size(); ++number) {
+    if (pending_->made[number]) continue;
+    const std::string_view name = source.Name(number);
+    MakePending(name, BucketOf(name));
+  }
 }
 
 const PHashNode* THash::SlotAt(std::string_view name, uint8_t bucket) const {
@@ -634,6 +698,11 @@ bool THash::RemoveExact(std::string_view name) {
   const uint32_t i = EntryAt(name, bucket);
   if (i == kNoEntry) return false;
   Entry& entry = b.entries[i];
+  if (pending_) {
+    // A made word that goes is not made again.
+    if (const int number = PendingNumberOf(entry.node.get()); number >= 0)
+      pending_->nodes[static_cast<size_t>(number)] = nullptr;
+  }
   ForgetNormalized(entry.node->name);
   if (!b.index.empty()) IndexRemove(i);
   (entry.prev == kNoEntry ? b.head[bucket] : b.entries[entry.prev].next) = entry.next;
@@ -666,6 +735,11 @@ void THash::Append(PHashNode node, uint8_t bucket) {
   b.entries.push_back(Entry{std::move(node), kNoEntry, b.tail[bucket]});
   (b.tail[bucket] == kNoEntry ? b.head[bucket] : b.entries[b.tail[bucket]].next) = at;
   b.tail[bucket] = at;
+  IndexAdded(at);
+}
+
+void THash::IndexAdded(uint32_t at) {
+  Buckets& b = *buckets_;
   const size_t live = b.entries.size() - b.removed;
   if (b.index.empty()) {
     if (live >= kIndexFrom) Reindex();
@@ -784,6 +858,7 @@ int THash::Delete(std::string_view name, bool normalized) {
 }
 
 void THash::Clear() {
+  pending_.reset();
   few_.clear();
   few_.shrink_to_fit();
   buckets_.reset();
@@ -793,6 +868,7 @@ void THash::Clear() {
 }
 
 void THash::ResetForReuse() {
+  pending_.reset();
   few_.clear();
   if (buckets_) {
     buckets_.reset();
@@ -841,6 +917,7 @@ std::vector<PHashNode> THash::ToArray() const {
 }
 
 std::unique_ptr<THash> THash::CloneHash() const {
+  MakeAllPending();
   auto copy = std::make_unique<THash>();
   copy->few_.reserve(few_.size());
   for (const auto& node : few_) copy->few_.push_back(node->Clone());

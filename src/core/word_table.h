@@ -331,6 +331,21 @@ class THashNode {
   mutable Form form_ = kTextOnly;
 };
 
+// Words a table counts as held before it has made them: the built-in
+// commands are many and a script uses a few, so each command's word is made
+// when a lookup first reaches its name. A source numbers its words; a table
+// asks it for the number of a stored name and has it make the word.
+class TPendingWords {
+ public:
+  virtual ~TPendingWords() = default;
+  virtual size_t Count() const = 0;
+  // The number of the word stored under this name; -1 when none is.
+  virtual int Find(std::string_view name) const = 0;
+  // The name a word is stored under.
+  virtual std::string_view Name(size_t number) const = 0;
+  virtual PHashNode Make(size_t number) const = 0;
+};
+
 // A hash of words: the word table's global words, a local scope, a
 // dictionary. A name's bucket is the sum of its bytes modulo 256; names are
 // compared byte for byte within the bucket. Enumeration goes bucket by bucket
@@ -360,6 +375,12 @@ class THash : public TWordObject {
   // Makes room for this many words in all (a table about to be filled
   // with many words at once).
   void Reserve(size_t words);
+  // The source's words join the table as if added now, in its order (the
+  // table is empty): each is made when a lookup, an addition, a removal or
+  // an enumeration first reaches it, and takes the place in its bucket that
+  // adding them all now would have given it. The source outlives the table's
+  // use of it (until Clear).
+  void AddPending(const TPendingWords& source);
 
   // The found word's value, else empty text.
   std::string GetValue(std::string_view name, bool normalized) const;
@@ -375,6 +396,7 @@ class THash : public TWordObject {
   // Bucket by bucket, each in the order its words were added.
   template <class F>
   void ForEach(F&& f) const {
+    if (pending_) MakeAllPending();
     if (buckets_) {
       const Buckets& b = *buckets_;
       for (uint32_t first : b.head)
@@ -484,6 +506,25 @@ class THash : public TWordObject {
   void MakeBuckets(size_t room);
   void Append(PHashNode node, uint8_t bucket);
   void Pack();
+  // Keeps the index in step with an entry just put in the list.
+  void IndexAdded(uint32_t at);
+
+  // The words of AddPending not made yet. `nodes` holds each made word by
+  // its number (null: not made, or removed since), so a word made later
+  // finds its place after those of smaller numbers in its bucket.
+  struct Pending {
+    const TPendingWords* source = nullptr;
+    std::vector<const THashNode*> nodes;
+    std::vector<uint8_t> made;
+    size_t left = 0;
+  };
+  // The entry of a pending word of this name, made now; kNoEntry when no
+  // word of the source has the name or it was made already.
+  uint32_t MakePending(std::string_view name, uint8_t bucket) const;
+  void MakeAllPending() const;
+  // The source's number of a word it made that is still held here; -1 else.
+  int PendingNumberOf(const THashNode* node) const;
+  mutable std::unique_ptr<Pending> pending_;
   std::vector<PHashNode> few_;
   std::unique_ptr<Buckets> buckets_;
   // With buckets_: normalised name -> words, for the words whose name is

@@ -13,11 +13,11 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
 
 #include "core/errors.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
+#include "textdata/zlib_library.h"
 
 namespace pino {
 

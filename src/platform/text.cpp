@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace pino::platform {
@@ -86,14 +88,31 @@ size_t ConvertRun(Converter& conv, std::string_view in, size_t pos, std::string&
   return in.size() - srcLeft;
 }
 
+// The length of the text's leading run of ASCII bytes, which both
+// encodings write alike: most texts that cross are ASCII (paths, numbers),
+// and those need no converter at all.
+size_t AsciiPrefix(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, text.data() + i, 8);
+    if (v & 0x8080808080808080ull) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view sjis) {
+  const size_t ascii = AsciiPrefix(sjis);
+  if (ascii == sjis.size()) return std::string(sjis);
   std::string out;
   out.reserve(sjis.size() * 3 / 2 + 4);
+  out.append(sjis.substr(0, ascii));
   Converter& conv = SjisToUtf8Conv();
   std::lock_guard<std::mutex> guard(conv.lock);
-  size_t i = 0;
+  size_t i = ascii;
   while (i < sjis.size()) {
     i = ConvertRun(conv, sjis, i, out);
     if (i < sjis.size()) {
@@ -120,11 +139,14 @@ std::string Cp932ToUtf8(std::string_view sjis) {
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {
+  const size_t ascii = AsciiPrefix(utf8);
+  if (ascii == utf8.size()) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
+  out.append(utf8.substr(0, ascii));
   Converter& conv = Utf8ToSjisConv();
   std::lock_guard<std::mutex> guard(conv.lock);
-  size_t i = 0;
+  size_t i = ascii;
   while (i < utf8.size()) {
     i = ConvertRun(conv, utf8, i, out);
     if (i >= utf8.size()) break;

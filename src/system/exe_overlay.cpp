@@ -25,6 +25,16 @@ class FileView {
 
   std::optional<std::string> Bytes(uint64_t offset, uint64_t count) const {
     if (offset > size_ || count > size_ - offset) return std::nullopt;
+    // The headers lie at the start: its fields come from one read of it
+    // (every run looks behind its own executable for a container).
+    if (offset + count <= kHeadSize) {
+      if (!headRead_) {
+        if (!mixio::ReadAt(fd_, 0, static_cast<size_t>(std::min(size_, kHeadSize)), head_))
+          throw EFileMix(FileMixIoMessage(name_));
+        headRead_ = true;
+      }
+      return head_.substr(static_cast<size_t>(offset), static_cast<size_t>(count));
+    }
     std::string out;
     if (!mixio::ReadAt(fd_, offset, static_cast<size_t>(count), out)) throw EFileMix(FileMixIoMessage(name_));
     return out;
@@ -47,9 +57,12 @@ class FileView {
   }
 
  private:
+  static constexpr uint64_t kHeadSize = 4096;
   int fd_;
   uint64_t size_;
   const std::string& name_;
+  mutable std::string head_;
+  mutable bool headRead_ = false;
 };
 
 // The container's offset from the trailer, when a valid trailer is there.

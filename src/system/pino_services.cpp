@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -84,9 +83,27 @@ std::string HomeFolderUtf8() {
 // NAME="/absolute"; anything else is ignored.
 std::map<std::string, std::string> ReadUserDirs(const std::string& file, const std::string& home) {
   std::map<std::string, std::string> dirs;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
+  // Read with the system's calls: every start reads this file, and a
+  // stream would set up the C++ locale machinery a script seldom needs.
+  std::string text;
+  if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    ::close(fd);
+  }
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t eq = line.find('=');
     if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;

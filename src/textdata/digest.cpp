@@ -1,12 +1,11 @@
 #include "textdata/digest.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <climits>
 #include <stdexcept>
 
 #include "textdata/crypto_library.h"
+#include "textdata/zlib_library.h"
 
 namespace pino {
 

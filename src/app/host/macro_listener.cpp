@@ -36,6 +36,17 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+// Whether a non-blocking connect that failed with `error` comes through
+// within the time.
+bool ConnectionMade(int fd, int error, int milliseconds) {
+  if (error != EINPROGRESS && error != EAGAIN) return false;
+  pollfd p{fd, POLLOUT, 0};
+  int result = 0;
+  socklen_t length = sizeof result;
+  return ::poll(&p, 1, milliseconds) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) == 0 &&
+         result == 0;
+}
+
 // A stream socket connected to the path within the time, or -1.
 int ConnectTo(const std::string& path, int milliseconds) {
   sockaddr_un address;
@@ -43,13 +54,7 @@ int ConnectTo(const std::string& path, int milliseconds) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  if (errno == EINPROGRESS || errno == EAGAIN) {
-    pollfd p{fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::poll(&p, 1, milliseconds) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-      return fd;
-  }
+  if (ConnectionMade(fd, errno, milliseconds)) return fd;
   ::close(fd);
   return -1;
 }
@@ -77,6 +82,8 @@ std::string TMacroListener::RuntimeFolder() {
   struct stat st {};
   if (xdg && xdg[0] == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return xdg;
   const std::string own = "/tmp/pinotaru-" + std::to_string(static_cast<unsigned long long>(geteuid()));
+  // Made by the first program of this user; every later start finds it.
+  if (IsPrivateFolder(own)) return own;
   if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
   return IsPrivateFolder(own) ? own : std::string();
 }
@@ -120,14 +127,28 @@ bool TMacroListener::Listen(std::string_view service) {
   sockaddr_un address;
   if (path.empty() || listenFd_ >= 0 || !MakeAddress(path, address)) return false;
   // A program that still runs keeps its name; a socket file left behind by
-  // one that ended is replaced.
-  if (const int probe = ConnectTo(path, 200); probe >= 0) {
-    ::close(probe);
+  // one that ended is replaced. The socket that asks is the one that
+  // listens when nobody answers at once (a connection refused or a missing
+  // file leaves it as it was made); one that may still be connecting is
+  // waited for as long as ConnectTo would.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    ::close(fd);
     return false;
   }
-  ::unlink(path.c_str());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  if (errno != ENOENT) {
+    if (errno != ECONNREFUSED) {
+      if (ConnectionMade(fd, errno, 200)) {
+        ::close(fd);
+        return false;
+      }
+      ::close(fd);
+      fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (fd < 0) return false;
+    }
+    ::unlink(path.c_str());
+  }
   // Only this user may connect: the socket file is made without rights for
   // the others.
   const mode_t old = ::umask(0077);

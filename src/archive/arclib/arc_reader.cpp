@@ -4,7 +4,6 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "platform/exe_image.h"
 #include "platform/text.h"
 #include "textdata/paths.h"
+#include "textdata/zlib_library.h"
 
 namespace pino::arclib {
 

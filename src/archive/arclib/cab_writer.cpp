@@ -1,7 +1,6 @@
 #include "archive/arclib/cab_writer.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "archive/arclib/arc_errors.h"
 #include "archive/arclib/arclib.h"
+#include "textdata/zlib_library.h"
 
 namespace pino::arclib {
 namespace {

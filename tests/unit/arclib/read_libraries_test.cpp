@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "archive/arclib/arclib.h"
 #include "archive/arclib/command_line.h"
 #include "archive/arclib/extract.h"
+#include "textdata/zlib_library.h"
 
 namespace pino::arclib {
 namespace {

@@ -52,6 +52,51 @@ TEST_F(RegistryTest, NamesThatNormaliseAlikeAreAliases) {
   }
 }
 
+// The command index made by the compiler agrees with the word table's
+// normalisation, and finds nothing else.
+TEST(RegistryCommandIndexTest, StoredNamesAreTheNormalisedNames) {
+  const auto commands = BuiltinCommands();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string stored = NormalizeWordName(commands[i].name);
+    EXPECT_EQ(BuiltinCommandStoredName(i), stored) << commands[i].name;
+    EXPECT_EQ(BuiltinCommandStoredNameIsNormal(i), NormalizeWordName(stored) == stored) << commands[i].name;
+    EXPECT_EQ(FindBuiltinCommand(stored), static_cast<int>(i)) << commands[i].name;
+  }
+  for (const char* name : {"", "言う", "それ", "表\\", "ソ", "k", "特殊フォルダ取得する", "\x82"})
+    EXPECT_EQ(FindBuiltinCommand(name), -1) << name;
+  EXPECT_EQ(BuiltinCommandStoredName(commands.size()), "");
+}
+
+// Commands are made when first named; what a script sees does not depend
+// on which were made: a variable copied over a command is listed where the
+// command was registered, among the system words as before.
+TEST_F(RegistryTest, CommandsMadeLateKeepTheirPlaces) {
+  TfrmPino eager;
+  eager.platform = &values;
+  eager.base.fileName = pino.base.fileName;
+  // A table that is not empty takes every command at once.
+  eager.base.words.Add(THashNode::CreateVariable("先", false, 0, ""));
+  eager.RegisterBuiltinWords();
+  eager.base.words.Delete("先", false);
+  for (TfrmPino* frm : {&pino, &eager}) {
+    PHashNode word = frm->base.words.Find("表示", true);
+    ASSERT_TRUE(word);
+    word->Assign(*frm->base.words.Find("改行", false));
+    EXPECT_THROW(frm->base.words.Add(THashNode::CreateVariable("書", false, 0, "")), EPino);
+    // A stored name another name normalises to (文字コードをEUCに変換).
+    size_t odd = 0;
+    while (BuiltinCommandStoredNameIsNormal(odd)) ++odd;
+    EXPECT_TRUE(frm->base.words.HasNormalizedName(NormalizeWordName(BuiltinCommandStoredName(odd))));
+  }
+  const auto names = [](TfrmPino& frm) {
+    std::vector<std::string> out;
+    frm.base.words.Global().ForEach([&](const PHashNode& node) { out.push_back(node->name + "/" + node->GetValue()); });
+    return out;
+  };
+  EXPECT_EQ(names(pino), names(eager));
+  EXPECT_EQ(pino.base.words.Global().Count(), eager.base.words.Global().Count());
+}
+
 TEST_F(RegistryTest, InflectedFormsFindTheCommand) {
   for (const char* name : {"言う", "言え", "言"}) {
     PHashNode node = Find(name);

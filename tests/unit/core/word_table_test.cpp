@@ -178,6 +178,74 @@ TEST_F(WordTable, EnumerationOrderIsBucketThenInsertion) {
   EXPECT_EQ(hash.GetAsText(), "\xff\x01=1\r\nあ=1\r\na=1\r\nb=2\r\n\x01" "a=1\r\nba=1\r\nab=1");
 }
 
+// Pending words (made at first use) behave as if they had all been added
+// when the table took them: found, counted, refused as reserved, removed for
+// good, and listed in the places adding them first would have given them,
+// whatever order the lookups made them in.
+class FakePendingWords : public TPendingWords {
+ public:
+  // "k00".."k39": names of equal digit sums share a bucket; k39 has okurigana.
+  FakePendingWords() {
+    for (int i = 0; i < 40; ++i) names.push_back((i < 10 ? "k0" : "k") + std::to_string(i));
+    names.back() = "書";
+  }
+  size_t Count() const override { return names.size(); }
+  int Find(std::string_view name) const override {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    return -1;
+  }
+  std::string_view Name(size_t number) const override { return names[number]; }
+  PHashNode Make(size_t number) const override {
+    ++made;
+    return THashNode::Create(names[number], true, ProgPos(), kWordCommand, static_cast<int32_t>(number), "", "",
+                             "?を");
+  }
+  std::vector<std::string> names;
+  mutable int made = 0;
+};
+
+TEST_F(WordTable, PendingWordsActAsAddedWhenTaken) {
+  const FakePendingWords source;
+  THash eager;
+  for (size_t i = 0; i < source.Count(); ++i) eager.Add(source.Make(i));
+  THash lazy;
+  lazy.AddPending(source);
+  source.made = 0;
+  EXPECT_EQ(lazy.Count(), 40);
+  // The same changes to both tables; the lazy one makes what they reach.
+  for (THash* hash : {&eager, &lazy}) {
+    hash->Add(THashNode::CreateVariable("k90", false, 0, "u"));  // bucket of k09, k18 …
+    ASSERT_TRUE(hash->Find("k27", false));
+    ASSERT_TRUE(hash->Find("書く", true));
+    EXPECT_THROW(hash->Add(THashNode::CreateVariable("k36", false, 0, "x")), EPino);
+    EXPECT_TRUE(hash->HasNormalizedName("k18"));
+    EXPECT_EQ(hash->Delete("k09", false), 40);
+    hash->Add(THashNode::CreateVariable("k09", false, 0, "again"));
+    EXPECT_FALSE(hash->Find("k19", false) == nullptr);
+    EXPECT_EQ(hash->Find("k99", false), nullptr);
+  }
+  EXPECT_EQ(source.made, 6);  // k27, 書, k36, k18, k09, k19
+  EXPECT_EQ(lazy.Find("k09", false)->Text(), "again");
+  EXPECT_EQ(lazy.Find("k36", false)->kind, kWordCommand);
+  EXPECT_EQ(lazy.Count(), eager.Count());
+  EXPECT_EQ(lazy.GetNames(), eager.GetNames());
+  // The listing made the rest, each once: k09, removed, was not made again.
+  EXPECT_EQ(source.made, 40);
+  // A copy of a table with pending words holds them all.
+  THash other;
+  other.AddPending(source);
+  other.Find("k05", false);
+  EXPECT_EQ(other.CloneHash()->GetNames(), [&] {
+    THash all;
+    for (size_t i = 0; i < source.Count(); ++i) all.Add(source.Make(i));
+    return all.GetNames();
+  }());
+  other.Clear();
+  EXPECT_EQ(other.Count(), 0);
+  EXPECT_EQ(other.Find("k05", false), nullptr);
+}
+
 // A name's bucket is the sum of its bytes up to a NUL, modulo 256, for names
 // of every length (read eight bytes at a time).
 TEST(WordTableBuckets, SumOfBytesUpToANul) {

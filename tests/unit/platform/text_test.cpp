@@ -58,3 +58,16 @@ TEST(PlatformText, Utf8ToCp932Unencodable) {
   EXPECT_FALSE(IsValidUtf8("\xe3\x81"));
   EXPECT_TRUE(IsValidUtf8("\xe3\x81\x82"));
 }
+
+// An ASCII text, or the ASCII run before the first other byte, crosses as
+// it is, at every length around the eight bytes read at a time; what
+// follows converts as before.
+TEST(PlatformText, AsciiRunsCrossAsTheyAre) {
+  for (size_t n = 0; n < 20; ++n) {
+    const std::string ascii = std::string(n, 'a') + std::string("\x00\\~\x7f", 4);
+    EXPECT_EQ(Cp932ToUtf8(ascii), ascii) << n;
+    EXPECT_EQ(Utf8ToCp932(ascii), ascii) << n;
+    EXPECT_EQ(Cp932ToUtf8(ascii + "\x95\x5c" "x\x80"), ascii + "\xe8\xa1\xa8" "x\xef\x9e\x80") << n;
+    EXPECT_EQ(Utf8ToCp932(ascii + "\xe8\xa1\xa8" "\\\xff"), ascii + "\x95\x5c\\?") << n;
+  }
+}
