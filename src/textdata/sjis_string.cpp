@@ -472,6 +472,23 @@ std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtN
 // the inserted replacement is never searched again ('a' by 'aa' ends).
 void JReplaceTo(std::string& out, std::string_view text, std::string_view find, std::string_view replacement,
                 bool all) {
+  if (all && find.size() == 1 && replacement.size() == 1) {
+    // One character for another: the copy is walked once, a character at a
+    // time, and each occurrence written over where it stands.
+    out.assign(text);
+    const char from = find[0], to = replacement[0];
+    char* const o = out.data();
+    const size_t n = out.size();
+    for (size_t i = 0; i < n;) {
+      const char c = o[i];
+      if (c == from) {
+        o[i++] = to;
+      } else {
+        i += IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n ? 2 : 1;
+      }
+    }
+    return;
+  }
   size_t p = FindFrom(text, find, 0);
   if (p == std::string_view::npos) {
     out.assign(text);

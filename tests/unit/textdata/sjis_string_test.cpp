@@ -130,6 +130,17 @@ TEST(SjisSearch, AgreesWithACharacterWalk) {
     }
     for (const std::string& sub : {std::string("\\"), std::string("A"), std::string("_"), std::string("\x81"),
                                    std::string("\x9f"), std::string("表"), std::string("ア"), std::string("a_")}) {
+      // Every occurrence replaced, the walk going on after the one replaced.
+      for (const std::string& to : {std::string("-"), std::string("<>"), std::string()}) {
+        std::string want;
+        size_t copied = 0;
+        for (size_t at = walkFind(text, sub, 0); at != std::string::npos; at = walkFind(text, sub, copied)) {
+          want += text.substr(copied, at - copied) + to;
+          copied = at + sub.size();
+        }
+        want += text.substr(copied);
+        EXPECT_EQ(JReplace(text, sub, to, true), want) << text << " / " << sub << " / " << to;
+      }
       for (size_t from = 0; from <= text.size(); from += CharLen(text, from)) {
         EXPECT_EQ(JFindFrom(text, sub, from), walkFind(text, sub, from)) << text << " / " << sub << " @" << from;
         if (from == text.size()) break;
