@@ -1515,6 +1515,8 @@ bool TfrmPino::AppendEmbedded(const TExprPlan& plan, std::string& value) {
     SetTag(lastTag, node.typeTag);
     if (node.table)
       value += node.GetValue();
+    else if (int64_t whole; node.HoldsWholeOnly() && node.WholeWithDigits(whole))
+      AppendInteger(value, whole);  // its digits written here, not kept in the word first
     else
       value += node.Text();
     return true;
