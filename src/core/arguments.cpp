@@ -315,7 +315,7 @@ double TfrmPino::GetArgNum() {
 namespace {
 // Digits of a whole number below 10^15 in size with no leading zero, after
 // a minus when not 0: a text the argument reader reads as itself, a number.
-bool IsCanonicalWhole(std::string_view t, int64_t& whole) {
+[[gnu::always_inline]] inline bool IsCanonicalWhole(std::string_view t, int64_t& whole) {
   const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
   const size_t digits = t.size() - sign;
   if (digits == 0 || digits > 15 || (t[sign] == '0' && (digits > 1 || sign))) return false;
@@ -328,6 +328,35 @@ bool IsCanonicalWhole(std::string_view t, int64_t& whole) {
   return true;
 }
 }  // namespace
+
+// HintedTermText, inlined into the readers every handler calls for each of
+// its arguments.
+[[gnu::always_inline]] inline const std::string* TfrmPino::HeldTermText(TArgHint& hint) {
+  if (hint.varies || !runCache.enabled) return nullptr;
+  const TExprPlan& plan = hint.expr;
+  if (!plan.usable || plan.templates || plan.pieces.size() != 1) return nullptr;
+  if (hint.exprGeneration != base.words.Generation() &&
+      !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration))
+    return nullptr;
+  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
+  const TExprPiece& piece = plan.pieces[0];
+  switch (piece.kind) {
+    case TExprPiece::kVariable: {
+      const THashNode& node = *piece.node;
+      if (node.kind != kWordVariable || node.table) return nullptr;
+      SetTag(lastTag, node.typeTag);
+      return &node.Text();
+    }
+    case TExprPiece::kNumber:
+      SetTag(lastTag, 'e');
+      return &piece.text;
+    case TExprPiece::kLiteral:
+      SetTag(lastTag, 's');
+      return &piece.text;
+    default:
+      return nullptr;
+  }
+}
 
 bool TfrmPino::PopArgWhole(int64_t& whole) {
   TArgHint* hint = TopArgHint();
@@ -349,7 +378,11 @@ bool TfrmPino::PopArgWhole(int64_t& whole) {
       if (node.kind != kWordVariable || node.table || !node.WholeWithDigits(whole)) return false;
       SetTag(lastTag, node.typeTag);
     } else if (piece.kind == TExprPiece::kNumber) {
-      if (!IsCanonicalWhole(piece.text, whole)) return false;
+      // Digits as the number writes them read as that number.
+      if (piece.digits)
+        whole = piece.integer;
+      else if (!IsCanonicalWhole(piece.text, whole))
+        return false;
       SetTag(lastTag, 'e');
     } else {
       return false;
@@ -364,7 +397,7 @@ bool TfrmPino::PopArgWhole(int64_t& whole) {
 std::string TfrmPino::GetArgStr() {
   TArgHint* hint = TopArgHint();
   if (!hint) return EvalArgText(PopArgText());
-  if (const std::string* held = HintedTermText(*hint)) {
+  if (const std::string* held = HeldTermText(*hint)) {
     std::string value = *held;
     base.args.Drop();
     return value;
@@ -410,7 +443,7 @@ void TfrmPino::GetArgStrInto(std::string& out) {
 
 std::string_view TfrmPino::GetArgView(std::string& room) {
   if (TArgHint* hint = TopArgHint()) {
-    if (const std::string* held = HintedTermText(*hint)) {
+    if (const std::string* held = HeldTermText(*hint)) {
       base.args.Drop();
       return *held;
     }
@@ -445,32 +478,7 @@ bool TfrmPino::RunHintedText(std::string_view text, TArgHint& hint, std::string&
 // number), where it is held, with the tag reading it leaves: the text
 // itself is not looked at. Null when the form does not hold (a table's
 // value is made, not held).
-const std::string* TfrmPino::HintedTermText(TArgHint& hint) {
-  if (hint.varies || !runCache.enabled) return nullptr;
-  const TExprPlan& plan = hint.expr;
-  if (!plan.usable || plan.templates || plan.pieces.size() != 1) return nullptr;
-  if (hint.exprGeneration != base.words.Generation() &&
-      !(plan.fixed && hint.exprGeneration != TArgHint::kNoGeneration))
-    return nullptr;
-  if (!RoomOnStack() || !BindLocals(plan)) return nullptr;
-  const TExprPiece& piece = plan.pieces[0];
-  switch (piece.kind) {
-    case TExprPiece::kVariable: {
-      const THashNode& node = *piece.node;
-      if (node.kind != kWordVariable || node.table) return nullptr;
-      SetTag(lastTag, node.typeTag);
-      return &node.Text();
-    }
-    case TExprPiece::kNumber:
-      SetTag(lastTag, 'e');
-      return &piece.text;
-    case TExprPiece::kLiteral:
-      SetTag(lastTag, 's');
-      return &piece.text;
-    default:
-      return nullptr;
-  }
-}
+const std::string* TfrmPino::HintedTermText(TArgHint& hint) { return HeldTermText(hint); }
 
 // EvalArgText with the text's pre-read form kept in its hint, so the text
 // is not hashed to find it. A hint's text is the same on every run, so a

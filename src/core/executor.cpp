@@ -1349,6 +1349,14 @@ std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& t
       b.exprGeneration = generation;
     }
     std::string value;
+    // Worked out on whole numbers, the value is its digits, which an
+    // argument text reads back as themselves (what the plan's numeric form
+    // and ValueAsArgText give).
+    if (int64_t whole; b.expr.usable && b.expr.numeric && !b.expr.templates && RunWholePlan(b.expr, nullptr, whole)) {
+      SetTag(lastTag, 'e');
+      FormatIntegerTo(value, whole);
+      return value;
+    }
     if (b.expr.usable && RunExpressionPlan(b.expr, value)) return ValueAsArgText(value, lastTag);
   }
   return WorkOutItem(inner, text, b.innerAt, false);

@@ -1468,6 +1468,8 @@ bool TfrmPino::AppendEmbedded(const TExprPlan& plan, std::string& value) {
     SetTag(lastTag, node.typeTag);
     if (node.table)
       value += node.GetValue();
+    else if (int64_t whole; node.HoldsWholeOnly() && node.WholeWithDigits(whole))
+      AppendInteger(value, whole);  // its digits written here, not kept in the word first
     else
       value += node.Text();
     return true;
@@ -2484,17 +2486,29 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     // each term gives only its number, taken as it is read, and the first
     // term's text is kept for a failure's message only. The steps and
     // checks are those of the general reading below.
-    auto number = [&](const TExprPiece& p, bool& computed, std::string& value) -> long double {
+    // Each number is also kept as a whole number where it is one (`w`,
+    // `isWhole`): whole numbers are combined as integers while the result
+    // stays one, which gives what the extended numbers give.
+    auto number = [&](const TExprPiece& p, bool& computed, std::string& value, int64_t& w,
+                      bool& isWhole) -> long double {
       if (p.kind == TExprPiece::kCall) {
         long double n = 0;
         value.clear();
-        RunCallTerm(plan, *p.call, value, n, computed);
-        return n;
+        RunCallTerm(plan, *p.call, value, n, computed, &w);
+        // A whole number only: its number is left to be made here.
+        isWhole = computed;
+        return computed ? static_cast<long double>(w) : n;
       }
       SetTag(lastTag, PieceTag(p));
       computed = false;
-      if (p.kind != TExprPiece::kVariable) return p.number;
-      return p.node->Number();
+      if (p.kind != TExprPiece::kVariable) {
+        isWhole = p.whole && !p.tmpl;
+        w = p.integer;
+        return p.number;
+      }
+      const THashNode& node = *p.node;
+      isWhole = !node.table && node.WholeWithDigits(w);
+      return isWhole ? static_cast<long double>(w) : node.Number();
     };
     // The first term, and its text as a failure shows it (as it was then:
     // a call after it may change a variable).
@@ -2503,7 +2517,9 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     const std::string* headRef = &headText;
     bool headComputed = false;
     long double numbers[kMaxPlanDepth + 1];
-    numbers[0] = number(first, headComputed, headText);
+    int64_t wholes[kMaxPlanDepth + 1];
+    bool isWhole[kMaxPlanDepth + 1];
+    numbers[0] = number(first, headComputed, headText, wholes[0], isWhole[0]);
     if (first.kind == TExprPiece::kCall) {
       if (!holds()) {
         std::string value = headComputed ? FormatExtended(numbers[0]) : std::move(headText);
@@ -2527,6 +2543,12 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     CalcOp pending[kMaxPlanDepth];
     size_t depth = 0;
     auto combine = [&](size_t at) {
+      if (int64_t whole; isWhole[at] && isWhole[at + 1] && CombineWholes(pending[at], wholes[at], wholes[at + 1], whole)) {
+        wholes[at] = whole;
+        numbers[at] = static_cast<long double>(whole);
+        return;
+      }
+      isWhole[at] = false;
       long double result;
       if (!CombineNumbers(pending[at], numbers[at], numbers[at + 1], result) || !std::isfinite(result))
         CalcFail("計算結果が不正");
@@ -2553,7 +2575,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
         pending[depth++] = op;
         const TExprPiece& p = pieces[i + 1];
         bool computed = false;
-        numbers[depth] = number(p, computed, scratch);
+        numbers[depth] = number(p, computed, scratch, wholes[depth], isWhole[depth]);
         if (p.kind == TExprPiece::kCall && i + 2 < pieces.size() && !holds()) {
           // Read on from after the call with what is waiting: only their
           // numbers are read.
@@ -2574,6 +2596,12 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
       while (depth > 0) {
         --depth;
         combine(depth);
+      }
+      if (isWhole[0] && target) {
+        // What SetNumber keeps for a whole number.
+        SetTag(lastTag, "e");
+        target->SetWhole(wholes[0]);
+        return true;
       }
       finishNumber(numbers[0]);
       return true;

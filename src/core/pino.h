@@ -759,6 +759,7 @@ class TfrmPino {
   TExprPlan& HintPlan(std::string_view text, TArgHint& hint);
   void RememberHintWord(TArgHint& hint, const PHashNode& node, std::string_view name);
   const std::string* HintedTermText(TArgHint& hint);
+  const std::string* HeldTermText(TArgHint& hint);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);

@@ -202,6 +202,17 @@ class THashNode {
     text_.assign(text);
     form_ = kTextOnly;
   }
+  // The value's room, emptied, for a text to be written into it in place
+  // (a number it held is not written out first). The tag is not changed.
+  std::string& EmptyTextRoom() {
+    text_.clear();
+    form_ = kTextOnly;
+    return text_;
+  }
+  // The value's text where it is held, null while only a number is held.
+  const std::string* HeldText() const {
+    return form_ == kNumberOnly || form_ == kWholeOnly ? nullptr : &text_;
+  }
   // Takes the other word's value in both its forms (no table: the other
   // word holds none).
   void CopyValue(const THashNode& other) {

@@ -4,6 +4,7 @@
 #include "core/type_tag.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/errors.h"
@@ -26,6 +27,11 @@ void RegisterStringCommands(HandlerTable& table) {
 namespace strcmd {
 
 namespace {
+
+// A result room larger than this is let go rather than kept.
+constexpr size_t kKeptRoom = size_t{64} << 10;
+// A result up to this size is copied rather than traded.
+constexpr size_t kCopiedResult = 256;
 
 std::string_view CommandName(const TfrmPino& frm) {
   return frm.currentCommand ? std::string_view(frm.currentCommand->name) : std::string_view();
@@ -60,6 +66,71 @@ long long ArgIntDef(TfrmPino& frm, long long def) {
 }
 
 void SetText(TfrmPino& frm, std::string value) { frm.SetResult(std::move(value), "s"); }
+
+void SetTextView(TfrmPino& frm, std::string_view value) {
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    if (sore->table) sore->table.reset();
+    sore->SetText(value);
+    SetTypeTag(sore->typeTag, "s");
+  }
+  SetTypeTag(frm.lastTag, "s");
+}
+
+namespace {
+std::string& KeptRoom() {
+  thread_local std::string room;
+  return room;
+}
+}  // namespace
+
+std::string& ResultText(TfrmPino& frm, std::initializer_list<std::string_view> inputs) {
+  const PHashNode& sore = frm.base.Held(HeldWord::Sore);
+  if (!sore) {
+    KeptRoom().clear();
+    return KeptRoom();
+  }
+  if (const std::string* held = sore->HeldText()) {
+    const auto from = reinterpret_cast<uintptr_t>(held->data());
+    for (const std::string_view input : inputs) {
+      const auto at = reinterpret_cast<uintptr_t>(input.data());
+      if (!input.empty() && at >= from && at <= from + held->size()) {
+        std::string& room = KeptRoom();
+        room.clear();
+        return room;
+      }
+    }
+  }
+  if (sore->table) sore->table.reset();
+  return sore->EmptyTextRoom();
+}
+
+std::string& ResultTextOver(TfrmPino& frm, std::string_view input) {
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    if (const std::string* held = sore->HeldText();
+        held && !input.empty() && input.data() == held->data() && input.size() == held->size())
+      return sore->EditText();  // a number it was read as is dropped
+  }
+  return ResultText(frm, {input});
+}
+
+void SetTextResult(TfrmPino& frm, std::string& made) {
+  if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
+    if (&made == &KeptRoom()) {
+      if (sore->table) sore->table.reset();
+      if (made.size() <= kCopiedResult) {
+        // A short text is copied into それ's own room.
+        sore->SetText(std::string_view(made));
+      } else {
+        // Traded: the room that comes back is kept for the next result
+        // unless it is large.
+        sore->EmptyTextRoom().swap(made);
+        if (made.capacity() > kKeptRoom) std::string().swap(made);
+      }
+    }
+    SetTypeTag(sore->typeTag, "s");
+  }
+  SetTypeTag(frm.lastTag, "s");
+}
 
 // A whole number of the size the word keeps without its text is stored as
 // that number: its digits are written only when something reads them.

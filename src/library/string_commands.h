@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "core/pino.h"
@@ -42,6 +43,21 @@ int ArgInt32(TfrmPino& frm);
 long long ArgIntDef(TfrmPino& frm, long long def);
 
 void SetText(TfrmPino& frm, std::string value);
+// The same for a piece of a text (which may be それ's own), copied into
+// それ's room.
+void SetTextView(TfrmPino& frm, std::string_view value);
+// Where a handler that has read all its arguments makes its text result:
+// それ's own room when none of `inputs` (what the result is made from) is
+// held there, so the result is not copied again; else a room kept from
+// call to call. SetTextResult then makes it それ's value. Nothing that runs
+// script code may come between the two (so the kept room is never in use
+// twice), and the result is made into an empty text.
+std::string& ResultText(TfrmPino& frm, std::initializer_list<std::string_view> inputs);
+void SetTextResult(TfrmPino& frm, std::string& made);
+// ResultText for a result made over a copy of its input, each character
+// written where it stands: when the input is それ's whole text, that text
+// itself, changed in place.
+std::string& ResultTextOver(TfrmPino& frm, std::string_view input);
 void SetNumber(TfrmPino& frm, long long value);
 // Writes それ's value and leaves its type tag as it was.
 void SetValueOnly(TfrmPino& frm, std::string value);

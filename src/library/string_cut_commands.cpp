@@ -56,8 +56,10 @@ void CmdSplit(TfrmPino& frm) {
 void CmdMid(TfrmPino& frm) {
   const long long count = ArgIntDef(frm, 0);
   const long long start = ArgIntDef(frm, 0);
-  const std::string text = frm.GetArgStr();
-  SetText(frm, JCopy(text, ClampCount(start), ClampCount(count)));
+  // The piece goes straight from the text read (それ's own too) into それ.
+  std::string room;
+  const std::string_view text = frm.GetArgView(room);
+  SetTextView(frm, JCopyView(text, ClampCount(start), ClampCount(count)));
 }
 
 void CmdRight(TfrmPino& frm) {

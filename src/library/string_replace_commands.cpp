@@ -13,8 +13,13 @@ namespace {
 void CmdReplace(TfrmPino& frm) {
   const std::string replacement = frm.GetArgStr();
   const std::string find = frm.GetArgStr();
-  const std::string text = frm.GetArgStr();
-  SetText(frm, JReplace(text, find, replacement, true));
+  // The text read last is only looked at where it is held: nothing runs
+  // after it.
+  std::string room;
+  const std::string_view text = frm.GetArgView(room);
+  std::string& out = ResultText(frm, {text});
+  JReplaceTo(out, text, find, replacement, true);
+  SetTextResult(frm, out);
 }
 
 // 単置換: the n-th occurrence only. An empty search text finds nothing.

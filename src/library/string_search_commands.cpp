@@ -12,7 +12,8 @@ namespace {
 // 何文字目 / POS: the byte position of the first occurrence, 0 when none.
 void CmdPos(TfrmPino& frm) {
   const std::string sub = frm.GetArgStr();
-  const std::string text = frm.GetArgStr();
+  std::string room;
+  const std::string_view text = frm.GetArgView(room);
   int p = 0;
   if (sub.size() <= text.size()) {
     try {
@@ -24,9 +25,15 @@ void CmdPos(TfrmPino& frm) {
   SetNumber(frm, p);
 }
 
-void CmdLen(TfrmPino& frm) { SetNumber(frm, JLength(frm.GetArgStr())); }
+void CmdLen(TfrmPino& frm) {
+  std::string room;
+  SetNumber(frm, JLength(frm.GetArgView(room)));
+}
 
-void CmdLenB(TfrmPino& frm) { SetNumber(frm, static_cast<long long>(frm.GetArgStr().size())); }
+void CmdLenB(TfrmPino& frm) {
+  std::string room;
+  SetNumber(frm, static_cast<long long>(frm.GetArgView(room).size()));
+}
 
 // 行数: the rows of a table a variable holds, else the lines of the text
 // (CR, LF or CR LF end a line; a final break adds no empty line).

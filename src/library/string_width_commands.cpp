@@ -15,8 +15,23 @@ void CmdToHalfWidth(TfrmPino& frm) { SetText(frm, ToHankaku(frm.GetArgStr())); }
 void CmdToFullWidth(TfrmPino& frm) { SetText(frm, JReplace(ToZenkaku(frm.GetArgStr()), "\\", "￥", true)); }
 
 void CmdToHalfWidthAlnum(TfrmPino& frm) { SetText(frm, AlnumToHankaku(frm.GetArgStr())); }
-void CmdUpperCase(TfrmPino& frm) { SetText(frm, JUpperCase(frm.GetArgStr())); }
-void CmdLowerCase(TfrmPino& frm) { SetText(frm, JLowerCase(frm.GetArgStr())); }
+// The text is only looked at; when it is それ's own, it is changed where it
+// stands.
+void CmdUpperCase(TfrmPino& frm) {
+  std::string room;
+  const std::string_view text = frm.GetArgView(room);
+  std::string& out = ResultTextOver(frm, text);
+  JUpperCaseTo(out, text);
+  SetTextResult(frm, out);
+}
+
+void CmdLowerCase(TfrmPino& frm) {
+  std::string room;
+  const std::string_view text = frm.GetArgView(room);
+  std::string& out = ResultTextOver(frm, text);
+  JLowerCaseTo(out, text);
+  SetTextResult(frm, out);
+}
 void CmdToHiragana(TfrmPino& frm) { SetText(frm, ToHiragana(frm.GetArgStr())); }
 void CmdToKatakana(TfrmPino& frm) { SetText(frm, ToKatakana(frm.GetArgStr())); }
 

@@ -34,13 +34,11 @@ void AppendInteger(std::string& out, int64_t value) {
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const size_t sign = value < 0 ? 1 : 0;
-  const size_t length = sign + DecimalDigits(u);
-  // Written in place after what it holds, from the end: its storage is reused.
-  const size_t start = out.size();
-  out.resize(start + length);
-  char* const begin = out.data() + start;
-  char* p = begin + length;
+  // Written from the end of a buffer of its own, then added in one step
+  // (the text's storage is reused; its length is set once).
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
   // Four digits a step: the two pairs of a step do not wait for each other.
   while (u >= 10000) {
     const auto four = static_cast<uint32_t>(u % 10000);
@@ -65,7 +63,8 @@ void AppendInteger(std::string& out, int64_t value) {
   } else {
     *--p = static_cast<char>('0' + u);
   }
-  if (sign) *begin = '-';
+  if (value < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string FormatInteger(int64_t value) {

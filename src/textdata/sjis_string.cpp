@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "textdata/sjis_tables.h"
 
@@ -19,6 +20,9 @@ namespace {
 namespace tables = sjis_tables;
 
 inline unsigned char Byte(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// The high bit of each of eight bytes.
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
 [[noreturn]] void RangeError() { throw ETextError("範囲チェックエラー"); }
 
@@ -38,17 +42,33 @@ inline bool MatchesAt(std::string_view text, size_t pos, std::string_view sub) {
 
 // Byte offset of the first occurrence of sub at a character boundary at or
 // after `from` (itself a boundary), or npos.
+//
+// The first byte is looked for with memchr. A place it is found at starts a
+// character when the bytes of the lead range right before it, back to a
+// byte outside that range (which ends a character, alone or as a trail) or
+// back to `from`, are even in number: they pair up as lead and trail. A
+// place that does not start one is the trail of the lead before it, so the
+// next place starts one: the bytes looked back over are never looked at
+// again, and the walk stays linear.
 size_t FindFrom(std::string_view text, std::string_view sub, size_t from) {
   if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
   const unsigned char first = static_cast<unsigned char>(sub[0]);
   const size_t lastStart = text.size() - sub.size();
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  // A lead byte in the last place steps past lastStart either way, so the
-  // step needs no test of the text's end.
-  for (size_t i = from; i <= lastStart; i += IsLeadByte(data[i]) ? 2 : 1) {
-    if (data[i] == first && (sub.size() == 1 || std::memcmp(data + i + 1, sub.data() + 1, sub.size() - 1) == 0)) {
-      return i;
+  size_t start = from;  // a character starts here
+  while (start <= lastStart) {
+    const void* hit = std::memchr(data + start, first, lastStart - start + 1);
+    if (!hit) break;
+    const size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - data);
+    size_t leads = 0;
+    while (at - leads > start && IsLeadByte(data[at - leads - 1])) ++leads;
+    if (leads % 2 != 0) {
+      start = at + 1;  // a trail byte: the next character starts after it
+      continue;
     }
+    if (sub.size() == 1 || std::memcmp(data + at + 1, sub.data() + 1, sub.size() - 1) == 0) return at;
+    // The character at `at` is stepped over (a lead byte takes the next).
+    start = at + (IsLeadByte(data[at]) ? 2 : 1);
   }
   return std::string_view::npos;
 }
@@ -62,13 +82,31 @@ inline void AppendCode(std::string& out, unsigned code) {
 // `single`. Characters without a mapping are copied as they are.
 // Every mapping keeps the length (a double-byte code to a double-byte code,
 // a byte to a byte), so a copy of the text is changed in place.
-template <typename SingleMap>
-std::string MapText(std::string_view text, std::span<const tables::CodeMap> table, SingleMap single) {
-  std::string out(text);
+//
+// Eight single bytes in a row (none with its high bit set, so none a lead
+// byte) are mapped at once by `eight` when it is given, which does to each
+// of them what `single` does.
+template <typename SingleMap, typename EightMap>
+void MapTextTo(std::string& out, std::string_view text, std::span<const tables::CodeMap> table, SingleMap single,
+               EightMap eight) {
+  // The text may be `out` itself: each byte is read before it is written.
+  if (out.data() != text.data() || out.size() != text.size()) out.assign(text);
   char* const o = out.data();
   const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = out.size();
   for (size_t i = 0; i < n;) {
+    if constexpr (!std::is_same_v<EightMap, std::nullptr_t>) {
+      if (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, o + i, 8);
+        if ((word & kHighBits) == 0) {
+          word = eight(word);
+          std::memcpy(o + i, &word, 8);
+          i += 8;
+          continue;
+        }
+      }
+    }
     const unsigned char c = in[i];
     if (IsLeadByte(c) && i + 1 < n) {
       const unsigned code = c * 256u + in[i + 1];
@@ -82,7 +120,25 @@ std::string MapText(std::string_view text, std::span<const tables::CodeMap> tabl
       ++i;
     }
   }
+}
+
+template <typename SingleMap>
+std::string MapText(std::string_view text, std::span<const tables::CodeMap> table, SingleMap single) {
+  std::string out;
+  MapTextTo(out, text, table, single, nullptr);
   return out;
+}
+
+// Eight ASCII bytes with the letters from `first` to `last` moved by 0x20
+// (flipped: upper and lower case differ in that bit alone). Each byte is
+// below 0x80, so adding to it carries into its own high bit only.
+template <char first, char last>
+uint64_t FlipCaseOfEight(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  const uint64_t atLeastFirst = word + (0x80 - static_cast<uint64_t>(first)) * kOnes;
+  const uint64_t pastLast = word + (0x80 - static_cast<uint64_t>(last) - 1) * kOnes;
+  const uint64_t letters = atLeastFirst & ~pastLast & kHighBits;
+  return word ^ (letters >> 2);
 }
 
 // The run-time library's integer reader: optional leading spaces, a sign,
@@ -323,9 +379,17 @@ std::string_view CutElement(std::string_view t, size_t& from, std::string_view u
 
 int JLength(std::string_view text) {
   // Every byte is a character but the trail bytes: those are counted off.
+  // Eight bytes in a row below 0x80 hold no lead byte: stepped over at once.
   int trails = 0;
   const size_t last = text.empty() ? 0 : text.size() - 1;
   for (size_t i = 0; i < last; ++i) {
+    while (i + 8 <= last) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) != 0) break;
+      i += 8;
+    }
+    if (i >= last) break;
     if (IsLeadByte(Byte(text, i))) {
       ++trails;
       ++i;
@@ -334,7 +398,7 @@ int JLength(std::string_view text) {
   return static_cast<int>(text.size()) - trails;
 }
 
-std::string JCopy(std::string_view text, int index, int count) {
+std::string_view JCopyView(std::string_view text, int index, int count) {
   if (count <= 0) return {};
   long long first = index;
   const long long last = static_cast<long long>(index) + count - 1;
@@ -345,8 +409,10 @@ std::string JCopy(std::string_view text, int index, int count) {
   for (; i < text.size() && n < first; ++n) i += CharLen(text, i);
   const size_t start = i;
   for (; i < text.size() && n <= last; ++n) i += CharLen(text, i);
-  return std::string(text.substr(start, i - start));
+  return text.substr(start, i - start);
 }
+
+std::string JCopy(std::string_view text, int index, int count) { return std::string(JCopyView(text, index, count)); }
 
 int JOrd(std::string_view text) {
   if (text.empty()) return 0;
@@ -404,20 +470,41 @@ std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtN
 
 // The walk goes on after each replaced occurrence in the original text, so
 // the inserted replacement is never searched again ('a' by 'aa' ends).
-std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all) {
+void JReplaceTo(std::string& out, std::string_view text, std::string_view find, std::string_view replacement,
+                bool all) {
+  if (all && find.size() == 1 && replacement.size() == 1) {
+    // One character for another: the copy is walked once, a character at a
+    // time, and each occurrence written over where it stands.
+    out.assign(text);
+    const char from = find[0], to = replacement[0];
+    char* const o = out.data();
+    const size_t n = out.size();
+    for (size_t i = 0; i < n;) {
+      const char c = o[i];
+      if (c == from) {
+        o[i++] = to;
+      } else {
+        i += IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n ? 2 : 1;
+      }
+    }
+    return;
+  }
   size_t p = FindFrom(text, find, 0);
-  if (p == std::string_view::npos) return std::string(text);
+  if (p == std::string_view::npos) {
+    out.assign(text);
+    return;
+  }
   if (find.size() == replacement.size()) {
     // Each occurrence is written over where it stands in a copy.
-    std::string out(text);
+    out.assign(text);
     while (p != std::string_view::npos) {
       std::memcpy(out.data() + p, replacement.data(), replacement.size());
       if (!all) break;
       p = FindFrom(text, find, p + find.size());
     }
-    return out;
+    return;
   }
-  std::string out;
+  out.clear();
   out.reserve(text.size() + replacement.size());
   size_t copied = 0;
   while (p != std::string_view::npos) {
@@ -428,6 +515,11 @@ std::string JReplace(std::string_view text, std::string_view find, std::string_v
     p = FindFrom(text, find, copied);
   }
   out.append(text, copied);
+}
+
+std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all) {
+  std::string out;
+  JReplaceTo(out, text, find, replacement, all);
   return out;
 }
 
@@ -664,13 +756,27 @@ std::string ToKatakana(std::string_view text) {
   return MapText(text, tables::kKatakanaOfHiragana, [](char c) { return c; });
 }
 
+void JLowerCaseTo(std::string& out, std::string_view text) {
+  MapTextTo(out, text, tables::kLowerOfDbcs,
+            [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; },
+            [](uint64_t word) { return FlipCaseOfEight<'A', 'Z'>(word); });
+}
+
+void JUpperCaseTo(std::string& out, std::string_view text) {
+  MapTextTo(out, text, tables::kUpperOfDbcs, [](char c) { return AsciiUpper(c); },
+            [](uint64_t word) { return FlipCaseOfEight<'a', 'z'>(word); });
+}
+
 std::string JLowerCase(std::string_view text) {
-  return MapText(text, tables::kLowerOfDbcs,
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  std::string out;
+  JLowerCaseTo(out, text);
+  return out;
 }
 
 std::string JUpperCase(std::string_view text) {
-  return MapText(text, tables::kUpperOfDbcs, [](char c) { return AsciiUpper(c); });
+  std::string out;
+  JUpperCaseTo(out, text);
+  return out;
 }
 
 // Full-width letters, digits and the usual symbols become half width, while

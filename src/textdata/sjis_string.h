@@ -35,6 +35,8 @@ inline size_t CharLen(std::string_view text, size_t pos) {
 // Characters, copies and codes (character counts).
 int JLength(std::string_view text);
 std::string JCopy(std::string_view text, int index, int count);
+// The same characters as a view of the text.
+std::string_view JCopyView(std::string_view text, int index, int count);
 int JOrd(std::string_view text);
 std::string ReadMbChar(std::string_view text, size_t& pos);
 
@@ -60,6 +62,9 @@ size_t JFindFrom(std::string_view text, std::string_view sub, size_t from);
 // fixed binary fields.
 std::string GetToken(std::string_view delimiter, std::string& text, bool stopAtNul = false);
 std::string JReplace(std::string_view text, std::string_view find, std::string_view replacement, bool all);
+// The same into `out` (not the text's own buffer), whose room is used again.
+void JReplaceTo(std::string& out, std::string_view text, std::string_view find, std::string_view replacement,
+                bool all);
 std::string JReplaceOnce(std::string_view text, std::string_view find, std::string_view replacement, int n);
 std::string CutToken(char delimiter, std::string_view text, size_t& pos);
 std::string GetTokenChars(std::string_view delimiters, std::string_view text, size_t& pos);
@@ -136,6 +141,10 @@ std::string ToHiragana(std::string_view text);
 std::string ToKatakana(std::string_view text);
 std::string JLowerCase(std::string_view text);
 std::string JUpperCase(std::string_view text);
+// The same into `out`, whose room is used again; the text may be `out`'s
+// own whole text (it is changed in place), not a part of it.
+void JLowerCaseTo(std::string& out, std::string_view text);
+void JUpperCaseTo(std::string& out, std::string_view text);
 std::string AlnumToHankaku(std::string_view text);
 
 // Trimming and tags.

@@ -87,6 +87,68 @@ TEST(SjisSearch, TrailBytesInLongerTexts) {
   EXPECT_EQ(JLowerCase("AＢ表ソZア"), "aｂ表ソzア");
 }
 
+// The searches jump to candidates and the counts and case maps step over
+// runs of eight single bytes: checked against a walk of one character at a
+// time over texts of every mix (runs of lead-range bytes that pair up
+// either way, trail bytes that look like ASCII, a lead byte at the end).
+TEST(SjisSearch, AgreesWithACharacterWalk) {
+  const std::string pieces[] = {"a", "A", "z", "_", "\\", "@", "表", "ソ", "ア", "\x88\x9f", "\x81\x81",
+                                "\xe0\x40", "ｱ", "Ｚ", "ｚ", "-", "abcdefgh", "ABCDEFGHIJ"};
+  auto walkFind = [](const std::string& text, const std::string& sub, size_t from) {
+    for (size_t i = from; i + sub.size() <= text.size(); i += CharLen(text, i))
+      if (!sub.empty() && text.compare(i, sub.size(), sub) == 0) return i;
+    return std::string::npos;
+  };
+  auto walkLength = [](const std::string& text) {
+    int n = 0;
+    for (size_t i = 0; i < text.size(); i += CharLen(text, i)) ++n;
+    return n;
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int count = static_cast<int>(next() % 14);
+    for (int k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
+    if (next() % 5 == 0) text += "\x82";  // a lead byte standing alone at the end
+    EXPECT_EQ(JLength(text), walkLength(text)) << text;
+    for (const auto& [index, count] : {std::pair{1, 1}, std::pair{0, 3}, std::pair{2, 9}, std::pair{9, 2},
+                                       std::pair{3, 20}, std::pair{12, 1}, std::pair{-4, 14}}) {
+      std::string want;
+      int n = 1;
+      for (size_t i = 0; i < text.size(); i += CharLen(text, i), ++n)
+        if (n >= index && n < index + count) want += text.substr(i, CharLen(text, i));
+      EXPECT_EQ(JCopy(text, index, count), want) << text << " " << index << "," << count;
+    }
+    std::string upper = JUpperCase(text), lower = JLowerCase(text);
+    ASSERT_EQ(upper.size(), text.size());
+    for (size_t i = 0; i < text.size(); i += CharLen(text, i)) {
+      if (CharLen(text, i) == 2) continue;
+      const char c = text[i];
+      EXPECT_EQ(upper[i], c >= 'a' && c <= 'z' ? c - 32 : c) << text;
+      EXPECT_EQ(lower[i], c >= 'A' && c <= 'Z' ? c + 32 : c) << text;
+    }
+    for (const std::string& sub : {std::string("\\"), std::string("A"), std::string("_"), std::string("\x81"),
+                                   std::string("\x9f"), std::string("表"), std::string("ア"), std::string("a_")}) {
+      // Every occurrence replaced, the walk going on after the one replaced.
+      for (const std::string& to : {std::string("-"), std::string("<>"), std::string()}) {
+        std::string want;
+        size_t copied = 0;
+        for (size_t at = walkFind(text, sub, 0); at != std::string::npos; at = walkFind(text, sub, copied)) {
+          want += text.substr(copied, at - copied) + to;
+          copied = at + sub.size();
+        }
+        want += text.substr(copied);
+        EXPECT_EQ(JReplace(text, sub, to, true), want) << text << " / " << sub << " / " << to;
+      }
+      for (size_t from = 0; from <= text.size(); from += CharLen(text, from)) {
+        EXPECT_EQ(JFindFrom(text, sub, from), walkFind(text, sub, from)) << text << " / " << sub << " @" << from;
+        if (from == text.size()) break;
+      }
+    }
+  }
+}
+
 TEST(SjisSearch, FindFromACursor) {
   EXPECT_EQ(JFindFrom("表\\x\\", "\\", 0), 2u);
   EXPECT_EQ(JFindFrom("表\\x\\", "\\", 3), 4u);
