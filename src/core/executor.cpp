@@ -1229,7 +1229,7 @@ bool TfrmPino::RunUserWordPlan(ProgPos& pc, TCommandPlan& made) {
     // A body made into a frame of whole numbers runs there, its value left
     // in それ as a return leaves it; the statement then ends as after a
     // command.
-    if (int64_t value; !base.bareArguments && RunFrameCall(node, values, value)) {
+    if (int64_t value; !base.bareArguments && RunFrameCall(node, values, value, made.frame)) {
       GiveBackCallValues(std::move(values));
       THashNode& sore = Sore();
       sore.table.reset();

@@ -2202,7 +2202,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
   // A body made into a frame of whole numbers runs there: それ is kept
   // around a call term, so only the value comes back.
-  if (int64_t value; !term.pattern.empty() && RunFrameCall(node, values, value)) {
+  if (int64_t value; !term.pattern.empty() && RunFrameCall(node, values, value, term.frame)) {
     base.bareArguments = false;
     numberOnly = true;
     if (whole)

@@ -471,6 +471,30 @@ bool Eval(const TFrameExpr& expr, const int64_t* slots, FrameRun& run, int64_t& 
   return true;
 }
 
+// Most values are one step: a number, a slot, a slot and a number,
+// a call. Those are worked out here, the rest by Eval.
+[[gnu::always_inline]] inline bool EvalValue(const TFrameExpr& expr, const int64_t* slots, FrameRun& run,
+                                             int64_t& out) {
+  if (expr.ops.size() == 1) {
+    const TFrameOp& step = expr.ops[0];
+    switch (step.code >> 5) {
+      case Op::kNumber:
+        out = step.value;
+        return true;
+      case Op::kSlot:
+        out = slots[step.slot];
+        return true;
+      case Op::kSlotOperatorNumber:
+        return CombineWholes(static_cast<CalcOp>(step.code & 31), slots[step.slot], step.value, out);
+      case Op::kCall:
+        return RunCall(*step.call, slots, run, out);
+      default:
+        break;
+    }
+  }
+  return Eval(expr, slots, run, out);
+}
+
 bool RunStmts(const std::vector<TFrameStmt>& stmts, int64_t* slots, const int64_t* args, FrameRun& run) {
   for (const TFrameStmt& stmt : stmts) {
     switch (stmt.kind) {
@@ -478,7 +502,7 @@ bool RunStmts(const std::vector<TFrameStmt>& stmts, int64_t* slots, const int64_
         slots[stmt.slot] = args[stmt.argument - 1];
         break;
       case TFrameStmt::kAssign:
-        if (!Eval(stmt.value, slots, run, slots[stmt.slot])) return false;
+        if (!EvalValue(stmt.value, slots, run, slots[stmt.slot])) return false;
         break;
       case TFrameStmt::kIf: {
         run.ranIf = true;
@@ -525,9 +549,10 @@ bool RunCall(const TFrameCall& call, const int64_t* slots, FrameRun& run, int64_
   for (size_t i = 0; i < count; ++i) {
     // A negative argument is of the text kind in the call (its text does
     // not begin with a digit): not a frame's value.
-    if (!Eval(call.args[i], slots, run, args[i]) || args[i] < 0) return false;
+    if (!EvalValue(call.args[i], slots, run, args[i]) || args[i] < 0) return false;
   }
-  std::memcpy(run.lastArgs, args, count * sizeof args[0]);
+  // All of them: a copy of a fixed size is a few moves.
+  std::memcpy(run.lastArgs, args, sizeof run.lastArgs);
   run.lastCount = static_cast<uint32_t>(count);
   ++run.calls;
   return RunBody(*call.callee, args, run, result);
@@ -551,6 +576,8 @@ bool ArgumentWhole(const THashNode& value, int64_t& out) {
   return true;
 }
 
+// Calls a place with no frame body lets go by before it looks again.
+constexpr uint32_t kFrameLinkWait = 32;
 // Frame runs of a body are tried again while at most this share of them
 // end early.
 constexpr uint32_t kLeavesToGiveUp = 4;
@@ -580,13 +607,25 @@ const TFrameBody* TfrmPino::FrameBodyFor(const THashNode& node) {
   return body;
 }
 
-bool TfrmPino::RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result) {
+bool TfrmPino::RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result, TFrameLink& link) {
   if (!runCache.enabled || base.lineStopFlag || base.quitRequested || nestedRuns >= kMaxNestedRuns) return false;
   // Inside a recursion that a frame run found too deep, every call nests
   // deeper still: none is tried on a frame until it has unwound.
   if (nestedRuns > frameTooDeepAt_) return false;
   frameTooDeepAt_ = kMaxNestedRuns;
-  const TFrameBody* body = FrameBodyFor(node);
+  const uint64_t generation = base.words.Generation();
+  const TFrameBody* body = link.body;
+  if (link.generation != generation || link.text != node.pos.text.get() || link.offset != node.pos.offset) {
+    body = FrameBodyFor(node);
+    link = TFrameLink{body, generation, node.pos.text.get(), node.pos.offset, kFrameLinkWait};
+  } else if (!body) {
+    if (link.wait > 0) {
+      --link.wait;
+      return false;
+    }
+    body = link.body = FrameBodyFor(node);
+    link.wait = kFrameLinkWait;
+  }
   if (!body || (body->entries >= 64 && body->leaves * kLeavesToGiveUp > body->entries)) return false;
   const size_t count = values.size();
   if (count < body->arguments || count > TFrameBody::kMaxArguments) return false;

@@ -868,7 +868,7 @@ class TfrmPino {
   // with the value its それ ends with, everything else left as the call
   // and its return would leave it, but それ itself (the caller keeps or
   // sets it). False: nothing was changed, the call is to be run as usual.
-  bool RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result);
+  bool RunFrameCall(const THashNode& node, TCallArguments& values, int64_t& result, TFrameLink& link);
   const TFrameBody* FrameBodyFor(const THashNode& node);
   int frameTooDeepAt_ = kMaxNestedRuns;
   // The built-in もし is the word もし (a frame body's もし runs as it).

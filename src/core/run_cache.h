@@ -161,6 +161,19 @@ struct TExprPlan {
   std::shared_ptr<const TCallPlan> calls;
 };
 
+// What a call of a user word found of the frame body it runs on
+// (TFrameBody), kept where the call is written: the body for the
+// generation and place it was found for, or none (then the next calls
+// there do not look again until `wait` have gone by).
+struct TFrameBody;
+struct TFrameLink {
+  const TFrameBody* body = nullptr;
+  uint64_t generation = ~uint64_t{0};
+  const std::string* text = nullptr;
+  size_t offset = 0;
+  uint32_t wait = 0;
+};
+
 // A call term F(a,b) of a user function or a command as the call syntax
 // reads it: the word called, the pattern it had when read (a new 関数定義
 // leaves the node but changes the pattern), and its arguments pre-read: a plain word
@@ -175,6 +188,7 @@ struct TCallTerm {
   // each text it reads (its `hints`, one per argument), kept from call to
   // call as a statement's plan keeps them.
   mutable std::unique_ptr<TCommandPlan> known;
+  mutable TFrameLink frame;  // a user word's
   std::string word;     // as written
   std::string pattern;  // the node's pattern when read
   size_t paren = 0;     // where its "(" is in the text
@@ -326,6 +340,7 @@ struct TCommandPlan {
   Direct direct = kByHandler;
   std::string name;
   size_t index = 0;
+  TFrameLink frame;  // a user word's
 };
 
 // The element X#i an assignment writes (X is the plan's target): its index
@@ -509,7 +524,6 @@ struct TStraightStep {
   };
   std::vector<Next> next;
 };
-struct TFrameBody;
 struct TStraightRun {
   uint64_t generation = 0;  // at its start
   uint32_t seen = 0;        // runs from here in that generation before it was learned
