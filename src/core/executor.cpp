@@ -1086,7 +1086,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   const ArgPlanInUse running(*this, &made);
   ++made.busy;
   try {
-    if (currentCommand.get() != &node) currentCommand = made.node;
+    if (currentCommand.get() != &node) currentCommand = &node;
     handler(*this);
   } catch (...) {
     FailCommandPlan(made, text, true);
@@ -2177,6 +2177,21 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
   if (plan.element) return AssignElementPlanned(plan, *node, known);
+  // One plain variable's value (Xは、それ) is taken in both its forms, with
+  // its tag, as the general form below takes it, without going through it.
+  if (expr.pieces.size() == 1 && expr.headCount == 1 && !expr.templates && expr.pieces[0].kind == TExprPiece::kVariable) {
+    const THashNode& from = *expr.pieces[0].node;
+    if (from.kind == kWordVariable && !from.table && !IsDictionaryTag(from.typeTag)) {
+      if (known && known->node == node) known->node = nullptr;
+      SetTag(lastTag, from.typeTag);
+      if (&from != node) {
+        node->table.reset();
+        node->CopyValue(from);
+      }
+      SetTag(node->typeTag, lastTag);
+      return true;
+    }
+  }
   if (int64_t whole; !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole)) {
     node->table.reset();
     node->SetWhole(whole);
