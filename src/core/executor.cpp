@@ -1127,9 +1127,17 @@ bool TfrmPino::PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made) {
     }
   } giveBack{workedOutDepth_, values};
   if (!RunPlannedBrackets(pc, made, values)) return false;
-  base.args.PushCopies(made.texts);
+  // Each text goes into its place once: a worked-out value is moved there,
+  // the others are copied from the plan (the brackets are in text order).
   std::vector<std::string>& items = base.args.Items();  // the stack was empty
-  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text].swap(values[k]);
+  const size_t count = made.texts.size();
+  size_t next = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (next < values.size() && made.brackets[next].text == i)
+      items.push_back(std::move(values[next++]));
+    else
+      items.push_back(made.texts[i]);
+  }
   return true;
 }
 
@@ -2036,6 +2044,12 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
 [[gnu::always_inline]] inline bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
+  if (plan->kind == TStatementPlan::kAssign) {
+    // With texts on the stack an assignment is a part or dictionary one.
+    if (!base.args.Empty()) return false;
+    RunPlannedAssignment(pc, *plan, false);
+    return true;
+  }
   if (plan->kind == TStatementPlan::kPush) {
     if (plan->switchRead && base.args.Empty() && RunPlannedSwitch(pc, *plan)) return true;
     if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
@@ -2081,10 +2095,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     AssignEntry(*entry);
     return true;
   }
-  // With texts on the stack an assignment is a part or dictionary one.
-  if (!base.args.Empty()) return false;
-  RunPlannedAssignment(pc, *plan, false);
-  return true;
+  return false;
 }
 
 // A planned assignment as the run loop's step runs it, with the planned
@@ -2092,6 +2103,12 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
 // statement its value runs can replace).
 void TfrmPino::RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own) {
   pc.offset = plan.end;
+  // A value that runs nothing leaves the plan where it is, so what the line
+  // ends after it do is kept in it straight away.
+  if (AssignPlanned(plan)) {
+    if ((!plan.after.known || plan.after.end != plan.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, plan.after);
+    return;
+  }
   const std::string* text = pc.text.get();
   const size_t end = plan.end;
   TLineEndsAfter after = plan.after;
