@@ -1291,8 +1291,12 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
         wholes->push_back(whole);
         isWhole->push_back(1);
       } else {
-        values.push_back(b.literal ? WorkOutItem(b.inner, pc.text, b.innerAt, true)
-                                   : WorkOutBracket(made.brackets[k], pc.text));
+        // Worked out in its place in the list (no other run fills this list).
+        std::string& value = values.emplace_back();
+        if (b.literal)
+          value = WorkOutItem(b.inner, pc.text, b.innerAt, true);
+        else
+          WorkOutBracket(made.brackets[k], pc.text, value);
         if (wholes) {
           wholes->push_back(0);
           isWhole->push_back(0);
@@ -1347,7 +1351,7 @@ std::string TfrmPino::WorkOutItem(const std::string& inner, const ProgText& text
 // WorkOutItem for a bracket of a planned statement, with the inside's
 // pre-read form kept in the bracket while it runs nothing; else it is read
 // as EvalArgTextAt reads it.
-std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text) {
+void TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text, std::string& value) {
   const std::string& inner = b.inner;
   if (runCache.enabled && !inner.empty() && inner.size() <= TRunCache::kMaxExpressionText && inner[0] != '`') {
     const uint64_t generation = base.words.Generation();
@@ -1356,18 +1360,20 @@ std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& t
       b.expr.generation = generation;
       b.exprGeneration = generation;
     }
-    std::string value;
     // Worked out on whole numbers, the value is its digits, which an
     // argument text reads back as themselves (what the plan's numeric form
     // and ValueAsArgText give).
     if (int64_t whole; b.expr.usable && b.expr.numeric && !b.expr.templates && RunWholePlan(b.expr, nullptr, whole)) {
       SetTag(lastTag, 'e');
       FormatIntegerTo(value, whole);
-      return value;
+      return;
     }
-    if (b.expr.usable && RunExpressionPlan(b.expr, value)) return ValueAsArgText(value, lastTag);
+    if (b.expr.usable && RunExpressionPlan(b.expr, value)) {
+      value = ValueAsArgText(value, lastTag);
+      return;
+    }
   }
-  return WorkOutItem(inner, text, b.innerAt, false);
+  value = WorkOutItem(inner, text, b.innerAt, false);
 }
 
 // EvalHintedText into a word: a number worked out by the text's pre-read

@@ -668,7 +668,7 @@ class TfrmPino {
   // pre-read form (false: nothing done, it is worked out as usual).
   bool WorkOutWholeItem(const std::string& inner, const ProgText& text, size_t innerAt, int64_t& whole);
   [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
-  std::string WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text);
+  void WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text, std::string& value);
   std::deque<std::vector<std::string>> workedOutValues_;  // references stay as it grows
   size_t workedOutDepth_ = 0;
   // Items pushed by their plans since the stack was last empty, in a row
