@@ -1086,7 +1086,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
   const ArgPlanInUse running(*this, &made);
   ++made.busy;
   try {
-    if (currentCommand.get() != &node) currentCommand = made.node;
+    if (currentCommand.get() != &node) currentCommand = &node;
     handler(*this);
   } catch (...) {
     FailCommandPlan(made, text, true);
@@ -1127,9 +1127,17 @@ bool TfrmPino::PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made) {
     }
   } giveBack{workedOutDepth_, values};
   if (!RunPlannedBrackets(pc, made, values)) return false;
-  base.args.PushCopies(made.texts);
+  // Each text goes into its place once: a worked-out value is moved there,
+  // the others are copied from the plan (the brackets are in text order).
   std::vector<std::string>& items = base.args.Items();  // the stack was empty
-  for (size_t k = 0; k < values.size(); ++k) items[made.brackets[k].text].swap(values[k]);
+  const size_t count = made.texts.size();
+  size_t next = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (next < values.size() && made.brackets[next].text == i)
+      items.push_back(std::move(values[next++]));
+    else
+      items.push_back(made.texts[i]);
+  }
   return true;
 }
 
@@ -1283,8 +1291,12 @@ bool TfrmPino::RunPlannedBrackets(ProgPos& pc, TCommandPlan& made, std::vector<s
         wholes->push_back(whole);
         isWhole->push_back(1);
       } else {
-        values.push_back(b.literal ? WorkOutItem(b.inner, pc.text, b.innerAt, true)
-                                   : WorkOutBracket(made.brackets[k], pc.text));
+        // Worked out in its place in the list (no other run fills this list).
+        std::string& value = values.emplace_back();
+        if (b.literal)
+          value = WorkOutItem(b.inner, pc.text, b.innerAt, true);
+        else
+          WorkOutBracket(made.brackets[k], pc.text, value);
         if (wholes) {
           wholes->push_back(0);
           isWhole->push_back(0);
@@ -1339,7 +1351,7 @@ std::string TfrmPino::WorkOutItem(const std::string& inner, const ProgText& text
 // WorkOutItem for a bracket of a planned statement, with the inside's
 // pre-read form kept in the bracket while it runs nothing; else it is read
 // as EvalArgTextAt reads it.
-std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text) {
+void TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text, std::string& value) {
   const std::string& inner = b.inner;
   if (runCache.enabled && !inner.empty() && inner.size() <= TRunCache::kMaxExpressionText && inner[0] != '`') {
     const uint64_t generation = base.words.Generation();
@@ -1348,18 +1360,20 @@ std::string TfrmPino::WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& t
       b.expr.generation = generation;
       b.exprGeneration = generation;
     }
-    std::string value;
     // Worked out on whole numbers, the value is its digits, which an
     // argument text reads back as themselves (what the plan's numeric form
     // and ValueAsArgText give).
     if (int64_t whole; b.expr.usable && b.expr.numeric && !b.expr.templates && RunWholePlan(b.expr, nullptr, whole)) {
       SetTag(lastTag, 'e');
       FormatIntegerTo(value, whole);
-      return value;
+      return;
     }
-    if (b.expr.usable && RunExpressionPlan(b.expr, value)) return ValueAsArgText(value, lastTag);
+    if (b.expr.usable && RunExpressionPlan(b.expr, value)) {
+      value = ValueAsArgText(value, lastTag);
+      return;
+    }
   }
-  return WorkOutItem(inner, text, b.innerAt, false);
+  value = WorkOutItem(inner, text, b.innerAt, false);
 }
 
 // EvalHintedText into a word: a number worked out by the text's pre-read
@@ -2036,6 +2050,12 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
 [[gnu::always_inline]] inline bool TfrmPino::RunPlannedStatement(ProgPos& pc) {
   TStatementPlan* plan = runCache.FindStatement(pc, base.words.Generation());
   if (!plan) return false;
+  if (plan->kind == TStatementPlan::kAssign) {
+    // With texts on the stack an assignment is a part or dictionary one.
+    if (!base.args.Empty()) return false;
+    RunPlannedAssignment(pc, *plan, false);
+    return true;
+  }
   if (plan->kind == TStatementPlan::kPush) {
     if (plan->switchRead && base.args.Empty() && RunPlannedSwitch(pc, *plan)) return true;
     if (plan->command && base.args.Empty() && RunCommandPlan(pc, *plan)) return true;
@@ -2081,10 +2101,7 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
     AssignEntry(*entry);
     return true;
   }
-  // With texts on the stack an assignment is a part or dictionary one.
-  if (!base.args.Empty()) return false;
-  RunPlannedAssignment(pc, *plan, false);
-  return true;
+  return false;
 }
 
 // A planned assignment as the run loop's step runs it, with the planned
@@ -2092,6 +2109,12 @@ void TfrmPino::StepLineEnd(ProgPos& pc, const TStatementPlan& plan) {
 // statement its value runs can replace).
 void TfrmPino::RunPlannedAssignment(ProgPos& pc, TStatementPlan& plan, bool own) {
   pc.offset = plan.end;
+  // A value that runs nothing leaves the plan where it is, so what the line
+  // ends after it do is kept in it straight away.
+  if (AssignPlanned(plan)) {
+    if ((!plan.after.known || plan.after.end != plan.end) && LineEndsMayFollow(pc)) StepLineEndsAfter(pc, plan.after);
+    return;
+  }
   const std::string* text = pc.text.get();
   const size_t end = plan.end;
   TLineEndsAfter after = plan.after;
@@ -2177,6 +2200,21 @@ bool TfrmPino::AssignPlanned(TStatementPlan& plan, TKnownWhole* known) {
   THashNode* node = plan.node.get();
   if (!node || node->kind != kWordVariable || node->reserved) return false;
   if (plan.element) return AssignElementPlanned(plan, *node, known);
+  // One plain variable's value (Xは、それ) is taken in both its forms, with
+  // its tag, as the general form below takes it, without going through it.
+  if (expr.pieces.size() == 1 && expr.headCount == 1 && !expr.templates && expr.pieces[0].kind == TExprPiece::kVariable) {
+    const THashNode& from = *expr.pieces[0].node;
+    if (from.kind == kWordVariable && !from.table && !IsDictionaryTag(from.typeTag)) {
+      if (known && known->node == node) known->node = nullptr;
+      SetTag(lastTag, from.typeTag);
+      if (&from != node) {
+        node->table.reset();
+        node->CopyValue(from);
+      }
+      SetTag(node->typeTag, lastTag);
+      return true;
+    }
+  }
   if (int64_t whole; !expr.wholeSteps.empty() && RunWholePlan(expr, known, whole)) {
     node->table.reset();
     node->SetWhole(whole);

@@ -124,7 +124,28 @@ class TfrmPino {
   // "hs" the text form of a whole dictionary, empty for no value.
   std::string lastTag;
   // The built-in command being executed (its name is used in messages).
-  PHashNode currentCommand;
+  // Not owned: whoever runs a handler holds the command's word while it
+  // runs, and a command word lives as long as the word table, so setting
+  // it on every statement costs no count kept on the word.
+  class TCurrentCommand {
+   public:
+    TCurrentCommand& operator=(const PHashNode& node) {
+      node_ = node.get();
+      return *this;
+    }
+    TCurrentCommand& operator=(const THashNode* node) {
+      node_ = node;
+      return *this;
+    }
+    const THashNode* get() const { return node_; }
+    const THashNode* operator->() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const PHashNode& node) const { return node_ == node.get(); }
+
+   private:
+    const THashNode* node_ = nullptr;
+  };
+  TCurrentCommand currentCommand;
   std::string appTitle = "ぴのたる";
   // The argument array of the last user-word call (引数取得, 引数得る).
   TCallArguments callArguments;
@@ -647,7 +668,7 @@ class TfrmPino {
   // pre-read form (false: nothing done, it is worked out as usual).
   bool WorkOutWholeItem(const std::string& inner, const ProgText& text, size_t innerAt, int64_t& whole);
   [[gnu::noinline]] bool PushWorkedOutTexts(ProgPos& pc, TCommandPlan& made);
-  std::string WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text);
+  void WorkOutBracket(TCommandPlan::Bracket& b, const ProgText& text, std::string& value);
   std::deque<std::vector<std::string>> workedOutValues_;  // references stay as it grows
   size_t workedOutDepth_ = 0;
   // Items pushed by their plans since the stack was last empty, in a row

@@ -109,7 +109,7 @@ void CmdMakePartByName(TfrmPino& frm) {
       // Menus are made by the menu command.
       PHashNode menuCommand = frm.FindCallable("メニュー作成");
       if (!menuCommand) throw EPino(FormatErrorMsg(frm.base, "『%s』命令は、まだ使えません。", "メニュー作成"));
-      const PHashNode saved = frm.currentCommand;
+      const auto saved = frm.currentCommand;
       frm.base.args.Push(TfrmPino::QuoteRawLiteral(name) + "を");
       try {
         frm.CallBuiltinCommand(menuCommand);
