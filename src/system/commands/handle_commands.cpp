@@ -123,15 +123,19 @@ struct THandleList {
     TTextFileStream* stream = nullptr;
     uint64_t streamAt = ~uint64_t{0};  // `changes` when `stream` was found
   };
-  std::array<WordHit, 4> wordHits;
-  size_t nextWordHit = 0;
+  // Each word has its record by its address (two words at one record take
+  // turns, each found again when the other has taken it).
+  std::array<WordHit, 8> wordHits;
 
   // The stream of a live word; null when it is no open handle (its value
   // may have been written over since).
   TTextFileStream* StreamOfWord(const THashNode* node) {
     if (node->Text() != kHandleMarker) return nullptr;
-    for (WordHit& hit : wordHits)
-      if (hit.node.get() == node && hit.streamAt == changes) return hit.stream;
+    // Mostly the record the last look-up of the same word used.
+    const size_t slot = (reinterpret_cast<uintptr_t>(node) / alignof(THashNode)) % wordHits.size();
+    const WordHit& hit = wordHits[slot];
+    if (hit.node.get() == node && hit.streamAt == changes) [[likely]]
+      return hit.stream;
     return StreamOfWordAgain(node);
   }
   [[gnu::noinline]] TTextFileStream* StreamOfWordAgain(const THashNode* node) {
@@ -139,8 +143,7 @@ struct THandleList {
       if (!item.stream) continue;
       PHashNode word = item.word.lock();
       if (word.get() != node) continue;
-      WordHit& hit = wordHits[nextWordHit];
-      nextWordHit = (nextWordHit + 1) % wordHits.size();
+      WordHit& hit = wordHits[(reinterpret_cast<uintptr_t>(node) / alignof(THashNode)) % wordHits.size()];
       hit.node = std::move(word);
       hit.stream = item.stream.get();
       hit.streamAt = changes;
