@@ -623,6 +623,13 @@ class TfrmPino {
   // as digits): false (nothing done) when the hint cannot vouch for it.
   bool TakeHintedArgument(TArgHint& hint, size_t number);
   PHashNode GetArgVar(bool createIfMissing);
+  // The word the top text names as the running statement's plan learned it
+  // on an earlier run (the text itself is not looked at): null when the
+  // plan cannot vouch for it. Nothing is popped.
+  const PHashNode* KnownTopWord();
+  // What a handler found the top text to name (`name`: the name it looked
+  // up), so KnownTopWord answers next time. Nothing is popped.
+  void RememberTopWord(const PHashNode& node, std::string_view name);
   // Pops the top text as written into `raw`: the word it names as written
   // (THashPn::Find), null when none.
   PHashNode PopArgWordAsWritten(std::string& raw);
@@ -928,6 +935,18 @@ inline const PHashNode* TfrmPino::HintedWord(TArgHint& hint) {
   // lists it, not copied into the hint (a recursion would copy it back and
   // forth on every call).
   return base.words.InnermostLocal(hint.nodeName, hint.nodeSlot);
+}
+
+inline const PHashNode* TfrmPino::KnownTopWord() {
+  TArgHint* hint = TopArgHint();
+  if (!hint || hint->varies) return nullptr;
+  const PHashNode* word = HintedWord(*hint);
+  return word && *word ? word : nullptr;
+}
+
+inline void TfrmPino::RememberTopWord(const PHashNode& node, std::string_view name) {
+  TArgHint* hint = TopArgHint();
+  if (hint && !hint->varies && node) RememberHintWord(*hint, node, name);
 }
 
 inline bool TfrmPino::TakeHintedArgument(TArgHint& hint, size_t number) {

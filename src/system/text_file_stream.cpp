@@ -1,6 +1,9 @@
 #include "system/text_file_stream.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,14 +52,28 @@ constexpr std::array<bool, 256> kEndsRun = [] {
   return ends;
 }();
 
-// The first byte at or after `from` that ends a run, or `limit`. Eight bytes
-// at a time while they are all printable ASCII (0x20-0x7F), which never end
-// a run: a line of a text file is mostly such bytes.
-size_t RunEnd(const unsigned char* buffer, size_t from, size_t limit) {
+// The first byte at or after `from` that ends a run, or `limit`. Sixteen
+// (then eight) bytes at a time while they are all printable ASCII
+// (0x20-0x7F), which never end a run: a line of a text file is mostly such
+// bytes.
+[[gnu::always_inline]] inline size_t RunEnd(const unsigned char* buffer, size_t from, size_t limit) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   constexpr uint64_t kSpaces = 0x2020202020202020ull;
   size_t i = from;
   for (;;) {
+#if defined(__SSE2__)
+    // Taken as signed bytes, exactly 0x20-0x7F are above 0x1F.
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    while (i + 16 <= limit) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
+      const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowSpace)));
+      if (plain != 0xFFFF) {
+        i += static_cast<size_t>(__builtin_ctz(~plain));
+        break;
+      }
+      i += 16;
+    }
+#endif
     while (i + 8 <= limit) {
       uint64_t w;
       std::memcpy(&w, buffer + i, 8);
@@ -214,9 +231,30 @@ std::string TTextFileStream::ReadLine() {
 
 void TTextFileStream::ReadLineInto(std::string& line) {
   FlushSameFile();
-  line.clear();
-  if (current_ >= limit_) filePos_ = position_;
-  bool more = current_ < limit_ || Fill();
+  bool more;
+  if (current_ < limit_) {
+    // The first run of plain bytes goes in one step; a line that ends
+    // right after it inside the buffer (LF, NUL, or CR with the byte after
+    // it there to see) is then done.
+    const size_t run = RunEnd(buffer_, current_, limit_);
+    line.clear();
+    line.append(reinterpret_cast<const char*>(buffer_) + current_, run - current_);
+    current_ = run;
+    if (run < limit_) {
+      const unsigned char b = buffer_[run];
+      if (b == '\n' || b == 0 || (b == '\r' && run + 1 < limit_)) {
+        current_ = run + 1;
+        if (b == '\r' && buffer_[current_] == '\n') ++current_;
+        position_ = filePos_ - static_cast<int64_t>(limit_ - current_);
+        return;
+      }
+    }
+    more = true;
+  } else {
+    line.clear();
+    filePos_ = position_;
+    more = Fill();
+  }
   while (more) {
     // The bytes up to the next line end or lead byte go in one step.
     const size_t run = RunEnd(buffer_, current_, limit_);

@@ -115,6 +115,43 @@ struct THandleList {
     hit.streamAt = ~uint64_t{0};
     return hit;
   }
+  // The streams of words found without their names (a statement's plan
+  // knows them): each record holds its word, so no other word can come to
+  // stand at its address while it is kept.
+  struct WordHit {
+    PHashNode node;
+    TTextFileStream* stream = nullptr;
+    uint64_t streamAt = ~uint64_t{0};  // `changes` when `stream` was found
+  };
+  // Each word has its record by its address (two words at one record take
+  // turns, each found again when the other has taken it).
+  std::array<WordHit, 8> wordHits;
+
+  // The stream of a live word; null when it is no open handle (its value
+  // may have been written over since).
+  TTextFileStream* StreamOfWord(const THashNode* node) {
+    if (node->Text() != kHandleMarker) return nullptr;
+    // Mostly the record the last look-up of the same word used.
+    const size_t slot = (reinterpret_cast<uintptr_t>(node) / alignof(THashNode)) % wordHits.size();
+    const WordHit& hit = wordHits[slot];
+    if (hit.node.get() == node && hit.streamAt == changes) [[likely]]
+      return hit.stream;
+    return StreamOfWordAgain(node);
+  }
+  [[gnu::noinline]] TTextFileStream* StreamOfWordAgain(const THashNode* node) {
+    for (Item& item : items) {
+      if (!item.stream) continue;
+      PHashNode word = item.word.lock();
+      if (word.get() != node) continue;
+      WordHit& hit = wordHits[(reinterpret_cast<uintptr_t>(node) / alignof(THashNode)) % wordHits.size()];
+      hit.node = std::move(word);
+      hit.stream = item.stream.get();
+      hit.streamAt = changes;
+      return hit.stream;
+    }
+    return nullptr;
+  }
+
   // The stream of the word a record found; null when it is no open handle
   // (its value may have been written over since).
   TTextFileStream* StreamOf(NameHit& hit) {
@@ -229,13 +266,27 @@ void CmdOpenHandleMode(TfrmPino& frm) {
   OpenHandle(frm, handle, file, mode, false);
 }
 
+// The stream of the handle word the top text names, as the statement's
+// plan knows the word from an earlier run: the text is dropped unread. Null
+// (nothing dropped) when the plan cannot vouch for the word or the word is
+// no open handle; the text is then read by name.
+TTextFileStream* KnownHandle(TfrmPino& frm, THandleList& list) {
+  const PHashNode* known = frm.KnownTopWord();
+  if (!known) return nullptr;
+  TTextFileStream* stream = list.StreamOfWord(known->get());
+  if (stream) frm.base.args.Drop();
+  return stream;
+}
+
 // What the raw argument text finds as a handle word (its node null when
 // there is none).
 THandleList::NameHit& RawHandle(TfrmPino& frm, THandleList& list, size_t& guess) {
   // Looked at where it stands, then dropped: finding a word runs nothing.
   TStack& args = frm.base.args;
   if (args.Empty()) return list.Lookup(frm.base.words, {}, guess);
-  THandleList::NameHit& hit = list.Lookup(frm.base.words, Unquoted(std::as_const(args).Items().back()), guess);
+  const std::string_view name = Unquoted(std::as_const(args).Items().back());
+  THandleList::NameHit& hit = list.Lookup(frm.base.words, name, guess);
+  frm.RememberTopWord(hit.node, name);
   args.Drop();
   return hit;
 }
@@ -268,11 +319,14 @@ void CmdCloseHandle(TfrmPino& frm) {
 // ハンドル最後か
 void CmdHandleEof(TfrmPino& frm) {
   THandleList& list = Handles(frm.base);
-  thread_local size_t guess = 0;
-  THandleList::NameHit& hit = RawHandle(frm, list, guess);
-  if (!hit.node) return;
-  TTextFileStream& stream = StreamOf(frm, list, hit);
-  const bool atEnd = Io(frm, [&] { return stream.Eof(); });
+  TTextFileStream* stream = KnownHandle(frm, list);
+  if (!stream) {
+    thread_local size_t guess = 0;
+    THandleList::NameHit& hit = RawHandle(frm, list, guess);
+    if (!hit.node) return;
+    stream = &StreamOf(frm, list, hit);
+  }
+  const bool atEnd = Io(frm, [&] { return stream->Eof(); });
   // Kept as a whole number, as a loop over a file's lines tests it on every
   // line: its digit is written only when read as text.
   if (const PHashNode& sore = frm.base.Held(HeldWord::Sore)) {
@@ -336,35 +390,51 @@ TTextFileStream& LineHandle(TfrmPino& frm, THandleList& list, std::string_view n
 // ハンドルを一行読む
 void CmdHandleReadLine(TfrmPino& frm) {
   // The two texts are looked at where they stand and dropped once their
-  // words are found (finding and making a word runs nothing).
+  // words are found (finding and making a word runs nothing); a word the
+  // statement's plan knows from an earlier run is taken without its text.
   TStack& args = frm.base.args;
   const std::vector<std::string>& items = std::as_const(args).Items();
   const size_t count = std::min<size_t>(items.size(), 2);
-  const std::string_view handleName = count >= 1 ? Unquoted(items[items.size() - 1]) : std::string_view();
-  const std::string_view targetName = count >= 2 ? Unquoted(items[items.size() - 2]) : std::string_view();
-  auto dropTexts = [&] {
-    for (size_t i = 0; i < count; ++i) args.Drop();
-  };
   THandleList& list = Handles(frm.base);
-  thread_local size_t handleGuess = 0;
-  TTextFileStream* stream = list.StreamOf(list.Lookup(frm.base.words, handleName, handleGuess));
+  TTextFileStream* stream = count >= 1 ? KnownHandle(frm, list) : nullptr;
   if (!stream) {
-    const std::string name(handleName);
-    dropTexts();
-    LineHandle(frm, list, name, handleGuess);  // says that there is no such handle
+    const std::string_view handleName = count >= 1 ? Unquoted(items.back()) : std::string_view();
+    thread_local size_t handleGuess = 0;
+    THandleList::NameHit& hit = list.Lookup(frm.base.words, handleName, handleGuess);
+    stream = list.StreamOf(hit);
+    if (!stream) {
+      const std::string name(handleName);
+      for (size_t i = 0; i < count; ++i) args.Drop();
+      LineHandle(frm, list, name, handleGuess);  // says that there is no such handle
+    }
+    if (count >= 1) {
+      frm.RememberTopWord(hit.node, handleName);
+      args.Drop();
+    }
   }
   PHashNode made;
-  thread_local size_t targetGuess = 0;
-  THashNode* target = list.Lookup(frm.base.words, targetName, targetGuess).node.get();
-  if (!target) {
-    made = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
-    dropTexts();
-    frm.base.words.Add(made);
-    target = made.get();
-  } else {
-    dropTexts();
-    if (target->reserved) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
+  THashNode* target = nullptr;
+  if (count >= 2) {
+    if (const PHashNode* known = frm.KnownTopWord()) target = known->get();
   }
+  if (target) {
+    args.Drop();
+  } else {
+    const std::string_view targetName = count >= 2 ? Unquoted(items.back()) : std::string_view();
+    thread_local size_t targetGuess = 0;
+    THandleList::NameHit& hit = list.Lookup(frm.base.words, targetName, targetGuess);
+    target = hit.node.get();
+    if (!target) {
+      made = THashNode::CreateVariable(std::string(targetName), false, frm.base.runControl.Count(), "");
+      if (count >= 2) args.Drop();
+      frm.base.words.Add(made);
+      target = made.get();
+    } else if (count >= 2) {
+      frm.RememberTopWord(hit.node, targetName);
+      args.Drop();
+    }
+  }
+  if (target->reserved) throw EPino(FormatErrorMsg(frm.base, "\"%s\"は、読取専用です。", target->name));
   // Read into a text kept from line to line, then traded with the word's own
   // text: a loop over a file's lines makes no new text for each line, and a
   // failed read leaves the word as it was.
@@ -378,6 +448,23 @@ void CmdHandleReadLine(TfrmPino& frm) {
 
 // ハンドルへ一行書く
 void CmdHandleWriteLine(TfrmPino& frm) {
+  // The handle word as the statement's plan knows it from an earlier run
+  // (its name is compared only when the plan cannot vouch for it): good
+  // after the value is worked out while the word table is as it was.
+  THandleList& list = Handles(frm.base);
+  const THashPn& words = frm.base.words;
+  thread_local size_t guess = 0;
+  const THashNode* known = nullptr;
+  if (!frm.base.args.Empty()) {
+    if (const PHashNode* word = frm.KnownTopWord()) {
+      known = word->get();
+    } else {
+      const std::string_view name = Unquoted(std::as_const(frm.base.args).Items().back());
+      frm.RememberTopWord(list.Lookup(words, name, guess).node, name);
+    }
+  }
+  const uint64_t generation = words.Generation();
+  const uint64_t stamp = words.LocalStamp();
   const std::string handleArg = frm.PopArgText();
   // A variable's text is read where it stands; any other value is made in
   // a text kept from line to line (taken while in use: working the argument
@@ -394,9 +481,10 @@ void CmdHandleWriteLine(TfrmPino& frm) {
   spareInUse = true;
   const std::string_view text = frm.GetArgView(room);
   if (syscmd::SecurityLevel(frm) == 2) return;
-  thread_local size_t guess = 0;
-  TTextFileStream& stream = LineHandle(frm, Handles(frm.base), Unquoted(handleArg), guess);
-  Io(frm, [&] { stream.WriteLine(text); });
+  TTextFileStream* stream = nullptr;
+  if (known && words.Generation() == generation && words.LocalStamp() == stamp) stream = list.StreamOfWord(known);
+  if (!stream) stream = &LineHandle(frm, Handles(frm.base), Unquoted(handleArg), guess);
+  Io(frm, [&] { stream->WriteLine(text); });
   if (room.capacity() > TTextFileStream::kBufferSize) std::string().swap(room);
 }
 

@@ -141,6 +141,12 @@ TEST(TextFileStream, LineEndsAcrossTheReadAhead) {
       {"abcdefgh\r\nabcdefg\x95\x5Cxyz\n", V{"abcdefgh", "abcdefg表xyz"}},
       {"\x80\xA0\xDF\x7F" "abcdefghij\x83\x5C\x83\x41" "0123456789abcdef\n", V{"\x80\xA0\xDF\x7F" "abcdefghijソア0123456789abcdef"}},
       {"0123456789abcdef\n0123456\n", V{"0123456789abcdef", "0123456"}},
+      // … and sixteen at a time before that: the same past the first sixteen.
+      {"0123456789abcdefghij\t0123456789abcdefghij\r\nb", V{"0123456789abcdefghij\t0123456789abcdefghij", "b"}},
+      {"0123456789abcdefg\x83\x0A\nb", V{"0123456789abcdefg\x83\x0A", "b"}},
+      {"0123456789abcdef01234\xB1\xB2" "56789abcdef\x95\x5C\r\n", V{"0123456789abcdef01234\xB1\xB2" "56789abcdef表"}},
+      {"0123456789abcdef0123456789abcdef\r", V{"0123456789abcdef0123456789abcdef"}},
+      {std::string("0123456789abcdef01\0b\n\n", 22), V{"0123456789abcdef01", "b", ""}},
       {"", V{}},
   };
   for (const Case& c : cases) {
