@@ -256,17 +256,17 @@ struct FrameCompiler {
     };
     if (pieces.size() == 1) return pieces[0].kind == TExprPiece::kCall && term(pieces[0]);
     CalcOp pending[TFrameBody::kMaxStack];
-    size_t waiting = 0;
+    size_t held = 0;
     if (!term(pieces[0])) return false;
     for (size_t i = 1; i < pieces.size(); i += 2) {
       const CalcOp op = pieces[i].op;
       if (!NumbersOnlyOperator(op) || !WholeOperator(op)) return false;
-      while (waiting > 0 && OperatorLevel(pending[waiting - 1]) >= OperatorLevel(op))
-        Push(out, Op::kOperator, pending[--waiting]);
-      pending[waiting++] = op;
+      while (held > 0 && OperatorLevel(pending[held - 1]) >= OperatorLevel(op))
+        Push(out, Op::kOperator, pending[--held]);
+      pending[held++] = op;
       if (!term(pieces[i + 1])) return false;
     }
-    while (waiting > 0) Push(out, Op::kOperator, pending[--waiting]);
+    while (held > 0) Push(out, Op::kOperator, pending[--held]);
     return true;
   }
 
