@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "core/word_name.h"
 #include "platform/system_colors.h"
 
 namespace pino {
@@ -580,52 +581,8 @@ constexpr BuiltinCommand kCommands[] = {
 static_assert(std::size(kCommands) == kBuiltinCommandCount);
 
 // The stored names of the commands and an index over them, made by the
-// compiler. The stored name drops okurigana as the word table's
-// NormalizeWordName does (a unit test holds the two to each other): a run of
-// hiragana (0x82A0..0x833E) after a double-byte non-hiragana character goes;
-// a name that would become empty stays whole.
-constexpr bool StoredLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-constexpr bool StoredHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
-
-// Writes the stored form of `name` to `out` (when not null); returns its size.
-constexpr size_t StoreName(std::string_view name, char* out) {
-  const size_t n = name.size();
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(name[k]); };
-  const auto hiraganaAt = [&](size_t k) {
-    return k + 1 < n && StoredLead(at(k)) && StoredHiragana(at(k) * 256u + at(k + 1));
-  };
-  size_t o = 0;
-  const auto put = [&](unsigned char c) {
-    if (out) out[o] = static_cast<char>(c);
-    ++o;
-  };
-  bool afterKanji = false;
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = at(i);
-    if (!StoredLead(c) || i + 1 >= n) {
-      put(c);
-      ++i;
-      continue;
-    }
-    const bool hiragana = StoredHiragana(c * 256u + at(i + 1));
-    if (hiragana && afterKanji) {
-      do {
-        i += 2;
-      } while (hiraganaAt(i));
-      afterKanji = false;
-      continue;
-    }
-    put(c);
-    put(at(i + 1));
-    afterKanji = !hiragana;
-    i += 2;
-  }
-  if (o == 0) {
-    for (size_t i = 0; i < n; ++i) put(at(i));
-  }
-  return o;
-}
-
+// compiler: each name normalised as every name looked up is
+// (WriteNormalName).
 constexpr uint32_t StoredHash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -634,7 +591,7 @@ constexpr uint32_t StoredHash(std::string_view name) {
 
 constexpr size_t kStoredBytes = [] {
   size_t n = 0;
-  for (const BuiltinCommand& command : kCommands) n += StoreName(command.name, nullptr);
+  for (const BuiltinCommand& command : kCommands) n += WriteNormalName(command.name, nullptr);
   return n;
 }();
 
@@ -663,13 +620,13 @@ constexpr StoredCommandNames MakeStoredCommandNames() {
   size_t used = 0;
   for (size_t i = 0; i < kBuiltinCommandCount; ++i) {
     names.start[i] = static_cast<uint16_t>(used);
-    used += StoreName(kCommands[i].name, names.bytes.data() + used);
+    used += WriteNormalName(kCommands[i].name, names.bytes.data() + used);
   }
   names.start[kBuiltinCommandCount] = static_cast<uint16_t>(used);
   for (size_t i = 0; i < kBuiltinCommandCount; ++i) {
     const std::string_view stored = names.Name(i);
     std::array<char, 256> again{};
-    const size_t size = stored.size() <= again.size() ? StoreName(stored, again.data()) : 0;
+    const size_t size = stored.size() <= again.size() ? WriteNormalName(stored, again.data()) : 0;
     names.normal[i] = size == stored.size() && std::string_view(again.data(), size) == stored;
   }
   for (uint32_t& slot : names.slots) slot = kFreeSlot;

@@ -71,4 +71,20 @@ inline constexpr int64_t kWholeLimit = 1000000000000000;  // 10^15
   return result > -kWholeLimit && result < kWholeLimit;
 }
 
+// The operators of two operands CombineWholes works out, for a list of
+// cases in an evaluator's dispatch: X(op) for each.
+#define PINO_WHOLE_BINARY_OPERATORS(X) \
+  X(kOpAnd) X(kOpOr) X(kOpEq) X(kOpNe) X(kOpLt) X(kOpGt) X(kOpGe) X(kOpLe) X(kOpNumberEq) \
+  X(kOpAdd) X(kOpSub) X(kOpMul) X(kOpDiv) X(kOpMod)
+
+// An operator of one operand on a whole number, as the calculator works it
+// out on its text (false: the result is not a whole number, or is "-0").
+inline bool UnaryWhole(CalcOp op, int64_t& value) {
+  if (op == kOpGroup) return true;
+  if (op == kOpNegWord || op == kOpNegWordHead) return false;
+  if (op == kOpNeg ? value <= 0 : value == 0) return false;
+  value = -value;
+  return true;
+}
+
 }  // namespace pino

@@ -620,16 +620,6 @@ std::string TfrmPino::EvalArgTextAt(std::string_view text, const ProgText& prog,
 // embedded expressions, or a word that names a variable.
 namespace {
 
-// An operator of one operand on a whole number, as the calculator works it
-// out on its text (false: the result is not a whole number, or is "-0").
-inline bool UnaryWhole(CalcOp op, int64_t& value) {
-  if (op == kOpGroup) return true;
-  if (op == kOpNegWord || op == kOpNegWordHead) return false;
-  if (op == kOpNeg ? value <= 0 : value == 0) return false;
-  value = -value;
-  return true;
-}
-
 // The same on a number of a numeric plan.
 inline bool UnaryNumber(CalcOp op, long double& value) {
   if (!std::isfinite(value) || op == kOpNegWord || op == kOpNegWordHead) return false;
@@ -1288,28 +1278,10 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
       case TWholeStep::Code(TWholeStep::kElement, kOpNone):
         if (!ElementWhole(*plan.pieces[step.piece].tmpl, wholes[depth++])) return false;
         break;
-      PINO_WHOLE_OPERATOR(kOpAnd)
-      PINO_WHOLE_OPERATOR(kOpOr)
-      PINO_WHOLE_OPERATOR(kOpEq)
-      PINO_WHOLE_OPERATOR(kOpNe)
-      PINO_WHOLE_OPERATOR(kOpLt)
-      PINO_WHOLE_OPERATOR(kOpGt)
-      PINO_WHOLE_OPERATOR(kOpGe)
-      PINO_WHOLE_OPERATOR(kOpLe)
-      PINO_WHOLE_OPERATOR(kOpNumberEq)
-      PINO_WHOLE_OPERATOR(kOpAdd)
-      PINO_WHOLE_OPERATOR(kOpSub)
-      PINO_WHOLE_OPERATOR(kOpMul)
-      PINO_WHOLE_OPERATOR(kOpDiv)
-      PINO_WHOLE_OPERATOR(kOpMod)
+      PINO_WHOLE_BINARY_OPERATORS(PINO_WHOLE_OPERATOR)
       case TWholeStep::Code(TWholeStep::kOperator, kOpNeg):
-        // "-" before the digits of a number above 0 (else not a whole number).
-        if (wholes[depth - 1] <= 0) return false;
-        wholes[depth - 1] = -wholes[depth - 1];
-        break;
       case TWholeStep::Code(TWholeStep::kOperator, kOpNegHead):
-        if (wholes[depth - 1] == 0) return false;
-        wholes[depth - 1] = -wholes[depth - 1];
+        if (!UnaryWhole(step.op, wholes[depth - 1])) return false;
         break;
       default:
         return false;  // an operator whole numbers do not work out here

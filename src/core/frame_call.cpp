@@ -170,13 +170,14 @@ struct FrameCompiler {
 
   // An operator the frame works out as the whole-number steps do.
   static bool WholeOperator(CalcOp op) {
+#define PINO_FRAME_CASE(op) case op:
     switch (op) {
-      case kOpAnd: case kOpOr: case kOpEq: case kOpNe: case kOpLt: case kOpGt: case kOpGe: case kOpLe:
-      case kOpNumberEq: case kOpAdd: case kOpSub: case kOpMul: case kOpDiv: case kOpMod:
+      PINO_WHOLE_BINARY_OPERATORS(PINO_FRAME_CASE)
         return true;
       default:
         return false;
     }
+#undef PINO_FRAME_CASE
   }
 
   // A numeric plan's whole-number steps on the frame's slots.
@@ -439,28 +440,10 @@ bool Eval(const TFrameExpr& expr, const int64_t* slots, FrameRun& run, int64_t& 
         if (!RunCall(*step.call, slots, run, stack[depth])) return false;
         ++depth;
         break;
-      PINO_FRAME_OPERATOR(kOpAnd)
-      PINO_FRAME_OPERATOR(kOpOr)
-      PINO_FRAME_OPERATOR(kOpEq)
-      PINO_FRAME_OPERATOR(kOpNe)
-      PINO_FRAME_OPERATOR(kOpLt)
-      PINO_FRAME_OPERATOR(kOpGt)
-      PINO_FRAME_OPERATOR(kOpGe)
-      PINO_FRAME_OPERATOR(kOpLe)
-      PINO_FRAME_OPERATOR(kOpNumberEq)
-      PINO_FRAME_OPERATOR(kOpAdd)
-      PINO_FRAME_OPERATOR(kOpSub)
-      PINO_FRAME_OPERATOR(kOpMul)
-      PINO_FRAME_OPERATOR(kOpDiv)
-      PINO_FRAME_OPERATOR(kOpMod)
+      PINO_WHOLE_BINARY_OPERATORS(PINO_FRAME_OPERATOR)
       case Op::Code(Op::kOperator, kOpNeg):
-        // "-" before the digits of a number above 0 (else not a whole number).
-        if (stack[depth - 1] <= 0) return false;
-        stack[depth - 1] = -stack[depth - 1];
-        break;
       case Op::Code(Op::kOperator, kOpNegHead):
-        if (stack[depth - 1] == 0) return false;
-        stack[depth - 1] = -stack[depth - 1];
+        if (!UnaryWhole(static_cast<CalcOp>(step.code & 31), stack[depth - 1])) return false;
         break;
       default:
         return false;

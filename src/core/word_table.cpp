@@ -8,13 +8,12 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/same_text.h"
+#include "core/word_name.h"
 #include "textdata/number_text.h"
 #include "textdata/sjis_string.h"
 
 namespace pino {
 namespace {
-
-bool IsWordHiragana(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
 
 // Where the first okurigana of `name` starts (a hiragana right after a
 // double-byte non-hiragana character), or the name's size when it has none:
@@ -44,43 +43,13 @@ bool IsOwnNormalForm(std::string_view name) { return !name.empty() && OkuriganaA
 // names have no okurigana (commands are stored normalised): those are
 // copied whole once the scan finds none.
 void NormalizeInto(std::string_view name, std::string& out) {
-  const size_t n = name.size();
-  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-  auto hiraganaAt = [&](size_t k) { return k + 1 < n && IsLeadByte(p[k]) && IsWordHiragana(p[k] * 256u + p[k + 1]); };
-  size_t i = OkuriganaAt(name);
-  if (i >= n) {
+  if (OkuriganaAt(name) == name.size()) {
     out.assign(name);
     return;
   }
-  bool afterKanji = true;  // the character before the okurigana
   // The result is never longer than the name: written in place, then cut.
-  out.resize(n);
-  char* d = out.data();
-  std::memcpy(d, p, i);
-  size_t o = i;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (!IsLeadByte(c) || i + 1 >= n) {
-      d[o++] = static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    const bool hiragana = IsWordHiragana(c * 256u + p[i + 1]);
-    if (hiragana && afterKanji) {
-      // Okurigana: drop this hiragana and every hiragana right after it.
-      do {
-        i += 2;
-      } while (hiraganaAt(i));
-      afterKanji = false;
-      continue;
-    }
-    d[o++] = static_cast<char>(c);
-    d[o++] = static_cast<char>(p[i + 1]);
-    afterKanji = !hiragana;
-    i += 2;
-  }
-  out.resize(o);
-  if (out.empty()) out.assign(name);
+  out.resize(name.size());
+  out.resize(WriteNormalName(name, out.data()));
 }
 
 WordTableFactory g_tableFactory = nullptr;

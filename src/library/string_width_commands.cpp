@@ -17,21 +17,17 @@ void CmdToFullWidth(TfrmPino& frm) { SetText(frm, JReplace(ToZenkaku(frm.GetArgS
 void CmdToHalfWidthAlnum(TfrmPino& frm) { SetText(frm, AlnumToHankaku(frm.GetArgStr())); }
 // The text is only looked at; when it is それ's own, it is changed where it
 // stands.
-void CmdUpperCase(TfrmPino& frm) {
+void ChangeCase(TfrmPino& frm, void (*change)(std::string&, std::string_view)) {
   std::string room;
   const std::string_view text = frm.GetArgView(room);
   std::string& out = ResultTextOver(frm, text);
-  JUpperCaseTo(out, text);
+  change(out, text);
   SetTextResult(frm, out);
 }
 
-void CmdLowerCase(TfrmPino& frm) {
-  std::string room;
-  const std::string_view text = frm.GetArgView(room);
-  std::string& out = ResultTextOver(frm, text);
-  JLowerCaseTo(out, text);
-  SetTextResult(frm, out);
-}
+void CmdUpperCase(TfrmPino& frm) { ChangeCase(frm, JUpperCaseTo); }
+
+void CmdLowerCase(TfrmPino& frm) { ChangeCase(frm, JLowerCaseTo); }
 void CmdToHiragana(TfrmPino& frm) { SetText(frm, ToHiragana(frm.GetArgStr())); }
 void CmdToKatakana(TfrmPino& frm) { SetText(frm, ToKatakana(frm.GetArgStr())); }
 

@@ -25,7 +25,7 @@ class ETextError : public std::runtime_error {
 using TDateTime = double;
 
 // Lead byte of a double-byte character: 0x81-0x9F or 0xE0-0xFC.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 // Length in bytes of the character starting at text[pos] (a lead byte at the
 // end of the text is a single-byte character).
 inline size_t CharLen(std::string_view text, size_t pos) {
