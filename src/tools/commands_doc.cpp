@@ -302,15 +302,15 @@ std::string MakeReference(const std::vector<Command>& commands, const std::vecto
         "Every built-in command of the language: "
      << commands.size() << " commands under " << names
      << " names, grouped by area.\n\n"
-        "**Written as** shows how a script calls the command. Each 「…」 is an argument: a literal, a\n"
-        "variable or an expression, followed by the particle that marks it (`「こんにちは」と言う`,\n"
-        "`Aを表示`, `3秒待つ`). The arguments may be written in any order; the particles tell them\n"
-        "apart. When the first argument is left out, それ stands for it (`表示` shows それ). Where a\n"
-        "command has other names, each is listed with its own form. A command whose arguments take\n"
-        "no particle is called with brackets: `SIN(1.5)`.\n\n"
-        "A command that gives a value back puts it in それ; a command written where a value is\n"
-        "expected, `A=ABS(-3)` or `Aは「…」の文字数`, gives that value. The other commands leave\n"
-        "それ as it was.\n\n";
+        "**Written as** shows how a script calls the command: each 「…」 is an argument (a literal,\n"
+        "a variable or an expression) followed by the particle that marks it, and the name comes\n"
+        "last (`「こんにちは」と言う`, `Aを表示`, `3秒待つ`). Write the arguments in the order shown.\n"
+        "When the first argument is left out, それ stands for it (`文字数` alone counts the\n"
+        "characters of それ). Where a command has other names, each is listed with its own form.\n"
+        "A command whose arguments take no particle is called with brackets: `SIN(1.5)`.\n\n"
+        "A command that gives a value back puts it in それ; called with brackets where a value is\n"
+        "expected (`A=ABS(-3)`), it gives that value directly. A command that gives nothing back\n"
+        "leaves それ as it was.\n\n";
   for (size_t a = 0; a < Areas().size(); ++a) {
     if (areaGroups[a].empty()) continue;
     md << "- [" << Areas()[a].title << "](#";
