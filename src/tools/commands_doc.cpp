@@ -326,7 +326,8 @@ std::string MakeReference(const std::vector<Command>& commands, const std::vecto
     md << "\n## " << Areas()[a].title << "\n";
     for (const Group& group : areaGroups[a]) {
       if (group.entries.empty()) continue;
-      if (!group.heading.empty()) md << "\n### " << group.heading << "\n";
+      // A group named as its area needs no heading of its own.
+      if (!group.heading.empty() && group.heading != Areas()[a].title) md << "\n### " << group.heading << "\n";
       md << "\n| Command | Written as | What it does |\n| --- | --- | --- |\n";
       for (const Entry& entry : group.entries) {
         const Command& command = commands[static_cast<size_t>(entry.command)];
