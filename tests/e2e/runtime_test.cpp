@@ -188,12 +188,14 @@ TEST_F(RuntimeTest, DefaultScriptBesideTheExecutable) {
   EXPECT_EQ(Run(prog, {"-debug"}).out, U("既定の台本\n"));  // options only
 }
 
-TEST_F(RuntimeTest, MissingScriptEndsQuietly) {
+// A program with nothing packed and no script beside it runs nothing and
+// says how it is used.
+TEST_F(RuntimeTest, MissingScriptPrintsTheUsage) {
   const RunResult r = Run(MakeProgram("bin/lonely", {}), {});
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("使い方: pinotaru")), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST_F(RuntimeTest, UnreadableScriptIsReported) {
