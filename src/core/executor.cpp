@@ -226,6 +226,9 @@ void TfrmPino::HandleRunError(const std::string& message, bool isPinoError, cons
 void TfrmPino::ShowErrorWindow() {
   ErrorWindowChoice choice = ErrorWindowChoice::Quit;
   if (debugWindows) {
+    // A run started from a terminal tells there too why it stops, as a
+    // headless run does, while the window waits for an answer.
+    WriteConsoleText(ErrorLog().Text(), stderr);
     choice = debugWindows->ShowError(ErrorLog().Text(), base.debugFlag);
   } else if (dialogs) {
     DialogRequest request;

@@ -277,6 +277,44 @@ TEST_F(GridTest, ATitlePressSortsAscendingFirstThenTurnsRound) {
   EXPECT_TRUE(grid->Ascending());
 }
 
+// The arrow follows the title (left + 1 + title width + spacing), also in a
+// column much wider than its title; descending turns it round in place.
+TEST_F(GridTest, TheSortArrowFollowsTheTitle) {
+  TStrSortGrid* grid = MakeGrid("名前,番\r\nb,1\r\nA,2\r\n");
+  grid->resize(500, 200);
+  grid->setColumnWidth(0, 300);
+  grid->show();
+  QHeaderView* header = grid->horizontalHeader();
+  auto grab = [&] { return header->viewport()->grab().toImage(); };
+  const QImage before = grab();
+  // The differing columns of the first section, as [first, last].
+  auto arrowSpan = [&](const QImage& after) {
+    int first = -1, last = -1;
+    for (int x = 0; x < header->sectionSize(0); ++x)
+      for (int y = 0; y < after.height(); ++y)
+        if (after.pixel(x, y) != before.pixel(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair(first, last);
+  };
+  const int expected =
+      header->sectionViewportPosition(0) + 1 + header->fontMetrics().horizontalAdvance(grid->TitleText(0)) + 10;
+  PressTitle(grid, 0);
+  ASSERT_TRUE(grid->Ascending());
+  const auto up = arrowSpan(grab());
+  EXPECT_EQ(up.first, expected);
+  EXPECT_LT(up.second, expected + 20) << "one small glyph, nothing at the cell's far edge";
+  PressTitle(grid, 0);
+  ASSERT_FALSE(grid->Ascending());
+  const QImage down = grab();
+  EXPECT_EQ(arrowSpan(down), up);
+  // The other column's title cell is untouched.
+  EXPECT_EQ(down.copy(header->sectionViewportPosition(1), 0, header->sectionSize(1), down.height()),
+            before.copy(header->sectionViewportPosition(1), 0, header->sectionSize(1), before.height()));
+}
+
 TEST_F(GridTest, TenRowsDoubleByteKeysAndTheLastRow) {
   // No trailing empty row here: the last row sorts as well.
   TStrSortGrid* grid = MakeGrid("名\r\nb\r\nA\r\na\r\nC\r\nd\r\nB\r\nc\r\nD\r\nヂ\r\nア\r\n");
