@@ -88,9 +88,12 @@ void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
   if (placement.state == 0) target = Qt::WindowNoState;
   else if (placement.state == 1) target = Qt::WindowMinimized;
   else if (placement.state == 2) target = Qt::WindowMaximized;
-  // The bounds are the normal ones: set them in the normal state.
-  if (current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) setWindowState(Qt::WindowNoState);
-  if (FrameKnown(*this)) {
+  // The bounds are the normal ones: set them in the normal state. A window
+  // maximised or minimised until now has another decoration than it will
+  // have: its frame counts as not known yet.
+  const bool otherState = current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (otherState) setWindowState(Qt::WindowNoState);
+  if (!otherState && FrameKnown(*this)) {
     pendingFrame_.reset();
     PlaceFrame(bounds);
   } else {
@@ -117,11 +120,11 @@ void TMainWindow::PlaceFrame(const QRect& frame) {
 
 void TMainWindow::SettlePendingPlacement() {
   if (!pendingFrame_ || !FrameKnown(*this)) return;
+  // A maximised or minimised window keeps the placement for when it is
+  // back in the normal state (it is what GetPlacement reports meanwhile).
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QRect frame = *pendingFrame_;
   pendingFrame_.reset();
-  // A window maximised or minimised meanwhile keeps the normal bounds it
-  // was given.
-  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   PlaceFrame(frame);
 }
 
@@ -133,6 +136,7 @@ bool TMainWindow::event(QEvent* event) {
       case QEvent::Resize:
       case QEvent::Show:
       case QEvent::WindowActivate:
+      case QEvent::WindowStateChange:
         SettlePendingPlacement();
         break;
       default:
