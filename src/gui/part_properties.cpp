@@ -39,6 +39,7 @@
 #include "gui/file_drop.h"
 #include "gui/menus.h"
 #include "gui/geometry_limits.h"
+#include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
@@ -684,6 +685,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut}) &&
       !(item && In(id, {pVisible, pEnabled})))
     throw Refusal();
+  // The script places the main window itself: a restored placement still
+  // waiting for the window's frame gives way.
+  if (form && form == main_ && In(id, {pX, pY, pWidth, pW, pHeight, pH, pSize, pPosition}))
+    if (auto* window = dynamic_cast<TMainWindow*>(main_)) window->DropPendingPlacement();
   switch (id) {
     // Places and sizes are brought into the window system's bounds before
     // anything adds to them.
