@@ -1,6 +1,7 @@
 #include "textdata/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,108 @@ void FormatExtendedTo(std::string& out, long double value) {
   const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
   *res.ptr = '\0';
   WriteRounded(out, buf);
+}
+
+bool ReadBackWithoutText(long double value, WrittenNumber& out) {
+  // The text is that of the nearest double (FormatExtendedTo): its 15
+  // significant digits N (10^14 <= N <= 10^15, the last after rounding up
+  // 999...9) and the exponent of the last one, k, so that the text stands
+  // for N * 10^k exactly. Every text reader rounds that decimal once to the
+  // nearest extended number; so does the one division or multiplication
+  // below, whose operands are exact. The digits are those to_chars gives:
+  // the double's exact value rounded to 15 digits, a tie to the even digit.
+  const double d = static_cast<double>(value);
+  if (!std::isnormal(d)) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  const bool negative = (bits >> 63) != 0;
+  const int binaryExponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // |d| in [2^b, 2^(b+1))
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = binaryExponent - 52;  // |d| = mantissa * 2^shift
+  using u128 = unsigned __int128;
+  static constexpr uint64_t kPow10[23] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL, 0, 0, 0};
+  // 10^0 ... 10^22, each exact as an extended number.
+  static const long double kPow10L[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                          1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                          1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+  auto pow10 = [](int p) -> u128 {
+    return p <= 19 ? u128{kPow10[p]} : u128{kPow10[19]} * kPow10[p - 19];
+  };
+  constexpr uint64_t kLow = 100000000000000ULL;    // 10^14
+  constexpr uint64_t kHigh = 1000000000000000ULL;  // 10^15
+  // The decimal exponent of the first digit: floor(b * log10(2)), or one more.
+  int exponent = (binaryExponent * 78913) >> 18;
+  uint64_t digits = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || exponent < -8 || exponent > 27) return false;
+    bool up;
+    uint64_t quotient;
+    if (exponent <= 14) {
+      // N = |d| * 10^p, p = 14 - exponent (0 to 22); |d| < 2^50 here, so
+      // shift < 0 and the fraction is the low bits.
+      const int p = 14 - exponent;
+      const int drop = -shift;  // 3 to 79
+      if (drop <= 0) return false;
+      const u128 scaled = u128{mantissa} * pow10(p);
+      const u128 whole = scaled >> drop;
+      const u128 rest = scaled & ((u128{1} << drop) - 1);
+      const u128 half = u128{1} << (drop - 1);
+      quotient = static_cast<uint64_t>(whole);
+      if (whole >= kHigh) {
+        ++exponent;
+        continue;
+      }
+      up = rest > half || (rest == half && (quotient & 1) != 0);
+    } else {
+      // N = |d| / 10^k, k = exponent - 14 (1 to 13).
+      const int k = exponent - 14;
+      u128 dividend = mantissa;
+      u128 divisor = kPow10[k];
+      if (shift >= 0)
+        dividend <<= shift;  // below 2^94
+      else
+        divisor <<= -shift;
+      const u128 whole = dividend / divisor;
+      const u128 rest = dividend - whole * divisor;
+      quotient = static_cast<uint64_t>(whole);
+      if (whole >= kHigh) {
+        ++exponent;
+        continue;
+      }
+      up = 2 * rest > divisor || (2 * rest == divisor && (quotient & 1) != 0);
+    }
+    if (quotient < kLow) {
+      --exponent;
+      continue;
+    }
+    digits = quotient + (up ? 1 : 0);
+    break;
+  }
+  long double number = static_cast<long double>(digits);
+  bool isWhole = false;
+  int64_t whole = 0;
+  if (exponent <= 14) {
+    const int p = 14 - exponent;
+    number /= kPow10L[p];
+    // Whole when 10^p divides the digits (2^p first: most fractions fail
+    // there); 10^15 itself (p = 0) is not below 10^15.
+    if (p == 0) {
+      isWhole = digits < kHigh;
+      whole = static_cast<int64_t>(digits);
+    } else if (p < 20 && (digits & ((uint64_t{1} << p) - 1)) == 0 && digits % kPow10[p] == 0) {
+      isWhole = true;
+      whole = static_cast<int64_t>(digits / kPow10[p]);
+    }
+  } else {
+    number *= kPow10L[exponent - 14];
+  }
+  out.number = negative ? -number : number;
+  out.isWhole = isWhole;
+  out.whole = negative ? -whole : whole;
+  return true;
 }
 
 bool TryPlainDecimal(std::string_view t, long double& out) {
