@@ -313,9 +313,8 @@ void THashNode::SetValue(std::string text) {
   SetText(std::move(text));
 }
 
-long double NumberAsWritten(long double value) {
+long double NumberAsWrittenByText(long double value) {
   if (value == 0) return value;
-  if (WrittenNumber written; ReadBackWithoutText(value, written)) return written.number;
   return TfrmPino::TextToExtended(FormatExtended(value));
 }
 

@@ -23,6 +23,7 @@
 
 #include "core/dictionary.h"
 #include "core/prog_pos.h"
+#include "textdata/number_text.h"
 
 namespace pino {
 
@@ -348,7 +349,11 @@ class THashNode {
 // language: the one its 15-digit text (FormatExtended) reads back as, worked
 // out without writing the text where it can be. A whole number below 10^15
 // in size (-0 included) comes back as it is.
-long double NumberAsWritten(long double value);
+long double NumberAsWrittenByText(long double value);
+inline long double NumberAsWritten(long double value) {
+  if (WrittenNumber written; ReadBackWithoutText(value, written)) return written.number;
+  return NumberAsWrittenByText(value);
+}
 
 // Words a table counts as held before it has made them: the built-in
 // commands are many and a script uses a few, so each command's word is made
