@@ -623,10 +623,8 @@ namespace {
 // The same on a number of a numeric plan.
 inline bool UnaryNumber(CalcOp op, long double& value) {
   if (!std::isfinite(value) || op == kOpNegWord || op == kOpNegWordHead) return false;
-  if (int64_t whole; !THashNode::WholeOfNumber(value, whole)) {
-    // Written out and read back as the calculator hands a bracket's value on.
-    value = TfrmPino::TextToExtended(FormatExtended(value));
-  }
+  // What its text reads back as, as the calculator hands a bracket's value on.
+  value = NumberAsWritten(value);
   if (op == kOpGroup) return true;
   if (op == kOpNeg ? !(value > 0) : value == 0) return false;
   value = -value;
