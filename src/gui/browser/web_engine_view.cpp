@@ -26,9 +26,11 @@ namespace pino {
 
 namespace {
 
-// How long a question to the page may take. A page that is busy in a
-// script of its own, or whose renderer is gone, must not stop the program.
-constexpr int kAnswerWaitMs = 5000;
+// How long a question to the page may take. The answer of a large page
+// takes its time (tens of megabytes of HTML take seconds to come across),
+// and is waited for while the page is alive; but a page that is busy in a
+// script of its own must not stop the program for ever.
+constexpr int kAnswerWaitMs = 120000;
 
 // The text as a JavaScript string literal. Line separators and "<" are
 // written as escapes too, so no text can end the literal or the script.
@@ -135,6 +137,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
       switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
           opened_ = true;
+          rendererGone_ = false;
           if (navigationStarted) Quietly([this] { navigationStarted(true); });
           break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -146,6 +149,8 @@ class WebView final : public QWebEngineView, public IBrowserView {
           break;
       }
     });
+    // A renderer that has ended answers nothing until a page is loaded anew.
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { rendererGone_ = true; });
     connect(page_, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { NewWindowRequested(request); });
   }
@@ -170,20 +175,23 @@ class WebView final : public QWebEngineView, public IBrowserView {
     page_->history()->forward();
   }
 
-  bool BodyHtml(QString& html) override {
+  Reply BodyHtml(QString& html) override {
     QVariant result;
-    if (!Ask(QStringLiteral("(document.body ? document.body.innerHTML"
-                            " : (document.documentElement ? document.documentElement.outerHTML : null))"),
-             result) ||
-        result.typeId() != QMetaType::QString)
-      return false;
+    const Reply reply = Ask(QStringLiteral("(document.body ? document.body.innerHTML"
+                                           " : (document.documentElement ? document.documentElement.outerHTML : null))"),
+                            result);
+    if (reply != Reply::Answered) return reply;
+    if (result.typeId() != QMetaType::QString) return Reply::NoDocument;
     html = result.toString();
-    return true;
+    return Reply::Answered;
   }
 
-  bool Write(const QString& html) override {
+  Reply Write(const QString& html) override {
     QVariant result;
-    return Ask(QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html)), result) && result.toBool();
+    const Reply reply = Ask(QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html)), result);
+    if (reply != Reply::Answered) return reply;
+    // A script error in the page (no document to write to) answers no value.
+    return result.toBool() ? Reply::Answered : Reply::NoDocument;
   }
 
   void SetTitle(const QString& title) override {
@@ -206,11 +214,12 @@ class WebView final : public QWebEngineView, public IBrowserView {
   }
 
  private:
-  // Runs a script in the page and waits, on the event loop and for a
-  // bounded time, for its answer. False when no page was ever opened, the
-  // time ran out or the view went away meanwhile.
-  bool Ask(const QString& script, QVariant& result) {
-    if (!opened_) return false;
+  // Runs a script in the page and waits, on the event loop, for its answer
+  // while the page is alive: until the renderer ends, the view goes away or
+  // the (long) time runs out.
+  Reply Ask(const QString& script, QVariant& result) {
+    if (!opened_) return Reply::NoDocument;
+    if (rendererGone_) return Reply::NoAnswer;
     struct Answer {
       bool done = false;
       QVariant value;
@@ -229,12 +238,15 @@ class WebView final : public QWebEngineView, public IBrowserView {
       QTimer::singleShot(kAnswerWaitMs, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       QPointer<QWebEngineView> alive(this);
       connect(this, &QObject::destroyed, &answer->loop, [a = answer.get()] { a->loop.quit(); });
+      // A renderer that ends will never answer.
+      connect(page_, &QWebEnginePage::renderProcessTerminated, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       answer->loop.exec();
-      if (!alive) return false;
+      if (!alive) return Reply::NoAnswer;
     }
-    if (!answer->done) return false;
+    if (rendererGone_) return Reply::NoAnswer;
+    if (!answer->done) return Reply::NoAnswer;
     result = answer->value;
-    return true;
+    return Reply::Answered;
   }
 
   void NewWindowRequested(QWebEngineNewWindowRequest& request) {
@@ -253,6 +265,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   WebPage* page_;
   bool opened_ = false;
+  bool rendererGone_ = false;
 };
 
 WebPage::WebPage(QWebEngineProfile* profile, WebView* view) : QWebEnginePage(profile, view), view_(view) {}
