@@ -351,7 +351,8 @@ TEST_F(BrowserTest, ASlowPageIsWaitedForAndAGoneOneFailsTheCommand) {
   EXPECT_EQ(Run("\r\n閲覧ブラウザへ「<p>x</p>」をブラウザHTML書く。\r\n"), failed);
   // A page loaded again answers again.
   RunOk("閲覧ブラウザのURLは「" + Url("c.html") + "」\r\n");
-  EXPECT_TRUE(WaitUntil([&] { return Html("閲覧ブラウザ") == "<p>ソ表形</p>"; }, 15000));
+  ASSERT_TRUE(WaitForValue("着数", "2"));
+  EXPECT_EQ(Html("閲覧ブラウザ"), "<p>ソ表形</p>");
 }
 
 // What a script gives as the address: URLs as they are, paths in Windows or
