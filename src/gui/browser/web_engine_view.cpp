@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <memory>
 
 #include "gui/browser/browser.h"
@@ -27,10 +28,17 @@ namespace pino {
 namespace {
 
 // How long a question to the page may take. The answer of a large page
-// takes its time (tens of megabytes of HTML take seconds to come across),
-// and is waited for while the page is alive; but a page that is busy in a
-// script of its own must not stop the program for ever.
+// takes its time (HTML comes across at about a megabyte a second), and is
+// waited for while the page is alive: two minutes, and ten seconds more for
+// each million characters that go across, far beyond what the page needs.
+// But a page that is busy in a script of its own must not stop the program
+// for ever.
 constexpr int kAnswerWaitMs = 120000;
+constexpr double kAnswerWaitMsPerChar = 0.01;
+
+int AnswerWaitMs(double characters) {
+  return static_cast<int>(std::min(kAnswerWaitMs + characters * kAnswerWaitMsPerChar, 2.0e9));
+}
 
 // The text as a JavaScript string literal. Line separators and "<" are
 // written as escapes too, so no text can end the literal or the script.
@@ -176,10 +184,17 @@ class WebView final : public QWebEngineView, public IBrowserView {
   }
 
   Reply BodyHtml(QString& html) override {
+    static const QString kHtml = QStringLiteral(
+        "(document.body ? document.body.innerHTML"
+        " : (document.documentElement ? document.documentElement.outerHTML : null))");
+    // Its length first (a short answer), for the time the HTML may take.
     QVariant result;
-    const Reply reply = Ask(QStringLiteral("(document.body ? document.body.innerHTML"
-                                           " : (document.documentElement ? document.documentElement.outerHTML : null))"),
-                            result);
+    Reply reply = Ask(QStringLiteral("(function () { var h = %1; return h === null ? -1 : h.length; })()").arg(kHtml),
+                      result, kAnswerWaitMs);
+    if (reply != Reply::Answered) return reply;
+    const double length = result.toDouble();
+    if (length < 0) return Reply::NoDocument;
+    reply = Ask(kHtml, result, AnswerWaitMs(length));
     if (reply != Reply::Answered) return reply;
     if (result.typeId() != QMetaType::QString) return Reply::NoDocument;
     html = result.toString();
@@ -188,7 +203,8 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   Reply Write(const QString& html) override {
     QVariant result;
-    const Reply reply = Ask(QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html)), result);
+    const QString script = QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html));
+    const Reply reply = Ask(script, result, AnswerWaitMs(script.size()));
     if (reply != Reply::Answered) return reply;
     // A script error in the page (no document to write to) answers no value.
     return result.toBool() ? Reply::Answered : Reply::NoDocument;
@@ -196,7 +212,8 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   void SetTitle(const QString& title) override {
     QVariant result;
-    Ask(QStringLiteral("document.title = %1; true").arg(ScriptLiteral(title)), result);
+    const QString script = QStringLiteral("document.title = %1; true").arg(ScriptLiteral(title));
+    Ask(script, result, AnswerWaitMs(script.size()));
   }
 
   QUrl Url() const override { return page_->url(); }
@@ -217,7 +234,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
   // Runs a script in the page and waits, on the event loop, for its answer
   // while the page is alive: until the renderer ends, the view goes away or
   // the (long) time runs out.
-  Reply Ask(const QString& script, QVariant& result) {
+  Reply Ask(const QString& script, QVariant& result, int waitMs) {
     if (!opened_) return Reply::NoDocument;
     if (rendererGone_) return Reply::NoAnswer;
     struct Answer {
@@ -235,7 +252,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
       }
     });
     if (!answer->done) {
-      QTimer::singleShot(kAnswerWaitMs, &answer->loop, [a = answer.get()] { a->loop.quit(); });
+      QTimer::singleShot(waitMs, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       QPointer<QWebEngineView> alive(this);
       connect(this, &QObject::destroyed, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       // A renderer that ends will never answer.
