@@ -42,12 +42,14 @@ int HexValue(char c) {
 std::vector<std::string> StreamToHexLines(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::vector<std::string> lines;
+  lines.reserve(bytes.size() / kBytesPerLine + 1);
   std::string line;
+  line.reserve(kBytesPerLine * 2);
   for (unsigned char b : bytes) {
     line += kDigits[b >> 4];
     line += kDigits[b & 15];
     if (line.size() == kBytesPerLine * 2) {
-      lines.push_back(std::move(line));
+      lines.push_back(line);
       line.clear();
     }
   }
@@ -56,7 +58,10 @@ std::vector<std::string> StreamToHexLines(std::string_view bytes) {
 }
 
 std::string HexLinesToStream(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += (line.size() + 1) / 2;
   std::string out;
+  out.reserve(size);
   for (const std::string& line : lines) {
     for (size_t i = 0; i < line.size(); i += 2) {
       // A pair that is not hexadecimal gives 0; an odd last digit stands alone.

@@ -153,17 +153,19 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     byName_.emplace(Folded(section), sections_.size() - 1);
     s = &sections_.back();
   }
-  const long k = FindKey(*s, key);
-  if (k >= 0) {
-    if (s->lines[static_cast<size_t>(k)] != line) {
-      s->lines[static_cast<size_t>(k)] = std::move(line);
+  IndexKeys(*s);
+  std::vector<size_t>& at = s->keys[Folded(key)];
+  if (!at.empty()) {
+    std::string& old = s->lines[at.front()];
+    if (old != line) {
+      old = std::move(line);
       modified_ = true;
     }
     return;
   }
   // After the section's last non-blank line, so blank lines that part it
   // from the next section stay in place.
-  s->keys[Folded(key)].push_back(s->lines.size());
+  at.push_back(s->lines.size());
   s->lines.push_back(std::move(line));
   s->deleted.push_back(false);
   modified_ = true;
@@ -225,7 +227,14 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 std::string TIniFile::Text() const {
+  size_t size = 0;
+  for (const Section& s : sections_) {
+    size += s.header.size() + 2;
+    for (const std::string& line : s.lines) size += line.size() + 2;
+    for (const std::string& line : s.trailing) size += line.size() + 2;
+  }
   std::string out;
+  out.reserve(size);
   auto add = [&out](const std::string& line) {
     out += line;
     out += "\r\n";
