@@ -386,7 +386,9 @@ void TImagePrintTarget::EndDoc() {
   if (!Printing()) throw NotStarted();
   KeepPage();
   ++documents_;
-  const QString folder = QString::fromStdString(folder_);
+  // No folder named is the documents folder, as for PDF files; never the
+  // root of the file system that an empty folder name would make of it.
+  const QString folder = folder_.empty() ? DocumentsFolder() : QString::fromStdString(folder_);
   QDir().mkpath(folder);
   std::vector<QByteArray> pages = std::move(finished_);
   finished_.clear();

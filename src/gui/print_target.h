@@ -9,7 +9,8 @@
 //                 named after the job title;
 //   pdf:FILE      a PDF file (A4, 600 dots per inch), replaced per document;
 //   image:FOLDER  pages of 4800 x 6600 pixels (600 dots per inch) kept as
-//                 pictures and saved as page-NNN.png when the document ends;
+//                 pictures and saved as page-NNN.png when the document ends
+//                 (no folder: the documents folder);
 //   other text    the CUPS printer of that name.
 #pragma once
 

@@ -449,6 +449,230 @@ class IniPlacementTarget:
 
 TARGETS[IniPlacementTarget.name] = IniPlacementTarget()
 
+
+# ---------------------------------------------------------------------------
+# Editor settings files: a settings stream, stored in the editor part's
+# section as the runtime stores it (a line count and lines of hex), then
+# loaded and saved again. The input is the stream, a zero byte and lines
+# put into the section before the runtime's own, as they are (counts and
+# lines that disagree).
+
+EDITOR_SETTINGS_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "「甲Tエディタ」を、Tエディタとして作成。\r\n"
+    "甲Tエディタを、「s.ini」から、Tエディタ設定を読込。\r\n"
+    "甲Tエディタを、「s.ini」へ、Tエディタ設定を保存。\r\n"
+    "甲Tエディタを、「s.ini」から、Tエディタ設定を読込。\r\n"
+    "甲Tエディタの折り返しをWに得る。\r\n"
+    "「{W}」と言う。\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+def editor_settings_ini(stream, extra=b""):
+    """The section the runtime writes for the stream, with the extra lines
+    first (the first of two keys of a name is the one read)."""
+    hexed = stream.hex().upper().encode()
+    lines = [hexed[i:i + 64] for i in range(0, len(hexed), 64)]
+    out = [_sj("[甲Tエディタ]") + b"\r\n" + extra, b"pino_c=%d" % len(lines)]
+    out += [b"pino_d%d=%s" % (i, line) for i, line in enumerate(lines)]
+    return b"\r\n".join(out) + b"\r\n"
+
+
+class EditorSettingsTarget:
+    """An editor part's settings section loaded, saved and loaded again:
+    damaged streams, counts and lines must be the load's error, quickly."""
+
+    name = "editor_settings"
+    security = "low"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "editor_settings").glob("*"))]
+
+    def prepare(self, folder, data):
+        stream, _, extra = data.partition(b"\0")
+        (folder / "s.ini").write_bytes(editor_settings_ini(stream, extra))
+        (folder / "driver.pnt").write_bytes(EDITOR_SETTINGS_DRIVER)
+        return ["driver.pnt"]
+
+
+# The rich edit part's RTF file: the part's text, written by リッチエディタ
+# 保存, must read back to the same text (paragraphs CR LF, tabs, every other
+# character as it was).
+
+RTF_DRIVER = _sj(
+    "「R」をリッチエディタとして作成。\r\n"
+    "Tに「text.txt」を読む。\r\n"
+    "RはT\r\n"
+    "「R」のテキストをUに得る。\r\n"
+    "Uを「part.txt」へ保存。\r\n"
+    "Rを「out.rtf」へリッチエディタ保存。\r\n"
+)
+
+
+def rtf_text(rtf):
+    """The text of an RTF file as the runtime writes it: \\'hh bytes,
+    \\par, \\line and \\tab; the font and colour tables skipped. None when
+    the groups do not balance."""
+    out = bytearray()
+    skip = [False]
+    i = 0
+    while i < len(rtf):
+        c = rtf[i:i + 1]
+        if c == b"{":
+            skip.append(skip[-1])
+            i += 1
+        elif c == b"}":
+            skip.pop()
+            if not skip:
+                return None
+            i += 1
+        elif c == b"\\":
+            n = rtf[i + 1:i + 2]
+            if n == b"'":
+                digits = rtf[i + 2:i + 4]
+                if not re.fullmatch(rb"[0-9a-fA-F]{2}", digits):
+                    return None
+                if not skip[-1]:
+                    out.append(int(digits, 16))
+                i += 4
+            elif n.isalpha():
+                m = re.match(rb"\\([A-Za-z]+)(-?\d+)? ?", rtf[i:])
+                word = m.group(1)
+                if word in (b"fonttbl", b"colortbl"):
+                    skip[-1] = True
+                elif not skip[-1]:
+                    out += {b"par": b"\r\n", b"line": b"\n", b"tab": b"\t"}.get(word, b"")
+                i += m.end()
+            else:
+                if not skip[-1]:
+                    out += n
+                i += 2
+        elif c in (b"\r", b"\n"):
+            i += 1
+        else:
+            if not skip[-1]:
+                out += c
+            i += 1
+    return bytes(out) if len(skip) == 1 else None
+
+
+class RtfTarget:
+    """A text in a rich edit part, saved as RTF and read back."""
+
+    name = "rtf"
+    security = "low"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "rtf").glob("*"))]
+
+    def prepare(self, folder, data):
+        (folder / "text.txt").write_bytes(data)
+        (folder / "driver.pnt").write_bytes(RTF_DRIVER)
+        return ["driver.pnt"]
+
+    def check(self, folder, data):
+        part, rtf = folder / "part.txt", folder / "out.rtf"
+        if not part.exists() or not rtf.exists():
+            return "the driver wrote no text or no RTF file"
+        raw = rtf.read_bytes()
+        if any(b >= 0x80 or (b < 0x20 and b not in (13, 10)) for b in raw):
+            return "a byte written raw that RTF readers take otherwise"
+        text = rtf_text(raw)
+        if text is None:
+            return "the RTF groups do not balance"
+        if text != part.read_bytes():
+            return "the RTF file reads back to another text"
+        return None
+
+
+# Tree paths: lines of "\"-separated paths added to a tree part, then paths
+# deleted, expanded and collapsed. The input is the paths, a zero byte and
+# the paths to act on.
+
+TREE_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "「木ツリー」を、ツリーとして作成。\r\n"
+    "Pに「paths.txt」を読む。\r\n"
+    "Dに「acts.txt」を読む。\r\n"
+    "木ツリーにPのツリーアイテム追加。\r\n"
+    "Dを反復(\r\n"
+    "  K=それ\r\n"
+    "  木ツリーのKをツリー展開。\r\n"
+    "  木ツリーのKをツリー折りたたむ。\r\n"
+    "  木ツリーのKをツリーアイテム削除。\r\n"
+    ")\r\n"
+    "木ツリーのアイテムをIに得る。\r\n"
+    "「{I}」と言う。\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+def _paths_and_acts(folder, data):
+    paths, _, acts = data.partition(b"\0")
+    (folder / "paths.txt").write_bytes(paths)
+    (folder / "acts.txt").write_bytes(acts)
+
+
+class TreeTarget:
+    """Tree paths (empty segments, lone lead bytes, "\\" trail bytes)
+    added, expanded, collapsed and deleted."""
+
+    name = "tree"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "tree").glob("*"))]
+
+    def prepare(self, folder, data):
+        _paths_and_acts(folder, data)
+        (folder / "driver.pnt").write_bytes(TREE_DRIVER)
+        return ["driver.pnt"]
+
+
+# Menu paths and shortcut texts: the paths made by メニューパス作成, then each
+# line of shortcut text set on the last item made and read back.
+
+MENU_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "Pに「paths.txt」を読む。\r\n"
+    "Dに「acts.txt」を読む。\r\n"
+    "Pをメニューパス作成。\r\n"
+    "その名前をNに得る。\r\n"
+    "Dを反復(\r\n"
+    "  K=それ\r\n"
+    "  「{N}」のショートカットキーをKに設定。\r\n"
+    "  「{N}」のショートカットキーをSに得る。\r\n"
+    "  「{N}|{S}」と言う。\r\n"
+    ")\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+class MenuTarget:
+    """Menu paths and the shortcut texts set on their last item."""
+
+    name = "menu"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "menu").glob("*"))]
+
+    def prepare(self, folder, data):
+        _paths_and_acts(folder, data)
+        (folder / "driver.pnt").write_bytes(MENU_DRIVER)
+        return ["driver.pnt"]
+
+
+TARGETS.update({t.name: t for t in (EditorSettingsTarget(), RtfTarget(), TreeTarget(), MenuTarget())})
+
 # ---------------------------------------------------------------------------
 # Running
 

@@ -41,6 +41,7 @@ class TIniFileStore : public IIniStore {
     ini_.WriteString(section, key, value);
   }
   void DeleteKey(std::string_view section, std::string_view key) override { ini_.DeleteKey(section, key); }
+  size_t KeyCount(std::string_view section) override { return ini_.KeyCount(section); }
 
  private:
   TIniFile& ini_;

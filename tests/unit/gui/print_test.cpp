@@ -434,6 +434,32 @@ TEST(PrintTargetTest, ChosenPdfFileIsWhereTheJobGoes) {
   fs::remove_all(dir);
 }
 
+// "image:" without a folder saves its pages into the documents folder (made
+// when missing), never at the root of the file system.
+TEST(PrintTargetTest, ImageTargetWithoutFolderSavesIntoTheDocumentsFolder) {
+  char pattern[] = "/tmp/pino_home_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+  std::unique_ptr<IPrintTarget> target = CreatePrintTarget("image:");
+  auto* image = dynamic_cast<TImagePrintTarget*>(target.get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(target->BeginDoc("x"), "");
+  target->EndDoc();
+  qputenv("HOME", oldHome);
+  if (hadConfig)
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(image->SavedPages().size(), 1u);
+  EXPECT_EQ(image->SavedPages()[0], (home / "Documents" / "page-001.png").string());
+  EXPECT_TRUE(fs::is_regular_file(home / "Documents" / "page-001.png"));
+  fs::remove_all(home);
+}
+
 TEST(PrintTargetTest, UnknownPrinterIsNotFound) {
   std::unique_ptr<IPrintTarget> printer = CreatePrintTarget("Pinotaru-No-Such-Printer");
   EXPECT_EQ(printer->Name(), "Pinotaru-No-Such-Printer");

@@ -5,6 +5,8 @@
 // the error line of each command group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -259,6 +261,34 @@ TEST_F(GridTest, TheTitleRowIsTheHeaderAndNoDataRow) {
   window.WritePartProperty("表グリッド", "アイテム", "\"x,y\r\n1,2\r\n\"");
   EXPECT_TRUE(grid->isRowHidden(0));
   EXPECT_FALSE(grid->isRowHidden(1));
+}
+
+// 100,000 rows of uneven width set and read back through アイテム and
+// テキスト: the widest row is found once per assignment and per read, not
+// once per cell (that made this many rows take minutes).
+TEST_F(GridTest, ManyRowsAreSetAndReadInOnePass) {
+  constexpr int kRows = 100000;
+  // Short rows are read back filled out to the widest.
+  std::string csv = "a,b,c\r\n", read = csv;
+  for (int r = 1; r < kRows; ++r) {
+    csv += r % 1000 == 0 ? std::to_string(r) + ",x,y\r\n" : std::to_string(r) + "\r\n";
+    read += r % 1000 == 0 ? std::to_string(r) + ",x,y\r\n" : std::to_string(r) + ",,\r\n";
+  }
+  TStrSortGrid* grid = MakeGrid(csv);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), kRows);
+  EXPECT_EQ(grid->columnCount(), 3);
+  // Compared whole but reported by the first difference: a diff of 100,000
+  // lines is no message.
+  auto firstDifference = [&](const std::string& got) {
+    const auto at = std::mismatch(got.begin(), got.end(), read.begin(), read.end());
+    return got.substr(static_cast<size_t>(at.first - got.begin()), 40);
+  };
+  const std::string items = Items("表グリッド");
+  EXPECT_TRUE(items == read) << firstDifference(items);
+  std::string tag;
+  const std::string text = window.ReadPartProperty("表グリッド", "テキスト", tag);
+  EXPECT_TRUE(text == read) << firstDifference(text);
 }
 
 TEST_F(GridTest, ATitlePressSortsAscendingFirstThenTurnsRound) {
