@@ -833,6 +833,13 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   // The word is looked up where it lies; it leaves the stack before it runs.
   PHashNode node = FindCommandWord(texts.back());
   if (node) {
+    // Where the statement stands, for an error found after its command
+    // moved the program counter (a call, a return, a jump, a loop).
+    const std::string* const textBefore = base.pc.text.get();
+    const size_t offsetBefore = base.pc.offset;
+    int lineBefore = base.pc.IsNil() ? -1 : LineNumberAt(base.pc.View(), offsetBefore);
+    if (lineBefore < 0) lineBefore = base.currentLine;
+    const uint32_t fileBefore = base.runControl.FileNumber(base.fileName);
     // A word the word cache holds is a global one (a local word is never
     // kept there), the same node while the generation is the same.
     bool global = false;
@@ -865,10 +872,9 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
     } else {
       RunWord(node);
     }
-    if (!base.args.Empty()) {
-      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
-                                 base.args.GetText()));
-    }
+    if (!base.args.Empty())
+      FailLeftOverArguments(*node, base.pc.text.get() != textBefore || base.pc.offset != offsetBefore, lineBefore,
+                            fileBefore);
     return;
   }
   // Not a word: report the whole statement as written.
@@ -878,6 +884,13 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   statement += word;
   statement = std::string(TrimBlanks(statement));
   throw EPino(FormatErrorMsg(base, "\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", statement));
+}
+
+void TfrmPino::FailLeftOverArguments(const THashNode& node, bool moved, int line, uint32_t file) {
+  const std::string message =
+      FormatText("\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", {node.name, base.args.GetText()});
+  if (!moved) throw EPino(FormatErrorMsg(base, message));
+  throw EPino(FormatErrorMsgAt(base, base.runControl.FileName(file), line, message));
 }
 
 void TfrmPino::NotePlannedPush(const ProgPos& pc, const TStatementPlan& plan) {
@@ -983,6 +996,8 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.end = end.end;
   made.lineMark = end.lineMark;
   made.line = end.line;
+  made.statementLine = LineNumberAt(base.pc.View(), base.pc.offset);
+  made.statementFile = base.runControl.FileNumber(base.fileName);
   made.after = TLineEndsAfter();
   made.direct = TCommandPlan::kByHandler;
   // A worked-out text may be another on the next run: nothing is kept
@@ -1077,6 +1092,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     return true;
   }
   pc.offset = made.callAt;
+  const int lineBefore = base.currentLine;
   if (!workedOut) base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
   // While its handler runs, the plan is busy (never filled again), and the
@@ -1092,9 +1108,9 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     if (currentCommand.get() != &node) currentCommand = &node;
     handler(*this);
   } catch (...) {
-    FailCommandPlan(made, text, true);
+    FailCommandPlan(made, text, true, lineBefore);
   }
-  if (!base.args.Empty()) FailCommandPlan(made, text, false);
+  if (!base.args.Empty()) FailCommandPlan(made, text, false, lineBefore);
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   EndCommandPlan(pc, made);
   return true;
@@ -1419,12 +1435,13 @@ void TfrmPino::EndCommandPlan(ProgPos& pc, TCommandPlan& made) {
 // the failure in flight; else texts were left over): the failure as the
 // command's error line, and the statement end as the line end reads it
 // after a failure, unless the command moved the program counter.
-void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler) {
+void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler,
+                               int currentLine) {
   const THashNode& node = *made.node;
   try {
     if (inHandler) RethrowAsCommandError(node);
-    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
-                               base.args.GetText()));
+    FailLeftOverArguments(node, base.pc.text.get() != text || base.pc.offset != made.callAt,
+                          made.statementLine >= 0 ? made.statementLine : currentLine, made.statementFile);
   } catch (...) {
     if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
     throw;

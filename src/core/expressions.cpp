@@ -87,6 +87,17 @@ bool IsPlainNumberText(std::string_view t) {
   return i == t.size();
 }
 
+// A minus before a term's value: a negative number loses its minus (-X with
+// X holding -3 is 3, whether the value came as a number or as its text),
+// anything else gets one in front.
+std::string NegatedText(std::string_view value, std::string_view tag) {
+  if (!value.empty() && value[0] == '-' && (tag == "e" || IsPlainNumberText(value)))
+    return std::string(value.substr(1));
+  std::string out = "-";
+  out.append(value);
+  return out;
+}
+
 // The exponent of a number written without a fraction ("2E15"): its length
 // at pos (the "E", an optional sign and the digits), else 0.
 size_t ExponentLength(std::string_view text, size_t pos) {
@@ -358,7 +369,8 @@ class Calculator {
       t.op = OperatorCode(t.text);
       if (previous == kTokOperator || previous == kTokNothing) {
         if (t.text == "-") {
-          t.text = "-" + frm_.EvalTerm(text_, pos_);
+          std::string term = frm_.EvalTerm(text_, pos_);
+          t.text = NegatedText(term, frm_.lastTag);
           t.kind = kTokNumber;
         } else if (t.text == "+" && (CharAt(text_, pos_) == '$' || IsDigit(CharAt(text_, pos_)))) {
           t.text = frm_.EvalTerm(text_, pos_);
@@ -637,13 +649,7 @@ bool UnaryOperand(CalcOp op, Operand& v) {
     // As the calculator reads "-" and the word: the text after a minus, a
     // number; as the first term: the minus of a negative number dropped,
     // the kind the word's.
-    std::string text;
-    const std::string& word = TextOf(v);
-    if (op == kOpNegWordHead && v.kind == kTokNumber && !word.empty() && word[0] == '-')
-      text = word.substr(1);
-    else
-      text = "-" + word;
-    v.text = std::move(text);
+    v.text = NegatedText(TextOf(v), v.kind == kTokNumber ? "e" : "s");
     v.ref = nullptr;
     v.computed = false;
     v.number = TfrmPino::TextToExtended(v.text);
@@ -658,8 +664,7 @@ bool UnaryOperand(CalcOp op, Operand& v) {
     return true;
   }
   if (op == kOpGroup) return true;  // a text is handed on as it is
-  std::string text = "-" + TextOf(v);
-  v.text = std::move(text);
+  v.text = NegatedText(TextOf(v), "s");
   v.ref = nullptr;
   v.computed = false;
   v.number = TfrmPino::TextToExtended(v.text);
@@ -1557,6 +1562,8 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       FormatExtendedTo(*textOut, numbers[0]);
     return true;
   }
+  // Elements were left to the whole form, which gives no text result.
+  if (plan.templates && !plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
   // A text result is written once everything is read (the target may be
   // read as one of the terms).
   auto out = [&]() -> std::string& { return target ? target->EditText() : *textOut; };
@@ -2710,10 +2717,8 @@ std::string TfrmPino::EvalTerm(std::string_view text, size_t& pos) {
   }
   if (c == '-') {
     ++pos;
-    std::string value = EvalTerm(text, pos);
     // The negation of a negative number is positive, not a text "--3".
-    if (lastTag == "e" && !value.empty() && value[0] == '-') return value.substr(1);
-    return "-" + value;
+    return NegatedText(EvalTerm(text, pos), lastTag);
   }
   if (c == '$' || IsDigit(c)) {
     std::string value = ReadNumberTerm(text, pos);

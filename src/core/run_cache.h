@@ -306,6 +306,11 @@ struct TCommandPlan {
   size_t step = 0;  // where the run loop's last step of the statement began
   bool lineMark = false;  // the end is a line end (its mark read)
   int line = 0;
+  // The statement's own line (-1: none written there, the current line
+  // then) and file, named by an error found after its command moved the
+  // program counter.
+  int statementLine = -1;
+  uint32_t statementFile = 0;
   // Handlers running this plan now (a handler may run the same statement
   // again through a call): a busy plan is never filled again or dropped.
   uint32_t busy = 0;
