@@ -1504,6 +1504,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   if (!PlanCallExpression(condition, *calls) || calls->body.pieces.size() < 3) return;
   for (const TExprPiece& p : calls->body.pieces)
     if (p.kind == TExprPiece::kOperator && OperatorLevel(p.op) > 2) return;
+  calls->condition = true;
   plan.calls = std::move(calls);
 }
 
@@ -1682,6 +1683,17 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   return ContinueArgText(t, pos, value);
 }
 
+
+// A call plan's failure: a condition's as the calculator reports it, with
+// the whole text as written; an argument text's as FailCalculation.
+void TfrmPino::FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
+                            std::string_view headTag) {
+  if (plan.condition) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
+  }
+  FailCalculation(e, head, headTag != "s" && IsPlainNumberText(head), std::string_view(plan.text).substr(plan.restAt));
+}
 
 // A calculation whose first term was worked out apart failed: the message
 // shows that term as a value (a number as it is, any other value as a raw
@@ -2395,8 +2407,7 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   } catch (const std::exception& e) {
     if (headComputed) headText = FormatExtended(leftIsWhole ? static_cast<long double>(leftWhole) : left);
     else if (headRef != &headText) headText = *headRef;
-    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                    std::string_view(plan.text).substr(plan.restAt));
+    FailCallPlan(plan, e, headText, headTag);
   }
 }
 
@@ -2585,8 +2596,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     } catch (const std::exception& e) {
       if (headComputed) headText = FormatExtended(headNumber);
       else if (headRef != &headText) headText = *headRef;
-      FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                      text.substr(plan.restAt));
+      FailCallPlan(plan, e, headText, headTag);
     }
   }
   // A term's value as the calculator takes it. A variable's text is
@@ -2693,8 +2703,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
   } catch (const std::exception& e) {
     if (headComputed) headText = FormatExtended(headNumber);
     else if (headRef != &headText) headText = *headRef;
-    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                    text.substr(plan.restAt));
+    FailCallPlan(plan, e, headText, headTag);
   }
 }
 

@@ -884,6 +884,8 @@ class TfrmPino {
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
   bool RunCallsInText(const TCallPlan& plan, std::string* out, THashNode* target);
+  [[noreturn]] void FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
+                                 std::string_view headTag);
   [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
                                    std::string_view rest);
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);

@@ -222,6 +222,7 @@ struct TCallPlan {
   TExprPlan body;             // its pieces in written order
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
+  bool condition = false;     // a condition's: a failure shows the text as written
   // The pieces that are variables: each must still name a variable for the
   // plan to hold (checked again after every call).
   std::vector<uint32_t> variables;

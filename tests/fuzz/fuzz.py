@@ -682,7 +682,8 @@ TARGETS.update({t.name: t for t in (EditorSettingsTarget(), RtfTarget(), TreeTar
 
 PLANS_NUMBERS = ["0", "1", "7", "-3", "-2", "2.5", "-0.5", "0.1", "100", "1E3", "$1F", "12345678901234", "3.0"]
 # Texts that look like numbers, and some that do not.
-PLANS_TEXTS = ["3", "-3", "2.5", "-2.5", " 4", "03", "1E2", "$10", "abc", "", "-", "1,000", "表ソ", "0"]
+PLANS_TEXTS = ["3", "-3", "2.5", "-2.5", " 4", "03", "1E2", "$10", "abc", "", "-", "1,000", "表ソ", "0", "+5", "-0",
+               ".5", "1.", "1e3", "4 ", "-$10", "--3", "2147483648"]
 # A value each variable may hold on a pass: numbers, worked-out numbers, texts.
 PLANS_VALUES = PLANS_NUMBERS + ["「%s」" % t for t in PLANS_TEXTS] + ["2/3", "-7%3", "1/0", "0-0.25", "10^20"]
 PLANS_VARS = ["A", "B", "C", "D"]
@@ -759,14 +760,17 @@ class PlansGenerator:
         if k == 8:
             return "-" + r.choice(PLANS_VARS + ["J", "(" + self.expr(max(0, depth - 1), braced) + ")", "T#1#0", "Hの差"])
         if k == 9:
-            return "それ"
+            return r.choice(["それ", "+" + r.choice(PLANS_NUMBERS).lstrip("-"), "--" + r.choice(PLANS_VARS)])
         return r.choice(PLANS_VARS)
 
     def expr(self, depth, braced=False):
         r = self.rng
         out = self.atom(depth, braced)
         for _ in range(r.choice([0, 0, 1, 1, 2, 3])):
-            out += r.choice(PLANS_OPS) + self.atom(depth - 1 if depth > 0 else 0, braced)
+            op = r.choice(PLANS_OPS)
+            if not braced and r.random() < 0.1:
+                op = " %s " % op
+            out += op + self.atom(depth - 1 if depth > 0 else 0, braced)
         return out
 
     def condition(self):
