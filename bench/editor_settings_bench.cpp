@@ -12,6 +12,7 @@
 
 #include "editor/editor_prop.h"
 #include "editor/settings_stream.h"
+#include "gui/ini_file_store.h"
 #include "system/ini_file.h"
 
 using namespace pino;
@@ -27,25 +28,6 @@ double NowMs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
-
-class Store : public IIniStore {
- public:
-  explicit Store(TIniFile& ini) : ini_(ini) {}
-  std::string FileName() const override { return ini_.FileName(); }
-  bool Read(std::string_view section, std::string_view key, std::string& value) override {
-    if (!ini_.ValueExists(section, key)) return false;
-    value = ini_.ReadString(section, key, "");
-    return true;
-  }
-  void Write(std::string_view section, std::string_view key, std::string_view value) override {
-    ini_.WriteString(section, key, value);
-  }
-  void DeleteKey(std::string_view section, std::string_view key) override { ini_.DeleteKey(section, key); }
-  size_t KeyCount(std::string_view section) override { return ini_.KeyCount(section); }
-
- private:
-  TIniFile& ini_;
-};
 
 }  // namespace
 
@@ -66,7 +48,7 @@ int main() {
   double t0 = NowMs();
   {
     TIniFile ini(path);
-    Store store(ini);
+    TIniFileStore store(ini);
     prop.WriteIni(store, "Editor", "pino");
     if (!ini.UpdateFile()) return 1;
   }
@@ -78,7 +60,7 @@ int main() {
   TEditorProp loaded;
   {
     TIniFile ini(path);
-    Store store(ini);
+    TIniFileStore store(ini);
     loaded.ReadIni(store, "Editor", "pino");
   }
   const double loadMs = NowMs() - t0;
