@@ -835,10 +835,9 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   if (node) {
     // Where the statement stands, for an error found after its command
     // moved the program counter (a call, a return, a jump, a loop).
-    const std::string* const textBefore = base.pc.text.get();
-    const size_t offsetBefore = base.pc.offset;
-    int lineBefore = base.pc.IsNil() ? -1 : LineNumberAt(base.pc.View(), offsetBefore);
-    if (lineBefore < 0) lineBefore = base.currentLine;
+    // Its line is worked out only when such an error comes.
+    const ProgPos before = base.pc;
+    const int currentLineBefore = base.currentLine;
     const uint32_t fileBefore = base.runControl.FileNumber(base.fileName);
     // A word the word cache holds is a global one (a local word is never
     // kept there), the same node while the generation is the same.
@@ -872,9 +871,12 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
     } else {
       RunWord(node);
     }
-    if (!base.args.Empty())
-      FailLeftOverArguments(*node, base.pc.text.get() != textBefore || base.pc.offset != offsetBefore, lineBefore,
-                            fileBefore);
+    if (!base.args.Empty()) {
+      const bool moved = base.pc.text != before.text || base.pc.offset != before.offset;
+      int line = before.IsNil() ? -1 : LineNumberAt(before.View(), before.offset);
+      if (line < 0) line = currentLineBefore;
+      FailLeftOverArguments(*node, moved, line, fileBefore);
+    }
     return;
   }
   // Not a word: report the whole statement as written.
