@@ -146,14 +146,14 @@ TEST_F(TabTreeGridTest, DeletingANodeTakesItsSubtreeAndItsPaths) {
 // Deleting a node of an expanded tree: what is left, which nodes stay
 // expanded, the current node afterwards and every change of it on the way
 // (each change is the part's change event).
-TEST_F(TabTreeGridTest, DeletingAnExpandedNodeKeepsTheRestAndMovesTheCurrentNodeOnce) {
+TEST_F(TabTreeGridTest, DeletingAnExpandedNodeKeepsWhatIsLeftAsItWas) {
   struct Case {
     const char* current;
     const char* deleted;
     const char* items;     // what is left
     const char* expanded;  // the nodes left expanded, in the tree's order
     const char* changes;   // the current node after each change, one a line
-    const char* after;     // the current node at the end
+    const char* after;     // the current and selected node at the end
   };
   const Case cases[] = {
       // The current node deep in the deleted subtree goes with it.
@@ -186,6 +186,9 @@ TEST_F(TabTreeGridTest, DeletingAnExpandedNodeKeepsTheRestAndMovesTheCurrentNode
     EXPECT_EQ(expanded, c.expanded) << c.deleted;
     EXPECT_EQ(changes, c.changes) << c.current << " " << c.deleted;
     EXPECT_EQ(TreeSelectedPath(tree), c.after) << c.current << " " << c.deleted;
+    std::string selected;
+    for (QTreeWidgetItem* n : tree->selectedItems()) selected += TreeNodePath(n);
+    EXPECT_EQ(selected, c.after) << c.current << " " << c.deleted;
   }
 }
 
