@@ -488,6 +488,7 @@ std::string_view TrimmedNumberText(std::string_view t) {
 double TfrmPino::TextToNumber(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
+  if (double v; TryPlainDecimal(t, v)) return v;
   if (CannotStartNumber(t)) return 0;
   return StrToNumber(NumberTextToRead(t));
 }
@@ -1557,10 +1558,13 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       }
     }
     SetTag(lastTag, "e");
-    if (target)
+    if (target) {
       target->SetNumber(numbers[0]);
-    else
+    } else {
       FormatExtendedTo(*textOut, numbers[0]);
+      writtenNumber_ = numbers[0];
+      numberWritten_ = true;
+    }
     return true;
   }
   // Elements were left to the whole form, which gives no text result.
@@ -2242,6 +2246,11 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   // (the hints are found by their places above the texts already on the
   // stack), until the stack is changed otherwise.
   TCommandPlan* const known = term.known.get();
+  // A worked-out fraction is pushed as its text; the command may take the
+  // number that text reads as without reading it (see GetArgNum).
+  constexpr size_t kKeptNumbers = 8;
+  double keptNumbers[kKeptNumbers];
+  bool numberKept[kKeptNumbers] = {};
   if (planned) {
     for (size_t k = 0; k < term.args.size(); ++k) {
       const TCallTerm::Arg& arg = term.args[k];
@@ -2250,6 +2259,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         continue;
       }
       std::string value;
+      numberWritten_ = false;
       if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         FormatIntegerTo(value, whole);
         SetTag(lastTag, 'e');  // as working it out the usual way leaves it
@@ -2259,6 +2269,8 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         planned = false;
         break;
       }
+      if (numberWritten_ && k < kKeptNumbers)
+        numberKept[k] = FixedFractionAsDouble(writtenNumber_, keptNumbers[k]);
       std::string pushed = ValueAsArgText(value, lastTag);
       if (known) {
         // Matching these texts in pattern order would only take off a
@@ -2284,6 +2296,12 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         // The texts in pattern order, none ending in its item's particle:
         // matching would leave them as they are.
         base.omittedArgument = false;
+        for (size_t k = 0; k < term.args.size(); ++k) {
+          if (!term.args[k].calculated) continue;
+          TArgHint& hint = known->hints[k];
+          hint.numberKept = k < kKeptNumbers && numberKept[k];
+          if (hint.numberKept) hint.keptNumber = keptNumbers[k];
+        }
         const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },

@@ -266,6 +266,10 @@ struct TArgHint {
   // when the text is not `exprText`.
   bool varies = false;
   std::string exprText;
+  // A worked-out fraction pushed as its text, with the number that text
+  // reads as (set just before the command runs, taken by GetArgNum).
+  bool numberKept = false;
+  double keptNumber = 0;
 };
 
 // "AのBは、value" as read: the owner's name (A), the key's text (B) and the
