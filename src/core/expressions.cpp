@@ -2060,11 +2060,18 @@ namespace {
 // A call term's value, read from それ after the call (それ is put back
 // after this: its text is taken, not copied): its text, or a whole number
 // only, in `whole` when asked for (the extended number is then left to the
-// caller), else as the number it reads as.
-void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole) {
+// caller), else as the number it reads as; a fraction held without its
+// text stays so when `fraction` is given.
+void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole,
+                   bool* fraction) {
   if (sore.table) {
     text = sore.GetValue();
     number = TfrmPino::TextToExtended(text);
+    return;
+  }
+  if (fraction && sore.HoldsFractionOnly()) {
+    *fraction = true;
+    number = sore.Number();
     return;
   }
   numberOnly = sore.HoldsWholeOnly();
@@ -2078,13 +2085,14 @@ void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool
 }  // namespace
 
 void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                           bool& numberOnly, int64_t* whole) {
+                           bool& numberOnly, int64_t* whole, bool* fraction) {
   // What the term reader checks before it reads a term.
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
+  if (fraction) *fraction = false;
   if (term.command) {
-    RunCommandTerm(plan, term, text, number, numberOnly, whole);
+    RunCommandTerm(plan, term, text, number, numberOnly, whole, fraction);
     return;
   }
   THashNode& node = *term.node;
@@ -2226,7 +2234,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             },
             &start);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
 }
 
 // A built-in command called as a term, F(a,b), as the term reader calls
@@ -2237,7 +2245,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
 // expression must be read, or the word is no longer that command, the term
 // is read and called the usual way.
 void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                              bool& numberOnly, int64_t* whole) {
+                              bool& numberOnly, int64_t* whole, bool* fraction) {
   const THashNode& node = *term.node;
   const int before = base.args.Count();
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
@@ -2305,7 +2313,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
 }
 
 namespace {
@@ -2370,10 +2378,13 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   int64_t leftWhole = 0, rightWhole = 0;
   bool leftIsWhole = false, rightIsWhole = false;
   if (first.kind == TExprPiece::kCall) {
-    RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole);
+    bool fraction = false;
+    RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole, &fraction);
     leftIsWhole = headComputed;
+    if (fraction) headComputed = true;  // its text is the number's
     if (!CallPlanHolds(plan, generation)) {
-      std::string value = headComputed ? FormatExtended(static_cast<long double>(leftWhole)) : std::move(headText);
+      std::string value = headComputed ? FormatExtended(leftIsWhole ? static_cast<long double>(leftWhole) : left)
+                                       : std::move(headText);
       ReadOnAfterCall(plan, value, textOut, target);
       return true;
     }
@@ -2401,7 +2412,8 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     long double right = 0;
     if (second.kind == TExprPiece::kCall) {
       std::string value;
-      RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole);
+      bool fraction = false;
+      RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole, &fraction);
     } else {
       rightIsWhole = SideNumber(second, rightWhole, right);
       SetTag(lastTag, PieceTag(second));
@@ -2474,13 +2486,21 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     long double number = 0;
     bool numberOnly = false;
     int64_t whole = 0;
-    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole);
-    if (!target)
+    bool fraction = false;
+    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole, &fraction);
+    if (fraction) {
+      // Written, its text reads back as this number: a word keeps it so.
+      if (target)
+        target->SetNumber(number);
+      else
+        *textOut = FormatExtended(number);
+    } else if (!target) {
       *textOut = numberOnly ? FormatExtended(static_cast<long double>(whole)) : std::move(value);
-    else if (numberOnly)
+    } else if (numberOnly) {
       target->SetWhole(whole);
-    else
+    } else {
       target->SetText(std::move(value));
+    }
     return true;
   }
   if (pieces.size() == 3 && NumbersOnlyOperator(pieces[1].op)) return RunCallsOnNumbers(plan, textOut, target);
@@ -2500,10 +2520,13 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
       if (p.kind == TExprPiece::kCall) {
         long double n = 0;
         value.clear();
-        RunCallTerm(plan, *p.call, value, n, computed, &w);
+        bool fraction = false;
+        RunCallTerm(plan, *p.call, value, n, computed, &w, &fraction);
         // A whole number only: its number is left to be made here.
         isWhole = computed;
-        return computed ? static_cast<long double>(w) : n;
+        // A fraction only: its text, when it is needed, is its number's.
+        if (fraction) computed = true;
+        return isWhole ? static_cast<long double>(w) : n;
       }
       SetTag(lastTag, PieceTag(p));
       computed = false;

@@ -901,10 +901,12 @@ class TfrmPino {
   // One call term: its value as text, or as a whole number only (then in
   // `whole` alone when that is asked for, else in `number`); lastTag is its
   // tag.
+  // `fraction`, when given, is set when the value is a fraction left
+  // without its text (its text is FormatExtended's of `number`).
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                   bool& numberOnly, int64_t* whole = nullptr);
+                   bool& numberOnly, int64_t* whole = nullptr, bool* fraction = nullptr);
   void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                      bool& numberOnly, int64_t* whole);
+                      bool& numberOnly, int64_t* whole, bool* fraction = nullptr);
   // A call of a user word with these argument values, run on a frame of
   // whole numbers when its body has been made into one (TFrameBody): true
   // with the value its それ ends with, everything else left as the call

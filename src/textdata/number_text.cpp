@@ -234,11 +234,19 @@ void WriteDigits(std::string& out, FifteenDigits written) {
     n = 100000000000000ULL;
     ++exponent;
   }
-  char digits[15];
-  for (int i = 14; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // Two digits a step, from the end (the first digit alone).
+  char digits[16];
+  for (int i = 14; i > 0; i -= 2) {
+    const char* pair = kPairs + 2 * (n % 100);
+    n /= 100;
+    digits[i - 1] = pair[0];
+    digits[i] = pair[1];
   }
+  digits[0] = static_cast<char>('0' + n);
   int count = 15;  // without trailing zeros
   while (count > 1 && digits[count - 1] == '0') --count;
   char buf[40];
