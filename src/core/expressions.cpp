@@ -2259,6 +2259,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   constexpr size_t kKeptNumbers = 8;
   double keptNumbers[kKeptNumbers];
   bool numberKept[kKeptNumbers] = {};
+  bool anyKept = false;
   if (planned) {
     for (size_t k = 0; k < term.args.size(); ++k) {
       const TCallTerm::Arg& arg = term.args[k];
@@ -2277,8 +2278,8 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         planned = false;
         break;
       }
-      if (numberWritten_ && k < kKeptNumbers)
-        numberKept[k] = FixedFractionAsDouble(writtenNumber_, keptNumbers[k]);
+      if (numberWritten_ && k < kKeptNumbers && FixedFractionAsDouble(writtenNumber_, keptNumbers[k]))
+        anyKept = numberKept[k] = true;
       std::string pushed = ValueAsArgText(value, lastTag);
       if (known) {
         // Matching these texts in pattern order would only take off a
@@ -2304,11 +2305,13 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         // The texts in pattern order, none ending in its item's particle:
         // matching would leave them as they are.
         base.omittedArgument = false;
-        for (size_t k = 0; k < term.args.size(); ++k) {
-          if (!term.args[k].calculated) continue;
-          TArgHint& hint = known->hints[k];
-          hint.numberKept = k < kKeptNumbers && numberKept[k];
-          if (hint.numberKept) hint.keptNumber = keptNumbers[k];
+        if (anyKept || known->numbersKept) {
+          for (size_t k = 0; k < term.args.size(); ++k) {
+            TArgHint& hint = known->hints[k];
+            hint.numberKept = k < kKeptNumbers && numberKept[k];
+            if (hint.numberKept) hint.keptNumber = keptNumbers[k];
+          }
+          known->numbersKept = anyKept;
         }
         const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);

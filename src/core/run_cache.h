@@ -302,6 +302,7 @@ struct TCommandPlan {
   uint64_t generation = 0;
   std::vector<std::string> texts;
   std::vector<TArgHint> hints;  // one per text
+  bool numbersKept = false;     // a hint may hold a kept number (TArgHint)
   PHashNode node;
   bool omitted = false;  // matching put それ for a missing first text
   bool bare = false;     // matched with bare arguments

@@ -127,7 +127,7 @@ struct FifteenDigits {
 
 // False for what is left to to_chars: 0, NaN, the infinities, values that
 // are not normal doubles or lie below 10^-8 or at 10^28 and above.
-bool DigitsOf(double d, FifteenDigits& out) {
+[[gnu::always_inline]] inline bool DigitsOf(double d, FifteenDigits& out) {
   // The digits are those to_chars gives: the double's exact value rounded
   // to 15 digits, a tie to the even digit.
   if (!std::isnormal(d)) return false;
