@@ -307,11 +307,6 @@ void TfrmPino::RethrowAsCommandError(const THashNode& node) {
   }
 }
 
-double TfrmPino::GetArgNum() {
-  if (int64_t whole; PopArgWhole(whole)) return static_cast<double>(whole);
-  return TextToNumber(GetArgStr());
-}
-
 namespace {
 // Digits of a whole number below 10^15 in size with no leading zero, after
 // a minus when not 0: a text the argument reader reads as itself, a number.
@@ -329,9 +324,9 @@ namespace {
 }
 }  // namespace
 
-// HintedTermText, inlined into the readers every handler calls for each of
-// its arguments.
-[[gnu::always_inline]] inline const std::string* TfrmPino::HeldTermText(TArgHint& hint) {
+// The one plain term (a variable without a table, a number, a literal) a
+// planned argument's pre-read form is, for this generation; null otherwise.
+[[gnu::always_inline]] inline const TExprPiece* TfrmPino::HeldTermPiece(TArgHint& hint) {
   if (hint.varies || !runCache.enabled) return nullptr;
   const TExprPlan& plan = hint.expr;
   if (!plan.usable || plan.templates || plan.pieces.size() != 1) return nullptr;
@@ -344,18 +339,64 @@ namespace {
     case TExprPiece::kVariable: {
       const THashNode& node = *piece.node;
       if (node.kind != kWordVariable || node.table) return nullptr;
+      return &piece;
+    }
+    case TExprPiece::kNumber:
+    case TExprPiece::kLiteral:
+      return &piece;
+    default:
+      return nullptr;
+  }
+}
+
+// HintedTermText, inlined into the readers every handler calls for each of
+// its arguments.
+[[gnu::always_inline]] inline const std::string* TfrmPino::HeldTermText(TArgHint& hint) {
+  const TExprPiece* piece = HeldTermPiece(hint);
+  if (!piece) return nullptr;
+  switch (piece->kind) {
+    case TExprPiece::kVariable: {
+      const THashNode& node = *piece->node;
       SetTag(lastTag, node.typeTag);
       return &node.Text();
     }
     case TExprPiece::kNumber:
       SetTag(lastTag, 'e');
-      return &piece.text;
-    case TExprPiece::kLiteral:
-      SetTag(lastTag, 's');
-      return &piece.text;
+      return &piece->text;
     default:
-      return nullptr;
+      SetTag(lastTag, 's');
+      return &piece->text;
   }
+}
+
+double TfrmPino::GetArgNum() {
+  if (int64_t whole; PopArgWhole(whole)) return static_cast<double>(whole);
+  if (TArgHint* hint = TopArgHint()) {
+    if (hint->varies) {
+      if (hint->numberKept && runCache.enabled) {
+        // Its text, read as the worked-out value it is, gives this number.
+        hint->numberKept = false;
+        SetTag(lastTag, 'e');
+        base.args.Drop();
+        return hint->keptNumber;
+      }
+    } else if (const TExprPiece* piece = HeldTermPiece(*hint)) {
+      // A variable holding a fraction gives the number its text reads as;
+      // any other held text is read where it is held.
+      double number;
+      if (piece->kind == TExprPiece::kVariable) {
+        const THashNode& node = *piece->node;
+        SetTag(lastTag, node.typeTag);
+        if (!node.FixedFractionAsDouble(number)) number = TextToNumber(node.Text());
+      } else {
+        SetTag(lastTag, piece->kind == TExprPiece::kNumber ? 'e' : 's');
+        number = TextToNumber(piece->text);
+      }
+      base.args.Drop();
+      return number;
+    }
+  }
+  return TextToNumber(GetArgStr());
 }
 
 bool TfrmPino::PopArgWhole(int64_t& whole) {
@@ -550,6 +591,15 @@ void TfrmPino::SetResult(std::string value, std::string_view tag) {
     SetTypeTag(sore->typeTag, tag);
   }
   SetTypeTag(lastTag, tag);
+}
+
+void TfrmPino::SetResultNumber(long double number) {
+  if (const PHashNode& sore = base.Held(HeldWord::Sore)) {
+    if (sore->table) sore->table.reset();
+    sore->SetNumber(number);
+    SetTypeTag(sore->typeTag, "e");
+  }
+  SetTypeTag(lastTag, "e");
 }
 
 void TfrmPino::ValueTypeTag(std::string_view value) {

@@ -488,6 +488,7 @@ std::string_view TrimmedNumberText(std::string_view t) {
 double TfrmPino::TextToNumber(std::string_view text) {
   const std::string_view t = TrimmedNumberText(text);
   if (double v; TryPlainInteger(t, v)) return v;
+  if (double v; TryPlainDecimal(t, v)) return v;
   if (CannotStartNumber(t)) return 0;
   return StrToNumber(NumberTextToRead(t));
 }
@@ -1557,10 +1558,13 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       }
     }
     SetTag(lastTag, "e");
-    if (target)
+    if (target) {
       target->SetNumber(numbers[0]);
-    else
+    } else {
       FormatExtendedTo(*textOut, numbers[0]);
+      writtenNumber_ = numbers[0];
+      numberWritten_ = true;
+    }
     return true;
   }
   // Elements were left to the whole form, which gives no text result.
@@ -2056,11 +2060,18 @@ namespace {
 // A call term's value, read from それ after the call (それ is put back
 // after this: its text is taken, not copied): its text, or a whole number
 // only, in `whole` when asked for (the extended number is then left to the
-// caller), else as the number it reads as.
-void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole) {
+// caller), else as the number it reads as; a fraction held without its
+// text stays so when `fraction` is given.
+void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole,
+                   bool* fraction) {
   if (sore.table) {
     text = sore.GetValue();
     number = TfrmPino::TextToExtended(text);
+    return;
+  }
+  if (fraction && sore.HoldsFractionOnly()) {
+    *fraction = true;
+    number = sore.Number();
     return;
   }
   numberOnly = sore.HoldsWholeOnly();
@@ -2074,13 +2085,14 @@ void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool
 }  // namespace
 
 void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                           bool& numberOnly, int64_t* whole) {
+                           bool& numberOnly, int64_t* whole, bool* fraction) {
   // What the term reader checks before it reads a term.
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
+  if (fraction) *fraction = false;
   if (term.command) {
-    RunCommandTerm(plan, term, text, number, numberOnly, whole);
+    RunCommandTerm(plan, term, text, number, numberOnly, whole, fraction);
     return;
   }
   THashNode& node = *term.node;
@@ -2222,7 +2234,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             },
             &start);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
 }
 
 // A built-in command called as a term, F(a,b), as the term reader calls
@@ -2233,7 +2245,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
 // expression must be read, or the word is no longer that command, the term
 // is read and called the usual way.
 void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                              bool& numberOnly, int64_t* whole) {
+                              bool& numberOnly, int64_t* whole, bool* fraction) {
   const THashNode& node = *term.node;
   const int before = base.args.Count();
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
@@ -2242,6 +2254,12 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   // (the hints are found by their places above the texts already on the
   // stack), until the stack is changed otherwise.
   TCommandPlan* const known = term.known.get();
+  // A worked-out fraction is pushed as its text; the command may take the
+  // number that text reads as without reading it (see GetArgNum).
+  constexpr size_t kKeptNumbers = 8;
+  double keptNumbers[kKeptNumbers];
+  bool numberKept[kKeptNumbers] = {};
+  bool anyKept = false;
   if (planned) {
     for (size_t k = 0; k < term.args.size(); ++k) {
       const TCallTerm::Arg& arg = term.args[k];
@@ -2250,6 +2268,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         continue;
       }
       std::string value;
+      numberWritten_ = false;
       if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
         FormatIntegerTo(value, whole);
         SetTag(lastTag, 'e');  // as working it out the usual way leaves it
@@ -2259,6 +2278,8 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         planned = false;
         break;
       }
+      if (numberWritten_ && k < kKeptNumbers && FixedFractionAsDouble(writtenNumber_, keptNumbers[k]))
+        anyKept = numberKept[k] = true;
       std::string pushed = ValueAsArgText(value, lastTag);
       if (known) {
         // Matching these texts in pattern order would only take off a
@@ -2284,10 +2305,18 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         // The texts in pattern order, none ending in its item's particle:
         // matching would leave them as they are.
         base.omittedArgument = false;
+        if (anyKept || known->numbersKept) {
+          for (size_t k = 0; k < term.args.size(); ++k) {
+            TArgHint& hint = known->hints[k];
+            hint.numberKept = k < kKeptNumbers && numberKept[k];
+            if (hint.numberKept) hint.keptNumber = keptNumbers[k];
+          }
+          known->numbersKept = anyKept;
+        }
         const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
 }
 
 namespace {
@@ -2352,10 +2381,13 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   int64_t leftWhole = 0, rightWhole = 0;
   bool leftIsWhole = false, rightIsWhole = false;
   if (first.kind == TExprPiece::kCall) {
-    RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole);
+    bool fraction = false;
+    RunCallTerm(plan, *first.call, headText, left, headComputed, &leftWhole, &fraction);
     leftIsWhole = headComputed;
+    if (fraction) headComputed = true;  // its text is the number's
     if (!CallPlanHolds(plan, generation)) {
-      std::string value = headComputed ? FormatExtended(static_cast<long double>(leftWhole)) : std::move(headText);
+      std::string value = headComputed ? FormatExtended(leftIsWhole ? static_cast<long double>(leftWhole) : left)
+                                       : std::move(headText);
       ReadOnAfterCall(plan, value, textOut, target);
       return true;
     }
@@ -2383,7 +2415,8 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
     long double right = 0;
     if (second.kind == TExprPiece::kCall) {
       std::string value;
-      RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole);
+      bool fraction = false;
+      RunCallTerm(plan, *second.call, value, right, rightIsWhole, &rightWhole, &fraction);
     } else {
       rightIsWhole = SideNumber(second, rightWhole, right);
       SetTag(lastTag, PieceTag(second));
@@ -2456,13 +2489,21 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     long double number = 0;
     bool numberOnly = false;
     int64_t whole = 0;
-    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole);
-    if (!target)
+    bool fraction = false;
+    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole, &fraction);
+    if (fraction) {
+      // Written, its text reads back as this number: a word keeps it so.
+      if (target)
+        target->SetNumber(number);
+      else
+        *textOut = FormatExtended(number);
+    } else if (!target) {
       *textOut = numberOnly ? FormatExtended(static_cast<long double>(whole)) : std::move(value);
-    else if (numberOnly)
+    } else if (numberOnly) {
       target->SetWhole(whole);
-    else
+    } else {
       target->SetText(std::move(value));
+    }
     return true;
   }
   if (pieces.size() == 3 && NumbersOnlyOperator(pieces[1].op)) return RunCallsOnNumbers(plan, textOut, target);
@@ -2482,10 +2523,13 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
       if (p.kind == TExprPiece::kCall) {
         long double n = 0;
         value.clear();
-        RunCallTerm(plan, *p.call, value, n, computed, &w);
+        bool fraction = false;
+        RunCallTerm(plan, *p.call, value, n, computed, &w, &fraction);
         // A whole number only: its number is left to be made here.
         isWhole = computed;
-        return computed ? static_cast<long double>(w) : n;
+        // A fraction only: its text, when it is needed, is its number's.
+        if (fraction) computed = true;
+        return isWhole ? static_cast<long double>(w) : n;
       }
       SetTag(lastTag, PieceTag(p));
       computed = false;

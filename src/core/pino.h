@@ -634,6 +634,8 @@ class TfrmPino {
   // (THashPn::Find), null when none.
   PHashNode PopArgWordAsWritten(std::string& raw);
   void SetResult(std::string value, std::string_view tag);
+  // それ given a number (its text is the one FormatNumber writes), tagged "e".
+  void SetResultNumber(long double number);
   void ValueTypeTag(std::string_view value);
   TPinoPoint ParsePoint(std::string_view text);
   TPinoRect ParseRect(std::string_view text);
@@ -756,6 +758,10 @@ class TfrmPino {
   // stack, which then stood at `argPlanEdits_`: until the stack is changed
   // otherwise, the GetArg helpers find the top text's hint by its place.
   TCommandPlan* argPlan_ = nullptr;
+  // The number RunPlanInto last wrote a computed text from, when
+  // `numberWritten_` (cleared by whoever wants to know).
+  long double writtenNumber_ = 0;
+  bool numberWritten_ = false;
   uint64_t argPlanEdits_ = 0;
   // Texts below the plan's own on the stack (a call term's, read while a
   // statement's items stand pushed).
@@ -793,6 +799,7 @@ class TfrmPino {
   void RememberHintWord(TArgHint& hint, const PHashNode& node, std::string_view name);
   const std::string* HintedTermText(TArgHint& hint);
   const std::string* HeldTermText(TArgHint& hint);
+  const TExprPiece* HeldTermPiece(TArgHint& hint);
   // The line mark at a line end: where it ends and the current line it
   // gives, read without moving anything.
   static size_t ScanLineMark(std::string_view text, size_t pos, int& line);
@@ -894,10 +901,12 @@ class TfrmPino {
   // One call term: its value as text, or as a whole number only (then in
   // `whole` alone when that is asked for, else in `number`); lastTag is its
   // tag.
+  // `fraction`, when given, is set when the value is a fraction left
+  // without its text (its text is FormatExtended's of `number`).
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                   bool& numberOnly, int64_t* whole = nullptr);
+                   bool& numberOnly, int64_t* whole = nullptr, bool* fraction = nullptr);
   void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                      bool& numberOnly, int64_t* whole);
+                      bool& numberOnly, int64_t* whole, bool* fraction = nullptr);
   // A call of a user word with these argument values, run on a frame of
   // whole numbers when its body has been made into one (TFrameBody): true
   // with the value its それ ends with, everything else left as the call

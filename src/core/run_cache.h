@@ -266,6 +266,10 @@ struct TArgHint {
   // when the text is not `exprText`.
   bool varies = false;
   std::string exprText;
+  // A worked-out fraction pushed as its text, with the number that text
+  // reads as (set just before the command runs, taken by GetArgNum).
+  bool numberKept = false;
+  double keptNumber = 0;
 };
 
 // "AのBは、value" as read: the owner's name (A), the key's text (B) and the
@@ -298,6 +302,7 @@ struct TCommandPlan {
   uint64_t generation = 0;
   std::vector<std::string> texts;
   std::vector<TArgHint> hints;  // one per text
+  bool numbersKept = false;     // a hint may hold a kept number (TArgHint)
   PHashNode node;
   bool omitted = false;  // matching put それ for a missing first text
   bool bare = false;     // matched with bare arguments

@@ -262,6 +262,14 @@ class THashNode {
   }
   // The value is a whole number kept without its text.
   bool HoldsWholeOnly() const { return form_ == kWholeOnly; }
+  // The value is a fraction kept without its text (FormatExtended of
+  // Number() writes it).
+  bool HoldsFractionOnly() const { return form_ == kNumberOnly; }
+  // The value is a fraction kept without its text whose text, once
+  // written, reads as this double (see FixedFractionAsDouble).
+  bool FixedFractionAsDouble(double& out) const {
+    return form_ == kNumberOnly && pino::FixedFractionAsDouble(number_, out);
+  }
   // The value is a whole number whose text is (or will be) its digits.
   bool WholeWithDigits(int64_t& out) const {
     if (form_ != kWholeOnly && form_ != kWholeText) return false;

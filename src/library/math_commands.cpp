@@ -30,10 +30,16 @@ constexpr Real kPi = std::numbers::pi_v<Real>;
 
 Real Arg(TfrmPino& frm) { return frm.GetArgNum(); }
 
-void ResultNumber(TfrmPino& frm, Real v) { frm.SetResult(FormatNumber(Checked(v)), "e"); }
+// A result is kept as a number: its text is written when something reads it.
+void ResultNumber(TfrmPino& frm, Real v) { frm.SetResultNumber(Checked(v)); }
 void ResultInteger(TfrmPino& frm, int64_t v) { frm.SetResult(FormatInteger(v), "e"); }
 // The value only: それ keeps its tag.
-void ValueNumber(TfrmPino& frm, Real v) { SetValueOnly(frm, FormatNumber(Checked(v))); }
+void ValueNumber(TfrmPino& frm, Real v) {
+  THashNode& sore = frm.Sore();
+  const Real checked = Checked(v);
+  sore.table.reset();
+  sore.SetNumber(checked);
+}
 
 // --- the calculator and random numbers ----------------------------------------------
 

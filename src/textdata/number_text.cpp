@@ -114,47 +114,22 @@ bool WriteWithoutRounding(std::string& out, Float value) {
 
 }  // namespace
 
-void FormatNumberTo(std::string& out, double value) {
-  if (WriteWithoutRounding(out, value)) return;
+namespace {
 
-  // Round to 15 significant digits first; the exponent after rounding decides
-  // the notation (9.999999999999999e14 rounds to 1E15).
-  // "-d.dddddddddddddde+XX", with a point whatever the user's locale.
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
-  *res.ptr = '\0';
-  WriteRounded(out, buf);
-}
+// The 15 significant digits a double is written with, as a whole number N
+// (10^14 <= N <= 10^15, the last after rounding up 999...9), the decimal exponent of the first of
+// them, and the sign: the text stands for N * 10^(exponent - 14).
+struct FifteenDigits {
+  uint64_t digits = 0;
+  int exponent = 0;
+  bool negative = false;
+};
 
-std::string FormatExtended(long double value) {
-  std::string out;
-  FormatExtendedTo(out, value);
-  return out;
-}
-
-void FormatExtendedTo(std::string& out, long double value) {
-  if (WriteWithoutRounding(out, value)) return;
-  // Within a double's normal range the double nearest the value has the
-  // same 15 digits (it holds almost 16), and is written much faster.
-  if (const double d = static_cast<double>(value); std::isnormal(d)) {
-    FormatNumberTo(out, d);
-    return;
-  }
-  char buf[48];
-  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
-  *res.ptr = '\0';
-  WriteRounded(out, buf);
-}
-
-bool ReadBackWithoutText(long double value, WrittenNumber& out) {
-  // The text is that of the nearest double (FormatExtendedTo): its 15
-  // significant digits N (10^14 <= N <= 10^15, the last after rounding up
-  // 999...9) and the exponent of the last one, k, so that the text stands
-  // for N * 10^k exactly. Every text reader rounds that decimal once to the
-  // nearest extended number; so does the one division or multiplication
-  // below, whose operands are exact. The digits are those to_chars gives:
-  // the double's exact value rounded to 15 digits, a tie to the even digit.
-  const double d = static_cast<double>(value);
+// False for what is left to to_chars: 0, NaN, the infinities, values that
+// are not normal doubles or lie below 10^-8 or at 10^28 and above.
+[[gnu::always_inline]] inline bool DigitsOf(double d, FifteenDigits& out) {
+  // The digits are those to_chars gives: the double's exact value rounded
+  // to 15 digits, a tie to the even digit.
   if (!std::isnormal(d)) return false;
   const uint64_t bits = std::bit_cast<uint64_t>(d);
   const bool negative = (bits >> 63) != 0;
@@ -167,10 +142,6 @@ bool ReadBackWithoutText(long double value, WrittenNumber& out) {
       1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
       1000000000000000000ULL, 10000000000000000000ULL};
-  // 10^0 ... 10^22, each exact as an extended number.
-  static const long double kPow10L[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-                                          1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
-                                          1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
   // The doubles nearest 10^-8 ... 10^28, to find the first digit's place.
   static const double kPow10D[37] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,
                                      1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -244,6 +215,149 @@ bool ReadBackWithoutText(long double value, WrittenNumber& out) {
     digits = quotient + (up ? 1 : 0);
     break;
   }
+  out.digits = digits;
+  out.exponent = exponent;
+  out.negative = negative;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The text of 15 significant digits in the runtime's notation, written
+// from the digits themselves (what WriteRounded makes of to_chars' text).
+void WriteDigits(std::string& out, FifteenDigits written) {
+  uint64_t n = written.digits;
+  int exponent = written.exponent;
+  if (n == 1000000000000000ULL) {  // 999...9 rounded up
+    n = 100000000000000ULL;
+    ++exponent;
+  }
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // Two digits a step, from the end (the first digit alone).
+  char digits[16];
+  for (int i = 14; i > 0; i -= 2) {
+    const char* pair = kPairs + 2 * (n % 100);
+    n /= 100;
+    digits[i - 1] = pair[0];
+    digits[i] = pair[1];
+  }
+  digits[0] = static_cast<char>('0' + n);
+  int count = 15;  // without trailing zeros
+  while (count > 1 && digits[count - 1] == '0') --count;
+  char buf[40];
+  char* p = buf;
+  if (written.negative) *p++ = '-';
+  if (exponent >= 15 || exponent < -5) {
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = '.';
+      for (int i = 1; i < count; ++i) *p++ = digits[i];
+    }
+    *p++ = 'E';
+    if (exponent < 0) *p++ = '-';
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 10) *p++ = static_cast<char>('0' + e / 10);
+    *p++ = static_cast<char>('0' + e % 10);
+  } else if (exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -exponent - 1; i > 0; --i) *p++ = '0';
+    for (int i = 0; i < count; ++i) *p++ = digits[i];
+  } else {
+    const int intLen = exponent + 1;
+    for (int i = 0; i < intLen; ++i) *p++ = i < count ? digits[i] : '0';
+    if (count > intLen) {
+      *p++ = '.';
+      for (int i = intLen; i < count; ++i) *p++ = digits[i];
+    }
+  }
+  out.assign(buf, static_cast<size_t>(p - buf));
+}
+
+}  // namespace
+
+void FormatNumberTo(std::string& out, double value) {
+  if (WriteWithoutRounding(out, value)) return;
+  if (FifteenDigits written; DigitsOf(value, written)) {
+    WriteDigits(out, written);
+    return;
+  }
+
+  // Round to 15 significant digits first; the exponent after rounding decides
+  // the notation (9.999999999999999e14 rounds to 1E15).
+  // "-d.dddddddddddddde+XX", with a point whatever the user's locale.
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+  *res.ptr = '\0';
+  WriteRounded(out, buf);
+}
+
+std::string FormatExtended(long double value) {
+  std::string out;
+  FormatExtendedTo(out, value);
+  return out;
+}
+
+void FormatExtendedTo(std::string& out, long double value) {
+  if (WriteWithoutRounding(out, value)) return;
+  // Within a double's normal range the double nearest the value has the
+  // same 15 digits (it holds almost 16), and is written much faster.
+  if (const double d = static_cast<double>(value); std::isnormal(d)) {
+    FormatNumberTo(out, d);
+    return;
+  }
+  char buf[48];
+  const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+  *res.ptr = '\0';
+  WriteRounded(out, buf);
+}
+
+bool FixedFractionAsDouble(long double value, double& out) {
+  FifteenDigits written;
+  if (!DigitsOf(static_cast<double>(value), written)) return false;
+  // 10^0 ... 10^19, each exact as a double.
+  static constexpr double kPowers[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  uint64_t n = written.digits;
+  int exponent = written.exponent;
+  if (n == 1000000000000000ULL) {  // 999...9 rounded up
+    n = 100000000000000ULL;
+    ++exponent;
+  }
+  if (exponent < -5 || exponent > 14) return false;
+  const int p = 14 - exponent;  // digits after the point, 0 to 19
+  // A whole number's text is its digits, which are read as a whole number.
+  if (n % static_cast<uint64_t>(kPowers[p]) == 0) return false;
+  // The text stands for n / 10^p exactly; n < 2^53 and 10^p are exact
+  // doubles, so one division rounds it as the reader does.
+  const double v = static_cast<double>(n) / kPowers[p];
+  out = written.negative ? -v : v;
+  return true;
+}
+
+bool ReadBackWithoutText(long double value, WrittenNumber& out) {
+  // The text is that of the nearest double (FormatExtendedTo), and stands
+  // for N * 10^k exactly (k the exponent of the last digit). Every text
+  // reader rounds that decimal once to the nearest extended number; so does
+  // the one division or multiplication below, whose operands are exact.
+  FifteenDigits written;
+  if (!DigitsOf(static_cast<double>(value), written)) return false;
+  const uint64_t digits = written.digits;
+  const int exponent = written.exponent;
+  const bool negative = written.negative;
+  static constexpr uint64_t kPow10[16] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL};
+  static const long double kPow10L[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                          1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                          1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+  constexpr uint64_t kHigh = 1000000000000000ULL;  // 10^15
   long double number = static_cast<long double>(static_cast<int64_t>(digits));
   bool isWhole = false;
   int64_t whole = 0;
@@ -269,17 +383,18 @@ bool ReadBackWithoutText(long double value, WrittenNumber& out) {
   return true;
 }
 
-bool TryPlainDecimal(std::string_view t, long double& out) {
-  // 10^0 … 10^27, each exact in 64 bits of mantissa.
-  static const long double kPowers[28] = {
-      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+namespace {
+
+// The text as TryPlainDecimal takes it: the value is mantissa * 10^scale.
+bool ScanPlainDecimal(std::string_view t, uint64_t& mantissa, int& scale, bool& negative) {
+  // A long text (leading zeros) is left to the readers, which cut it short.
+  if (t.size() > 64) return false;
   size_t i = 0;
-  bool negative = false;
+  negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  uint64_t mantissa = 0;
+  mantissa = 0;
+  scale = 0;
   int significant = 0;
-  int scale = 0;  // the value is mantissa * 10^scale
   bool anyDigit = false;
   auto digit = [&](char c) {
     anyDigit = true;
@@ -309,9 +424,40 @@ bool TryPlainDecimal(std::string_view t, long double& out) {
     }
     scale += expNegative ? -exponent : exponent;
   }
-  if (i != t.size() || scale < -27 || scale > 27) return false;
+  return i == t.size() && scale >= -27 && scale <= 27;
+}
+
+}  // namespace
+
+bool TryPlainDecimal(std::string_view t, long double& out) {
+  // 10^0 … 10^27, each exact in 64 bits of mantissa.
+  static const long double kPowers[28] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  uint64_t mantissa;
+  int scale;
+  bool negative;
+  if (!ScanPlainDecimal(t, mantissa, scale, negative)) return false;
   // One operation on exact operands: correctly rounded.
   long double v = static_cast<long double>(mantissa);
+  if (scale < 0)
+    v /= kPowers[-scale];
+  else
+    v *= kPowers[scale];
+  out = (negative && v != 0) ? -v : v;
+  return true;
+}
+
+bool TryPlainDecimal(std::string_view t, double& out) {
+  // 10^0 … 10^22, each exact as a double.
+  static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa;
+  int scale;
+  bool negative;
+  if (!ScanPlainDecimal(t, mantissa, scale, negative)) return false;
+  if (mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+  double v = static_cast<double>(mantissa);
   if (scale < 0)
     v /= kPowers[-scale];
   else

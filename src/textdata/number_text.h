@@ -42,11 +42,21 @@ struct WrittenNumber {
 // is below 10^-8 or at least 10^28 in size.
 bool ReadBackWithoutText(long double value, WrittenNumber& out);
 
+// The double the text FormatExtended writes for a value reads back as
+// (StrToNumber of it), worked out without the text; true only where that
+// text is in fixed notation (1E-5 <= size < 10^15) and not a whole number.
+// False (out unchanged) otherwise.
+bool FixedFractionAsDouble(long double value, double& out);
+
 // The quick reader for what the runtime itself writes: the whole text is an
 // optional sign, digits, an optional fraction and an optional exponent
 // ("E", sign, digits; also after an integer: "2E15"), with at most 19
 // significant digits and a small exponent. The value is correctly rounded.
 // False (out unchanged) for anything else.
 bool TryPlainDecimal(std::string_view text, long double& out);
+// The same read as a double, where one operation on exact operands gives
+// the correctly rounded double (at most 2^53 in the digits, an exponent of
+// at most 22 in size); false (out unchanged) otherwise.
+bool TryPlainDecimal(std::string_view text, double& out);
 
 }  // namespace pino

@@ -1,8 +1,14 @@
 #include "textdata/number_text.h"
+#include "textdata/sjis_string.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 
 using pino::FormatNumber;
 
@@ -83,9 +89,99 @@ TEST(NumberText, PlainDecimalsReadExactly) {
     if (const size_t e = full.find('E'); e != std::string::npos && full.find('.') == std::string::npos)
       full.insert(e, ".0");
     EXPECT_EQ(quick, pino::StrToExtended(full)) << text;
+    double quickDouble = -1;
+    if (pino::TryPlainDecimal(text, quickDouble)) {
+      EXPECT_EQ(quickDouble, pino::StrToNumber(full)) << text;
+    }
   }
   long double untouched = 5;
-  for (const char* text : {"", "-", ".", "1,000", " 1", "1E", "1E400", "12345678901234567890", "$10", "1x"})
+  double untouchedDouble = 5;
+  const std::string longZeros = std::string(300, '0') + "1";
+  for (const char* text : {"", "-", ".", "1,000", " 1", "1E", "1E400", "12345678901234567890", "$10", "1x",
+                           longZeros.c_str()}) {
     EXPECT_FALSE(pino::TryPlainDecimal(text, untouched)) << text;
+    EXPECT_FALSE(pino::TryPlainDecimal(text, untouchedDouble)) << text;
+  }
   EXPECT_EQ(untouched, 5);
+  // Beyond what one operation reads exactly as a double: left to the reader.
+  for (const char* text : {"9007199254740993", "1.5E24", "1E-23", "12345678901234567.8"})
+    EXPECT_FALSE(pino::TryPlainDecimal(text, untouchedDouble)) << text;
+  EXPECT_EQ(untouchedDouble, 5);
+}
+
+namespace {
+
+// The notation written from the text of "%.14e" the slow, obvious way.
+std::string ReferenceText(double value) {
+  if (value == 0) return "0";
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", value);
+    return buf;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  std::string text(buf);
+  const bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  const size_t e = text.find('e');
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -5) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += "E" + std::to_string(exponent);
+  } else if (exponent < 0) {
+    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  } else if (digits.size() <= static_cast<size_t>(exponent) + 1) {
+    out += digits + std::string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Fractions are written from their 15 digits without a detour through
+// printf's text: the same text, across the range, at the edges of the
+// notations, at ties of the 16th digit and where 999...9 rounds up.
+TEST(NumberText, FractionsWrittenAsPrintfRoundsThem) {
+  std::vector<double> values = {0.1 + 0.2, 1e-5, 9.999999999999995e-6, 0.0000100000000000005, 1e15, 1e16,
+                                9.9999999999999995e14, 999999999999999.5, 99999999999999.95, 100000000000000.5,
+                                1e-8, 9.99999999999999e-9, 1e28, 9.9999999999999995e27, 1e-300, 5e-324,
+                                2.2250738585072014e-308, 1.7976931348623157e308, 123456789012.3125,
+                                0.000123, 1.5e-7, 2.5e21, 1.0 / 3};
+  std::mt19937_64 random(78);
+  for (int i = 0; i < 200000; ++i) {
+    const double d = std::bit_cast<double>(random());
+    if (!std::isnan(d) && !std::isinf(d)) values.push_back(d);
+    values.push_back(static_cast<double>(random() % 2000000) / 1000 - static_cast<double>(random() % 100000) / 7);
+    values.push_back(std::ldexp(static_cast<double>(random() % 900000000000000ULL + 100000000000000ULL) + 0.5,
+                                static_cast<int>(random() % 120) - 60));
+  }
+  for (int e = -12; e <= 30; ++e) {
+    double p = std::pow(10.0, e);
+    for (int i = 0; i < 8; ++i) {
+      values.insert(values.end(), {p, -p});
+      p = std::nextafter(p, 0.0);
+    }
+  }
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      std::string out = "reused room";
+      pino::FormatNumberTo(out, x);
+      ASSERT_EQ(out, ReferenceText(x)) << std::hexfloat << x;
+      ASSERT_EQ(pino::FormatExtended(x), out);
+      // Read back as a double, the quick reader gives what the reader gives.
+      std::string full = out;
+      if (const size_t e = full.find('E'); e != std::string::npos && full.find('.') == std::string::npos)
+        full.insert(e, ".0");
+      if (double quick; pino::TryPlainDecimal(out, quick)) {
+        ASSERT_EQ(quick, pino::StrToNumber(full)) << out;
+      }
+    }
+  }
 }
