@@ -502,6 +502,12 @@ void TfrmPino::ReadStatement(ProgPos& pc) {
       // A loop condition stays unevaluated: ループ evaluates it on every pass.
       if (pc.StartsWith("で,ループ") || pc.StartsWith("でループ")) {
         item = QuoteRawLiteral(inner);
+        // The condition as written is the same text on every pass: the
+        // next time this position is read it is pushed from its plan.
+        item += ReadParticle(text, pos);
+        if (inner.find_first_of("\r\n") == std::string::npos && PushConstantItem(pc, item, start, marks)) return;
+        AfterItem(pc, std::move(item), nullptr);
+        return;
       } else {
         std::string value = EvalArgTextAt(inner, pc.text, innerAt);
         item = ValueAsArgText(value, lastTag);
@@ -2717,7 +2723,7 @@ TLoopCondition* TfrmPino::PlannedLoopCondition(const TRunControl& loop) {
 // The truth of a ループ condition as the calculator gives it (the number its
 // value reads as, cut to a whole number, is not 0): false (nothing done)
 // when the pre-read form cannot give it.
-bool TfrmPino::LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth) {
+bool TfrmPino::LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth, bool entry) {
   TExprPlan& plan = condition.plan;
   const uint64_t generation = base.words.Generation();
   if (plan.generation != generation) {
@@ -2732,11 +2738,36 @@ bool TfrmPino::LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& 
   }
   THashNode& value = condition.value;
   if (!RunConditionPlan(plan, value)) return false;
-  if (value.HoldsWholeOnly() && value.Whole(whole))
+  if (value.HoldsWholeOnly() && value.Whole(whole)) {
     truth = whole != 0;
-  else
-    truth = std::trunc(StrToNumber(value.Text())) != 0;
+  } else {
+    const double v = StrToNumber(value.Text());
+    truth = (!entry || std::isfinite(v)) && std::trunc(v) != 0;
+  }
   return true;
+}
+
+bool TfrmPino::LoopEntryTruth(const TRunControl& loop, bool& truth) {
+  TLoopCondition* planned = PlannedLoopCondition(loop);
+  return planned && LoopConditionTruth(*planned, TKnownWhole(), truth, true);
+}
+
+std::string TfrmPino::LoopConditionText(const std::string& written) {
+  if (runCache.enabled) {
+    auto it = loopConditionTexts_.find(written);
+    if (it != loopConditionTexts_.end()) return it->second;
+  }
+  std::string condition(TrimBlanks(written));
+  if (std::string inner; TakeRawLiteral(condition, inner)) condition = std::move(inner);
+  condition = ConvTextToHalf(ConvToHalf(), condition);
+  PreprocessSource(base, condition);
+  condition = std::string(TrimBlanks(condition));
+  if (runCache.enabled && written.size() <= TRunCache::kMaxExpressionText) {
+    // A bound on what is kept: a script may build its conditions.
+    if (loopConditionTexts_.size() >= 256) loopConditionTexts_.clear();
+    loopConditionTexts_.emplace(written, condition);
+  }
+  return condition;
 }
 
 // ---------------------------------------------------------------------------

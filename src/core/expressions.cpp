@@ -945,7 +945,7 @@ void TfrmPino::PlanExpression(std::string_view t, TExprPlan& plan) {
   plan.calls.reset();
   if (plan.usable || t.find('(') == std::string_view::npos) return;
   auto calls = std::make_shared<TCallPlan>();
-  if (PlanCallExpression(t, *calls)) {
+  if (PlanCallExpression(t, *calls, true)) {
     plan.calls = std::move(calls);
     return;
   }
@@ -1852,10 +1852,10 @@ bool TfrmPino::PlanWholeArgument(std::string_view arg, bool command, TCallTerm::
     planned.calculated = true;
     return true;
   }
-  if (command || paren == std::string_view::npos || paren == 0 || arg.back() != ')') return false;
+  if (paren == std::string_view::npos || paren == 0 || arg.back() != ')') return false;
   auto calls = std::make_shared<TCallPlan>();
   if (!PlanCallExpression(arg, *calls) || calls->body.pieces.size() != 1 ||
-      calls->body.pieces[0].kind != TExprPiece::kCall || calls->body.pieces[0].call->command)
+      calls->body.pieces[0].kind != TExprPiece::kCall)
     return false;
   planned.plan.calls = std::move(calls);
   planned.calculated = true;
@@ -2001,7 +2001,7 @@ bool TfrmPino::PlanCallTerm(std::string_view t, size_t& pos, TExprPiece& out) {
   return true;
 }
 
-bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
+bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan, bool concatHead) {
   plan.text.assign(t);
   plan.generation = base.words.Generation();
   TExprPlan& body = plan.body;
@@ -2029,9 +2029,30 @@ bool TfrmPino::PlanCallExpression(std::string_view t, TCallPlan& plan) {
   };
   if (!term()) return false;
   SkipBlanks(t, pos);
-  // Terms joined to the first by "&" are left to the reader.
-  if (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') return false;
+  // Terms joined to the first by "&": each term's text appended, as the
+  // argument reader joins them (a call, a variable or a literal; a line
+  // break is left to the reader). What follows them is read by the
+  // calculator with the joined text as its first operand.
+  uint32_t headCount = 1;
+  while (CharAt(t, pos) == '&' && CharAt(t, pos + 1) != '&') {
+    if (!concatHead) return false;
+    ++pos;
+    SkipBlanks(t, pos);
+    const char c = CharAt(t, pos);
+    if (c == '\0' || c == '\r' || c == '\n') return false;
+    if (!term()) return false;
+    ++headCount;
+    SkipBlanks(t, pos);
+  }
   plan.restAt = pos;
+  if (headCount > 1) {
+    for (const TExprPiece& p : body.pieces)
+      if (p.kind != TExprPiece::kCall && p.kind != TExprPiece::kVariable && p.kind != TExprPiece::kLiteral) return false;
+    body.headCount = headCount;
+    body.boundStamp = base.words.LocalStamp();
+    body.generation = plan.generation;
+    return anyCall;
+  }
   while (IsOperatorChar(CharAt(t, pos))) {
     TExprPiece op;
     op.kind = TExprPiece::kOperator;
@@ -2061,12 +2082,13 @@ namespace {
 // after this: its text is taken, not copied): its text, or a whole number
 // only, in `whole` when asked for (the extended number is then left to the
 // caller), else as the number it reads as; a fraction held without its
-// text stays so when `fraction` is given.
+// text stays so when `fraction` is given. `textOnly`: only the text is
+// wanted, so a text is not read as a number too.
 void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool& numberOnly, int64_t* whole,
-                   bool* fraction) {
+                   bool* fraction, bool textOnly) {
   if (sore.table) {
     text = sore.GetValue();
-    number = TfrmPino::TextToExtended(text);
+    if (!textOnly) number = TfrmPino::TextToExtended(text);
     return;
   }
   if (fraction && sore.HoldsFractionOnly()) {
@@ -2077,7 +2099,7 @@ void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool
   numberOnly = sore.HoldsWholeOnly();
   if (numberOnly && whole)
     sore.WholeWithDigits(*whole);
-  else
+  else if (!textOnly || numberOnly)
     number = sore.Number();
   if (!numberOnly) text = std::move(sore.EditText());
 }
@@ -2085,14 +2107,14 @@ void ReadCallValue(THashNode& sore, std::string& text, long double& number, bool
 }  // namespace
 
 void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                           bool& numberOnly, int64_t* whole, bool* fraction) {
+                           bool& numberOnly, int64_t* whole, bool* fraction, bool textOnly) {
   // What the term reader checks before it reads a term.
   if (StackNearlyFull())
     throw EPino(FormatErrorMsg(base, "スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"));
   numberOnly = false;
   if (fraction) *fraction = false;
   if (term.command) {
-    RunCommandTerm(plan, term, text, number, numberOnly, whole, fraction);
+    RunCommandTerm(plan, term, text, number, numberOnly, whole, fraction, textOnly);
     return;
   }
   THashNode& node = *term.node;
@@ -2197,7 +2219,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
   if (!planned) {
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
-    number = TextToExtended(text);
+    if (!textOnly) number = TextToExtended(text);
     return;
   }
   if (count > 0 && term.args.back().calculated) SetTag(lastTag, lastCalculatedTag);
@@ -2234,7 +2256,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
             },
             &start);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction, textOnly); });
 }
 
 // A built-in command called as a term, F(a,b), as the term reader calls
@@ -2245,7 +2267,7 @@ void TfrmPino::RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::st
 // expression must be read, or the word is no longer that command, the term
 // is read and called the usual way.
 void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                              bool& numberOnly, int64_t* whole, bool* fraction) {
+                              bool& numberOnly, int64_t* whole, bool* fraction, bool textOnly) {
   const THashNode& node = *term.node;
   const int before = base.args.Count();
   bool planned = node.kind == kWordCommand && SameText(node.pattern, term.pattern) &&
@@ -2261,6 +2283,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   bool numberKept[kKeptNumbers] = {};
   bool anyKept = false;
   if (planned) {
+    bool ranCall = false;  // a call among the arguments has run: nothing is taken back
     for (size_t k = 0; k < term.args.size(); ++k) {
       const TCallTerm::Arg& arg = term.args[k];
       if (!arg.calculated) {
@@ -2268,19 +2291,46 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         continue;
       }
       std::string value;
-      numberWritten_ = false;
-      if (int64_t whole; !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
-        FormatIntegerTo(value, whole);
-        SetTag(lastTag, 'e');  // as working it out the usual way leaves it
-      } else if (!RunExpressionPlan(arg.plan, value)) {
-        // Nothing has run: what was pushed is taken back.
-        while (base.args.Count() > before) base.args.Drop();
-        planned = false;
-        break;
+      std::string pushed;
+      const bool current = arg.plan.generation == base.words.Generation();
+      if (arg.nestedCall) {
+        // A call's value, handed on as the call syntax hands it on. Kept
+        // while it runs: the call may plan other texts in its place.
+        const std::shared_ptr<const TCallPlan> keep = arg.plan.calls;
+        if (ranCall && !CallPlanHolds(*keep, base.words.Generation())) {
+          value = EvalArgText(arg.source);
+        } else if (!RunCalls(*keep, &value, nullptr)) {
+          if (!ranCall) {
+            while (base.args.Count() > before) base.args.Drop();
+            planned = false;
+            break;
+          }
+          value = EvalArgText(arg.source);
+        }
+        ranCall = true;
+        pushed = CallValueAsArgText(value, lastTag);
+      } else {
+        numberWritten_ = false;
+        bool fromPlan = true;
+        if (int64_t whole; current && !arg.plan.wholeSteps.empty() && RunWholePlan(arg.plan, nullptr, whole)) {
+          FormatIntegerTo(value, whole);
+          SetTag(lastTag, 'e');  // as working it out the usual way leaves it
+        } else if (!current || !RunExpressionPlan(arg.plan, value)) {
+          if (!ranCall) {
+            // Nothing has run: what was pushed is taken back.
+            while (base.args.Count() > before) base.args.Drop();
+            planned = false;
+            break;
+          }
+          // Read as the call syntax reads it (a bracket's text inside it).
+          const std::string_view source = arg.source;
+          value = EvalArgText(source[0] == '(' ? source.substr(1, source.size() - 2) : source);
+          fromPlan = false;
+        }
+        if (fromPlan && numberWritten_ && k < kKeptNumbers && FixedFractionAsDouble(writtenNumber_, keptNumbers[k]))
+          anyKept = numberKept[k] = true;
+        pushed = ValueAsArgText(value, lastTag);
       }
-      if (numberWritten_ && k < kKeptNumbers && FixedFractionAsDouble(writtenNumber_, keptNumbers[k]))
-        anyKept = numberKept[k] = true;
-      std::string pushed = ValueAsArgText(value, lastTag);
       if (known) {
         // Matching these texts in pattern order would only take off a
         // particle a value ends in: taken off here.
@@ -2293,7 +2343,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
   if (!planned) {
     size_t p = term.paren;
     text = CallUserFunction(term.word, plan.text, p);
-    number = TextToExtended(text);
+    if (!textOnly) number = TextToExtended(text);
     return;
   }
   CallKeepingSore(
@@ -2316,7 +2366,7 @@ void TfrmPino::RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std:
         const ArgPlanInUse reading(*this, known, static_cast<size_t>(before));
         RunCommandHandler(term.node);
       },
-      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction); });
+      [&](THashNode& sore) { ReadCallValue(sore, text, number, numberOnly, whole, fraction, textOnly); });
 }
 
 namespace {
@@ -2483,6 +2533,51 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
   // anything runs and after each call.
   auto holds = [&]() { return CallPlanHolds(plan, generation); };
   if (plan.generation != generation || StackNearlyFull() || !holds()) return false;
+  if (plan.body.headCount > 1) {
+    // Terms joined by "&": their texts appended in order, then what follows
+    // them read on with the joined text as the first operand.
+    std::string value;
+    for (size_t i = 0; i < plan.body.headCount; ++i) {
+      const TExprPiece& p = pieces[i];
+      if (p.kind == TExprPiece::kCall) {
+        std::string text;
+        long double number = 0;
+        bool numberOnly = false;
+        int64_t whole = 0;
+        RunCallTerm(plan, *p.call, text, number, numberOnly, &whole, nullptr, true);
+        if (numberOnly) text = FormatExtended(static_cast<long double>(whole));
+        if (i == 0)
+          value = std::move(text);
+        else
+          value += text;
+        if (i + 1 < plan.body.headCount && !holds()) {
+          // The call changed the word table: the rest is read afresh.
+          SetTag(lastTag, 's');
+          std::string rest = ContinueArgText(plan.text, plan.ends[i], value);
+          if (target)
+            target->SetText(std::move(rest));
+          else
+            *textOut = std::move(rest);
+          return true;
+        }
+        continue;
+      }
+      if (p.kind == TExprPiece::kVariable) {
+        value += p.node->GetValue();
+        SetTag(lastTag, p.node->typeTag);
+      } else {
+        value += p.text;
+        SetTag(lastTag, 's');
+      }
+    }
+    SetTag(lastTag, 's');
+    if (plan.restAt < plan.text.size()) value = ContinueArgText(plan.text, plan.restAt, value);
+    if (target)
+      target->SetText(std::move(value));
+    else
+      *textOut = std::move(value);
+    return true;
+  }
   if (pieces.size() == 1) {
     // A lone call: its value is the text's.
     std::string value;
@@ -2490,7 +2585,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     bool numberOnly = false;
     int64_t whole = 0;
     bool fraction = false;
-    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole, &fraction);
+    RunCallTerm(plan, *pieces[0].call, value, number, numberOnly, &whole, &fraction, true);
     if (fraction) {
       // Written, its text reads back as this number: a word keeps it so.
       if (target)

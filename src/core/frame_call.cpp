@@ -231,7 +231,7 @@ struct FrameCompiler {
   bool Calls(const Scope& scope, TFrameBody& body, const TCallPlan& plan, uint64_t generation, int depth,
              TFrameExpr& out) {
     const std::vector<TExprPiece>& pieces = plan.body.pieces;
-    if (plan.generation != generation || pieces.empty() || pieces.size() % 2 == 0 ||
+    if (plan.generation != generation || pieces.empty() || pieces.size() % 2 == 0 || plan.body.headCount > 1 ||
         pieces.size() > 2 * TFrameBody::kMaxStack)
       return false;
     auto term = [&](const TExprPiece& piece) {

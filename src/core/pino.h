@@ -341,6 +341,14 @@ class TfrmPino {
   // (`runPureBlocks`), a loop whose block is one assignment that runs
   // nothing goes round without returning to it for each pass.
   void CheckRunControl(bool runPureBlocks = false);
+  // A ループ condition as written made program text (a raw literal's inside,
+  // full-width characters halved, preprocessed, trimmed); what the same
+  // text made is kept.
+  std::string LoopConditionText(const std::string& written);
+  // The truth of the condition of a ループ being entered (its record read,
+  // with its block), from the pre-read form its passes use: false when that
+  // cannot give it (nothing run).
+  bool LoopEntryTruth(const TRunControl& loop, bool& truth);
   // At a line break: reads the line mark that follows into the current line.
   void ReadLineMark(std::string_view text, size_t& pos);
   // Runs from a position in a fresh run-control frame until the program
@@ -727,7 +735,9 @@ class TfrmPino {
   // finds its own again without looking it up by position.
   ProgText lastLoopBlock_;
   std::shared_ptr<TLoopCondition> lastLoopCondition_;
-  bool LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth);
+  // `entry`: as the loop's start tests it (a value that is not finite is false).
+  bool LoopConditionTruth(TLoopCondition& condition, const TKnownWhole& known, bool& truth, bool entry = false);
+  std::unordered_map<std::string, std::string> loopConditionTexts_;
   void EvalHintedInto(std::string_view text, TArgHint& hint, THashNode& out);
   // The number of arguments a pattern takes (its "?").
   static int PatternArgumentCount(std::string_view pattern);
@@ -880,7 +890,9 @@ class TfrmPino {
   // `calculated`: the whole text is read by the calculator (a condition),
   // its first term too.
   void PlanPureExpression(std::string_view text, TExprPlan& plan, bool calculated = false);
-  bool PlanCallExpression(std::string_view text, TCallPlan& plan);
+  // `concatHead`: an argument text, whose first terms may be joined by "&"
+  // (a condition's calculator reads "&" as an operator instead).
+  bool PlanCallExpression(std::string_view text, TCallPlan& plan, bool concatHead = false);
   bool PlanCallTerm(std::string_view text, size_t& pos, TExprPiece& out);
   bool PlanWholeArgument(std::string_view arg, bool command, TCallTerm::Arg& planned);
   // Works out a text by its call plan; false (nothing done) when the plan
@@ -903,10 +915,12 @@ class TfrmPino {
   // tag.
   // `fraction`, when given, is set when the value is a fraction left
   // without its text (its text is FormatExtended's of `number`).
+  // `textOnly`: only the value's text is wanted (a whole number is still
+  // given as one), so a text is not read as a number too.
   void RunCallTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                   bool& numberOnly, int64_t* whole = nullptr, bool* fraction = nullptr);
+                   bool& numberOnly, int64_t* whole = nullptr, bool* fraction = nullptr, bool textOnly = false);
   void RunCommandTerm(const TCallPlan& plan, const TCallTerm& term, std::string& text, long double& number,
-                      bool& numberOnly, int64_t* whole, bool* fraction = nullptr);
+                      bool& numberOnly, int64_t* whole, bool* fraction = nullptr, bool textOnly = false);
   // A call of a user word with these argument values, run on a frame of
   // whole numbers when its body has been made into one (TFrameBody): true
   // with the value its それ ends with, everything else left as the call

@@ -690,7 +690,7 @@ PLANS_VARS = ["A", "B", "C", "D"]
 # Call terms: a name and how many arguments it takes.
 PLANS_CALLS = [("ABS", 1), ("INT", 1), ("CEIL", 1), ("FLOOR", 1), ("ROUND", 1), ("TRUNC", 1), ("FRAC", 1),
                ("LEN", 1), ("文字数", 1), ("整数", 1), ("MID", 3), ("LEFT", 2), ("RIGHT", 2), ("POS", 2),
-               ("大文字変換", 1), ("恒等", 1), ("和", 2), ("連結", 2)]
+               ("大文字変換", 1), ("恒等", 1), ("和", 2), ("連結", 2), ("三つ", 3), ("全体", 1), ("半分", 1)]
 PLANS_OPS = ["+", "-", "*", "/", "%", "&", "+", "-", "*"]
 PLANS_COMPARE = ["=", "<>", "<", ">", "<=", ">=", "==", "=&"]
 
@@ -698,6 +698,9 @@ PLANS_HEAD = """エラーを無視
 恒等を「?を」で関数定義
 和を「?と?を」で関数定義
 連結を「?と?で」で関数定義
+三つを「?と,?と,?で」で関数定義
+全体を「?を」で関数定義
+半分を「?を」で関数定義
 H=「名前=太郎{改行}年齢=20{改行}差=-3」
 """
 
@@ -723,6 +726,31 @@ Qをローカル変数
 Pに、1番目の、引数得る
 Qに、2番目の、引数得る
 それは、P&Q
+戻る
+
+*三つ
+Pをローカル変数
+Qをローカル変数
+Rをローカル変数
+Pに、1番目の、引数得る
+Qに、2番目の、引数得る
+Rに、3番目の、引数得る
+それは、P*Q-R
+戻る
+
+*全体
+Pをローカル変数
+Pに、1番目の、引数得る
+Sは、S&「.」
+「{P}」を言う
+それは、P&A&B
+戻る
+
+*半分
+Pをローカル変数
+Pに、1番目の、引数得る
+もし、文字数(P)が1以下ならば、それは、P
+違えば、それは、半分(MID(P,2,文字数(P)-1))&LEFT(P,1)
 戻る
 """
 
@@ -793,7 +821,7 @@ class PlansGenerator:
 
     def statement(self, n):
         r = self.rng
-        k = r.randrange(11)
+        k = r.randrange(12)
         v = "V%d" % n
         if k == 0:
             return ["%s=%s" % (v, self.expr(2)), "%sを言う" % v]
@@ -823,6 +851,13 @@ class PlansGenerator:
         if k == 9:
             lit = "".join(r.choice(["a", "{%s}" % self.expr(1, True), "表ソ", "-"]) for _ in range(3))
             return ["%s=「%s」" % (v, lit), "%sを言う" % v]
+        if k == 10:
+            # A loop whose condition is read at its entry and after each pass
+            # (left after a few passes whatever the condition gives).
+            cond = r.choice(["L<%s" % self.expr(1), "%s>L" % self.expr(1), "L<3&&(%s)" % self.condition(),
+                             "(%s)-L" % self.expr(1)])
+            return ["Lは0", "(%s)でループ(" % cond, "  Lは、L+1", "  「L{L}」と言う",
+                    "  もし、L>4ならば、抜ける", ")"]
         return ["%sの文字数" % r.choice(["S", "A", "T"]), "それを言う"]
 
     def script(self):

@@ -217,18 +217,18 @@ void CmdLoopWhile(TfrmPino& frm) {
   TPinoBase& base = frm.base;
   // A condition given as a literal is taken out of its quotes before it is
   // made program text, so 『』 inside it become literals of the condition.
-  std::string condition(TrimBlanks(frm.PopArgText()));
-  if (std::string inner; TakeRawLiteral(condition, inner)) condition = std::move(inner);
-  condition = ConvTextToHalf(ConvToHalf(), condition);
-  PreprocessSource(base, condition);
-  condition = std::string(TrimBlanks(condition));
+  std::string condition = frm.LoopConditionText(frm.PopArgText());
   TRunControl record;
   record.kind = kRcLoop;
   frm.ReadArgumentText(record, base.pc);
   bool truth = false;
   if (!condition.empty()) {
-    double v = StrToNumber(frm.Calculate(condition));
-    truth = std::isfinite(v) && std::trunc(v) != 0;
+    // Worked out from the pre-read form the loop's passes use, when it can be.
+    record.condition = condition;
+    if (!frm.LoopEntryTruth(record, truth)) {
+      double v = StrToNumber(frm.Calculate(condition));
+      truth = std::isfinite(v) && std::trunc(v) != 0;
+    }
   }
   if (!truth) {
     base.pc = record.second;
