@@ -1684,11 +1684,12 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
 }
 
 
-// A call plan's failure: a condition's as the calculator reports it, with
-// the whole text as written; an argument text's as FailCalculation.
+// A call plan's failure: a condition's, and a bracket's, as the calculator
+// reports it, with the whole text as written (a literal as its quotes show
+// it, a variable by its name); an argument text's as FailCalculation.
 void TfrmPino::FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
                             std::string_view headTag) {
-  if (plan.condition) {
+  if (plan.condition || plan.grouped) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
   }
