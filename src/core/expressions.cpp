@@ -1280,7 +1280,11 @@ void TfrmPino::PlanPureExpression(std::string_view t, TExprPlan& plan, bool calc
         break;
       }
       case TWholeStep::Code(TWholeStep::kElement, kOpNone):
-        if (!ElementWhole(*plan.pieces[step.piece].tmpl, wholes[depth++])) return false;
+        // The steps read in the reader's order: only a later term's
+        // templates being filled ahead of it count.
+        if (!ElementReadAhead(*plan.pieces[step.piece].tmpl, true) ||
+            !ElementWhole(*plan.pieces[step.piece].tmpl, wholes[depth++]))
+          return false;
         break;
       PINO_WHOLE_BINARY_OPERATORS(PINO_WHOLE_OPERATOR)
       case TWholeStep::Code(TWholeStep::kOperator, kOpNeg):
@@ -1361,7 +1365,8 @@ bool TfrmPino::ElementText(const TTemplate& element, std::string& value) {
 // Works out the literals with embedded expressions for this run; false
 // when an expression must be read.
 bool TfrmPino::FillTemplates(const TExprPlan& plan) {
-  for (const TExprPiece& p : plan.pieces) {
+  for (size_t i = 0; i < plan.pieces.size(); ++i) {
+    const TExprPiece& p = plan.pieces[i];
     if (!p.tmpl) continue;
     std::string& value = p.tmpl->value;
     if (p.tmpl->possessive) {
@@ -1402,6 +1407,7 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
     }
     if (p.tmpl->table) {
       // X#i as GetTableElement reads it.
+      if (!ElementReadAhead(*p.tmpl, i == 0)) return false;
       THashNode& table = *p.tmpl->table;
       long long index;
       if (p.tmpl->cell) {
@@ -1417,6 +1423,12 @@ bool TfrmPino::FillTemplates(const TExprPlan& plan) {
       continue;
     }
     value.clear();
+    struct Ahead {
+      int& count;
+      const bool later;
+      ~Ahead() { count -= later; }
+    } ahead{readingAhead_, i != 0};
+    readingAhead_ += ahead.later;
     for (const TTemplate::Part& part : p.tmpl->parts) {
       if (!part.expr) {
         value += part.text;
@@ -1688,11 +1700,12 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
 }
 
 
-// A call plan's failure: a condition's as the calculator reports it, with
-// the whole text as written; an argument text's as FailCalculation.
+// A call plan's failure: a condition's, and a bracket's, as the calculator
+// reports it, with the whole text as written (a literal as its quotes show
+// it, a variable by its name); an argument text's as FailCalculation.
 void TfrmPino::FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
                             std::string_view headTag) {
-  if (plan.condition) {
+  if (plan.condition || plan.grouped) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
   }

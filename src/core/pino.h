@@ -865,6 +865,15 @@ class TfrmPino {
   }
   bool RebindLocals(const TExprPlan& plan);
   bool FillTemplates(const TExprPlan& plan);
+  // Reading an element X#i makes X's table from its text, after which X
+  // reads as that table's text: an element is read ahead of the reader
+  // only when X has its table already, or when the reader too reaches it
+  // before anything else (the plan's first term, not inside a later term).
+  bool ElementReadAhead(const TTemplate& element, bool first) const {
+    return element.table->table || (first && readingAhead_ == 0);
+  }
+  // Templates of a later term being filled, one inside the other.
+  int readingAhead_ = 0;
   bool AppendEmbedded(const TExprPlan& plan, std::string& value);
   static long long ElementIndex(const THashNode& at);
   bool ElementRow(const TTemplate& element, long long& index);
