@@ -2514,14 +2514,18 @@ bool TfrmPino::RunCallPlan(const TExprPlan& outer, std::string* textOut, THashNo
 }
 
 bool TfrmPino::RunCalls(const TCallPlan& plan, std::string* textOut, THashNode* target) {
-  if (!plan.grouped) return RunCallsInText(plan, textOut, target);
-  // A failure inside the bracket is the calculator's, with the bracket's text.
+  if (!plan.grouped && !plan.condition) return RunCallsInText(plan, textOut, target);
+  // A failure inside the bracket, or anywhere in a condition (its first
+  // call term too), is the calculator's, with the whole text.
   try {
     if (!RunCallsInText(plan, textOut, target)) return false;
   } catch (const EPino& e) {
     if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
     throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
+  } catch (const std::exception& e) {
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
   }
+  if (!plan.grouped) return true;
   // A bracket's value: a number written as the calculator writes it, any
   // other value a text.
   if (!TagIs(lastTag, 'e')) {
