@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, run examples/hello.pnt
+# make run   - install what is missing, build the runtime and its modules (no
+#              test), run examples/hello.pnt
 # make test  - the same set-up, then every test, in the normal build and in
 #              the sanitizer build of the whole runtime (AddressSanitizer and
 #              UndefinedBehaviorSanitizer, Qt included, offscreen), which also
@@ -13,7 +14,7 @@ ARGS       ?=
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS    ?= $(JOBS)
 
-.PHONY: all deps build build-asan run test fuzz bench clean
+.PHONY: all deps build build-tests build-asan run test fuzz bench clean
 
 all: build
 
@@ -23,7 +24,12 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
+# The executable and what it loads at run time (the target runtime).
 build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target runtime
+
+# Everything, the tests included.
+build-tests: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Configured every time, so that an older Qt-free sanitizer folder becomes the
@@ -35,7 +41,7 @@ build-asan: deps
 run: build
 	$(BUILD)/pinotaru $(SCRIPT) $(ARGS)
 
-test: build build-asan
+test: build-tests build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
