@@ -64,6 +64,7 @@ PAIRS = [
     ('t', 'u', 'S+I*2 beside S+(I*2)'),
     ('v', 'w', 'I%10>=5 beside I%10が5以上'),
     ('f', 'x', 'call syntax 和(I,2) beside command form Iと2を和'),
+    ('zg', 'zh', 'S+X*X*0.5-X*0.25 beside S+(X*X*0.5)-(X*0.25)'),
 ]
 
 

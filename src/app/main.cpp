@@ -28,6 +28,7 @@
 #include "core/pino.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "platform/run_cleanup.h"
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/pino_services.h"
@@ -52,6 +53,21 @@ std::string ExecutablePath(const char* argv0) {
   if (ec) exe = std::filesystem::absolute(argv0 ? argv0 : "pinotaru", ec);
   return exe.string();
 }
+
+// What a run without a script prints (CP932, like every literal here).
+constexpr const char* kUsage =
+    "使い方: pinotaru [オプション] スクリプト.pnt [スクリプトへの引数...]\n"
+    "  -security low|mid|high  ファイルの書き込みや削除の確認: low は確認せずに許す、\n"
+    "                          mid はスクリプトのフォルダの外だけ尋ねる、high は全て断る\n"
+    "  -debug                  警告が出たらすぐにエラーログを見せる\n"
+    "  -linestop               一行ごとに止めてデバッグウィンドウを出す\n"
+    "  -runtime ファイル         ぴのたる実行ファイルに梱包されたスクリプトを実行する\n"
+    "  -resource ファイル        梱包されたファイルをこのファイルから読む\n"
+    "環境変数:\n"
+    "  PINOTARU_HEADLESS=1     画面を使わずに実行する (ダイアログは標準入出力で答える)\n"
+    "  PINOTARU_PRINTER        印刷先: プリンタ名、pdf:ファイル名、image:フォルダ\n"
+    "  PINOTARU_NO_PLANS=1     文を毎回読み直して実行する (実行の確かめ用)\n"
+    "スクリプトを指定しないときは、実行ファイルと同じ名前の .pnt が横にあればそれを実行します。\n";
 
 // The file name without its folder and its last extension.
 std::string BaseName(const std::string& path) {
@@ -103,6 +119,9 @@ int RunMain(int argc, char** argv) {
   mallopt(M_TOP_PAD, 4 * 1024 * 1024);
   // Memory that cannot be had fails the statement with the runtime's reason.
   InstallOutOfMemoryHandler();
+  // Ctrl-C or a kill removes the files the run made in the temporary
+  // folders before the process ends (130, 143).
+  platform::RemoveRunPathsOnStop();
   AddHandlerAreas();
   // The user's locale, as the application object sets it; a run that never
   // loads the window layer gets the same one in every category the C
@@ -178,14 +197,16 @@ int RunMain(int argc, char** argv) {
   macroServer->Listen(BaseName(exePathUtf8));
 
   startup.Create(parameters, exePath);
-  // Without a script the program ends quietly; a person at a terminal gets
-  // the usage line.
-  if (!startup.HasScript() && startup.Options().scriptFile.empty() && !startup.Options().runtime &&
-      isatty(STDERR_FILENO)) {
-    std::fprintf(stderr, "usage: pinotaru [-run] [-debug] [-linestop] [-security low|mid|high] SCRIPT.pnt\n");
+  // No script named, none packed behind the executable and none beside it
+  // (and no error already told): the program says how it is used and runs
+  // nothing.
+  const bool noScript = !startup.HasScript() && !pino.stoppedByError;
+  if (noScript) {
+    std::fputs(platform::Cp932ToUtf8(kUsage).c_str(), stderr);
+  } else {
+    startup.Start();
+    loop.Run();
   }
-  startup.Start();
-  loop.Run();
   // Lines a script left held in a handle it never closed are written here,
   // where a file that does not take them can still be told.
   bool lostLines = false;
@@ -201,6 +222,7 @@ int RunMain(int argc, char** argv) {
   }
   macroServer.reset();
   windowLayer.Shutdown();
+  if (noScript) return 2;
   return pino.stoppedByError || lostLines ? 1 : 0;
 }
 }  // namespace

@@ -613,6 +613,10 @@ TPinoRect TfrmPino::ParseRect(std::string_view text) {
   for (;;) {
     std::string resolved;
     if (ResolvePossessive(t, resolved)) t = resolved;
+    // A rectangle written in brackets (a raw literal) is read as the text it
+    // holds, as a point is: otherwise the literal would become one piece
+    // that reads as 0.
+    if (std::string raw; TakeRawLiteral(t, raw)) t = std::move(raw);
     std::string inner;
     if (!Unbracket(base, t, inner)) break;
     t = std::move(inner);

@@ -52,9 +52,10 @@ bool ConsoleDialogHost::ReadLine(std::string& line) {
   return true;
 }
 
-void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) {
-  if (!to) to = out_;
-  std::string text = sjis;
+void ConsoleDialogHost::WriteText(const std::string& sjis, std::FILE* to) { WriteConsoleText(sjis, to ? to : out_); }
+
+void WriteConsoleText(const std::string& sjis, std::FILE* to) {
+  const std::string& text = sjis;
   // CR LF inside a message is one line break on the terminal.
   std::string cleaned;
   cleaned.reserve(text.size());

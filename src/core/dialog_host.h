@@ -25,8 +25,11 @@
 //   Folder          directory (empty: the desktop folder)
 //                                                -> text = the chosen folder as given
 //                                                   (the caller appends the separator)
-//   PrintSetup      items (the printer names and "PDF"), initialText (the current one)
-//                                                -> text = the chosen name, or cancelled
+//   PrintSetup      items (the printer names and "PDF"), initialText (the current one),
+//                   directory (where the job is written when it is a file: the PDF,
+//                   or the folder of page pictures; empty for a printer)
+//                                                -> text = the chosen name, "pdf:" and a
+//                                                   file chosen in its place, or cancelled
 //   EditorProperties initialText (an editor settings set as its settings stream)
 //                                                -> text = the edited set's stream, or
 //                                                   cancelled
@@ -150,6 +153,10 @@ class ProgressState : public IProgressForm {
   bool visible_ = false;
   std::function<void()> onStop_;
 };
+
+// Writes a text (CP932) to a terminal's stream as UTF-8: CR LF inside it is
+// one line break, and it ends with exactly one.
+void WriteConsoleText(const std::string& sjis, std::FILE* to);
 
 class IDialogHost {
  public:

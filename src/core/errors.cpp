@@ -27,9 +27,9 @@ int ReadLineMarkAt(std::string_view text, size_t i) {
   return n > 2147483647 ? -1 : static_cast<int>(n);
 }
 
-std::string MakeLine(std::string_view kind, TPinoBase& base, int line, std::string_view message) {
+std::string MakeLine(std::string_view kind, std::string_view file, int line, std::string_view message) {
   std::string out(kind);
-  out += ExtractFileNamePart(base.fileName);
+  out += ExtractFileNamePart(file);
   out += '(';
   out += std::to_string(line);
   out += "行目): ";
@@ -98,11 +98,8 @@ std::string ExtractFileNamePart(std::string_view path) {
   return std::string(path.substr(start));
 }
 
-int CurrentLineNumber(TPinoBase& base) {
-  const ProgPos& pc = base.pc;
-  if (pc.IsNil()) return base.currentLine;
-  std::string_view text = pc.View();
-  size_t i = pc.offset < text.size() ? pc.offset : text.size();
+int LineNumberAt(std::string_view text, size_t offset) {
+  size_t i = offset < text.size() ? offset : text.size();
   while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != '\0') ++i;
   int line = -1;
   if (i < text.size() && text[i] != '\0') {
@@ -111,26 +108,38 @@ int CurrentLineNumber(TPinoBase& base) {
   } else {
     // No line break ahead: the position is on the last line of its text,
     // one after the line mark that precedes it.
-    size_t j = pc.offset < text.size() ? pc.offset : text.size();
+    size_t j = offset < text.size() ? offset : text.size();
     while (j > 0 && text[j - 1] != '\r' && text[j - 1] != '\n') --j;
     if (j > 0) {
       int mark = ReadLineMarkAt(text, j);
       if (mark >= 0) line = mark + 1;
     }
   }
-  if (line >= 0) base.currentLine = line;
+  return line;
+}
+
+int CurrentLineNumber(TPinoBase& base) {
+  const ProgPos& pc = base.pc;
+  if (pc.IsNil()) return base.currentLine;
+  if (const int line = LineNumberAt(pc.View(), pc.offset); line >= 0) base.currentLine = line;
   return base.currentLine;
 }
 
 std::string FormatErrorMsg(TPinoBase& base, std::string_view message) {
   int n = CurrentLineNumber(base);
   if (const PHashNode& word = base.Held(HeldWord::ErrorLine)) word->SetValue(std::to_string(n));
-  return MakeLine("[エラー] ", base, n, message);
+  return MakeLine("[エラー] ", base.fileName, n, message);
+}
+
+std::string FormatErrorMsgAt(TPinoBase& base, std::string_view file, int line, std::string_view message) {
+  CurrentLineNumber(base);
+  if (const PHashNode& word = base.Held(HeldWord::ErrorLine)) word->SetValue(std::to_string(line));
+  return MakeLine("[エラー] ", file, line, message);
 }
 
 void ReportWarningText(TPinoBase& base, std::string_view message) {
   int n = CurrentLineNumber(base);
-  ErrorLog().AppendLine(MakeLine("[注　意] ", base, n, message));
+  ErrorLog().AppendLine(MakeLine("[注　意] ", base.fileName, n, message));
   if (base.debugFlag && base.showWarningWindow) base.showWarningWindow();
 }
 

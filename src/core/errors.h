@@ -87,6 +87,10 @@ class EReadError : public std::runtime_error {
 // or when no line mark can be read, the current line is kept and returned.
 int CurrentLineNumber(TPinoBase& base);
 
+// The line number of a position in a program text, read the same way, or -1
+// when none can be read there (nothing is stored).
+int LineNumberAt(std::string_view text, size_t offset);
+
 // "[エラー] file(N行目): message" for the running script (file name without
 // folder, N = CurrentLineNumber). Also sets the system word エラー行 to N.
 // The one-argument form takes the message as it is (no placeholders are
@@ -96,6 +100,11 @@ template <class A, class... Rest>
 std::string FormatErrorMsg(TPinoBase& base, FormatLiteral format, const A& arg, const Rest&... rest) {
   return FormatErrorMsg(base, std::string_view(FormatText(format, {FormatArg(arg), FormatArg(rest)...})));
 }
+
+// The same for a statement in `file` on `line` whose command has already
+// moved the program position elsewhere (a call, a return, a jump, a loop):
+// the line named, and set as エラー行, is the statement's own.
+std::string FormatErrorMsgAt(TPinoBase& base, std::string_view file, int line, std::string_view message);
 
 // Appends "[注　意] file(N行目): message" and CR LF to the error log; when
 // the debug option is set, shows the error window (the state's hook).

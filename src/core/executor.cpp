@@ -226,6 +226,9 @@ void TfrmPino::HandleRunError(const std::string& message, bool isPinoError, cons
 void TfrmPino::ShowErrorWindow() {
   ErrorWindowChoice choice = ErrorWindowChoice::Quit;
   if (debugWindows) {
+    // A run started from a terminal tells there too why it stops, as a
+    // headless run does, while the window waits for an answer.
+    WriteConsoleText(ErrorLog().Text(), stderr);
     choice = debugWindows->ShowError(ErrorLog().Text(), base.debugFlag);
   } else if (dialogs) {
     DialogRequest request;
@@ -830,6 +833,12 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   // The word is looked up where it lies; it leaves the stack before it runs.
   PHashNode node = FindCommandWord(texts.back());
   if (node) {
+    // Where the statement stands, for an error found after its command
+    // moved the program counter (a call, a return, a jump, a loop).
+    // Its line is worked out only when such an error comes.
+    const ProgPos before = base.pc;
+    const int currentLineBefore = base.currentLine;
+    const uint32_t fileBefore = base.runControl.FileNumber(base.fileName);
     // A word the word cache holds is a global one (a local word is never
     // kept there), the same node while the generation is the same.
     bool global = false;
@@ -863,8 +872,10 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
       RunWord(node);
     }
     if (!base.args.Empty()) {
-      throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node->name,
-                                 base.args.GetText()));
+      const bool moved = base.pc.text != before.text || base.pc.offset != before.offset;
+      int line = before.IsNil() ? -1 : LineNumberAt(before.View(), before.offset);
+      if (line < 0) line = currentLineBefore;
+      FailLeftOverArguments(*node, moved, line, fileBefore);
     }
     return;
   }
@@ -875,6 +886,13 @@ void TfrmPino::CallPendingCommand(const StatementEnd* end) {
   statement += word;
   statement = std::string(TrimBlanks(statement));
   throw EPino(FormatErrorMsg(base, "\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", statement));
+}
+
+void TfrmPino::FailLeftOverArguments(const THashNode& node, bool moved, int line, uint32_t file) {
+  const std::string message =
+      FormatText("\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", {node.name, base.args.GetText()});
+  if (!moved) throw EPino(FormatErrorMsg(base, message));
+  throw EPino(FormatErrorMsgAt(base, base.runControl.FileName(file), line, message));
 }
 
 void TfrmPino::NotePlannedPush(const ProgPos& pc, const TStatementPlan& plan) {
@@ -980,6 +998,8 @@ void TfrmPino::PlanCommandStatement(const StatementEnd& end, const PHashNode& no
   made.end = end.end;
   made.lineMark = end.lineMark;
   made.line = end.line;
+  made.statementLine = LineNumberAt(base.pc.View(), base.pc.offset);
+  made.statementFile = base.runControl.FileNumber(base.fileName);
   made.after = TLineEndsAfter();
   made.direct = TCommandPlan::kByHandler;
   // A worked-out text may be another on the next run: nothing is kept
@@ -1074,6 +1094,7 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     return true;
   }
   pc.offset = made.callAt;
+  const int lineBefore = base.currentLine;
   if (!workedOut) base.args.PushCopies(made.texts);
   base.omittedArgument = made.omitted;
   // While its handler runs, the plan is busy (never filled again), and the
@@ -1089,9 +1110,9 @@ bool TfrmPino::RunCommandPlan(ProgPos& pc, TStatementPlan& plan) {
     if (currentCommand.get() != &node) currentCommand = &node;
     handler(*this);
   } catch (...) {
-    FailCommandPlan(made, text, true);
+    FailCommandPlan(made, text, true, lineBefore);
   }
-  if (!base.args.Empty()) FailCommandPlan(made, text, false);
+  if (!base.args.Empty()) FailCommandPlan(made, text, false, lineBefore);
   if (pc.text.get() != text || pc.offset != made.callAt) return true;
   EndCommandPlan(pc, made);
   return true;
@@ -1416,12 +1437,13 @@ void TfrmPino::EndCommandPlan(ProgPos& pc, TCommandPlan& made) {
 // the failure in flight; else texts were left over): the failure as the
 // command's error line, and the statement end as the line end reads it
 // after a failure, unless the command moved the program counter.
-void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler) {
+void TfrmPino::FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler,
+                               int currentLine) {
   const THashNode& node = *made.node;
   try {
     if (inHandler) RethrowAsCommandError(node);
-    throw EPino(FormatErrorMsg(base, "\"%s\"命令の引数に誤りがあります。引数が多いです。\"%s\"", node.name,
-                               base.args.GetText()));
+    FailLeftOverArguments(node, base.pc.text.get() != text || base.pc.offset != made.callAt,
+                          made.statementLine >= 0 ? made.statementLine : currentLine, made.statementFile);
   } catch (...) {
     if (base.pc.text.get() == text && base.pc.offset == made.callAt) PassCommandEnd(base.pc, made);
     throw;

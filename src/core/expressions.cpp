@@ -87,6 +87,17 @@ bool IsPlainNumberText(std::string_view t) {
   return i == t.size();
 }
 
+// A minus before a term's value: a negative number loses its minus (-X with
+// X holding -3 is 3, whether the value came as a number or as its text),
+// anything else gets one in front.
+std::string NegatedText(std::string_view value, std::string_view tag) {
+  if (!value.empty() && value[0] == '-' && (tag == "e" || IsPlainNumberText(value)))
+    return std::string(value.substr(1));
+  std::string out = "-";
+  out.append(value);
+  return out;
+}
+
 // The exponent of a number written without a fraction ("2E15"): its length
 // at pos (the "E", an optional sign and the digits), else 0.
 size_t ExponentLength(std::string_view text, size_t pos) {
@@ -358,7 +369,8 @@ class Calculator {
       t.op = OperatorCode(t.text);
       if (previous == kTokOperator || previous == kTokNothing) {
         if (t.text == "-") {
-          t.text = "-" + frm_.EvalTerm(text_, pos_);
+          std::string term = frm_.EvalTerm(text_, pos_);
+          t.text = NegatedText(term, frm_.lastTag);
           t.kind = kTokNumber;
         } else if (t.text == "+" && (CharAt(text_, pos_) == '$' || IsDigit(CharAt(text_, pos_)))) {
           t.text = frm_.EvalTerm(text_, pos_);
@@ -623,10 +635,8 @@ namespace {
 // The same on a number of a numeric plan.
 inline bool UnaryNumber(CalcOp op, long double& value) {
   if (!std::isfinite(value) || op == kOpNegWord || op == kOpNegWordHead) return false;
-  if (int64_t whole; !THashNode::WholeOfNumber(value, whole)) {
-    // Written out and read back as the calculator hands a bracket's value on.
-    value = TfrmPino::TextToExtended(FormatExtended(value));
-  }
+  // What its text reads back as, as the calculator hands a bracket's value on.
+  value = NumberAsWritten(value);
   if (op == kOpGroup) return true;
   if (op == kOpNeg ? !(value > 0) : value == 0) return false;
   value = -value;
@@ -639,13 +649,7 @@ bool UnaryOperand(CalcOp op, Operand& v) {
     // As the calculator reads "-" and the word: the text after a minus, a
     // number; as the first term: the minus of a negative number dropped,
     // the kind the word's.
-    std::string text;
-    const std::string& word = TextOf(v);
-    if (op == kOpNegWordHead && v.kind == kTokNumber && !word.empty() && word[0] == '-')
-      text = word.substr(1);
-    else
-      text = "-" + word;
-    v.text = std::move(text);
+    v.text = NegatedText(TextOf(v), v.kind == kTokNumber ? "e" : "s");
     v.ref = nullptr;
     v.computed = false;
     v.number = TfrmPino::TextToExtended(v.text);
@@ -660,8 +664,7 @@ bool UnaryOperand(CalcOp op, Operand& v) {
     return true;
   }
   if (op == kOpGroup) return true;  // a text is handed on as it is
-  std::string text = "-" + TextOf(v);
-  v.text = std::move(text);
+  v.text = NegatedText(TextOf(v), "s");
   v.ref = nullptr;
   v.computed = false;
   v.number = TfrmPino::TextToExtended(v.text);
@@ -1501,6 +1504,7 @@ void TfrmPino::PlanCondition(std::string_view condition, TExprPlan& plan) {
   if (!PlanCallExpression(condition, *calls) || calls->body.pieces.size() < 3) return;
   for (const TExprPiece& p : calls->body.pieces)
     if (p.kind == TExprPiece::kOperator && OperatorLevel(p.op) > 2) return;
+  calls->condition = true;
   plan.calls = std::move(calls);
 }
 
@@ -1559,6 +1563,8 @@ bool TfrmPino::RunPlanInto(const TExprPlan& plan, std::string* textOut, THashNod
       FormatExtendedTo(*textOut, numbers[0]);
     return true;
   }
+  // Elements were left to the whole form, which gives no text result.
+  if (plan.templates && !plan.wholeSteps.empty() && !FillTemplates(plan)) return false;
   // A text result is written once everything is read (the target may be
   // read as one of the terms).
   auto out = [&]() -> std::string& { return target ? target->EditText() : *textOut; };
@@ -1677,6 +1683,17 @@ std::string TfrmPino::EvalArgTextRead(std::string_view text) {
   return ContinueArgText(t, pos, value);
 }
 
+
+// A call plan's failure: a condition's as the calculator reports it, with
+// the whole text as written; an argument text's as FailCalculation.
+void TfrmPino::FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
+                            std::string_view headTag) {
+  if (plan.condition) {
+    if (std::string_view(e.what()).find("計算式に誤りがあります。") != std::string_view::npos) throw;
+    throw EPino(FormatErrorMsg(base, "計算式に誤りがあります。%s%s", std::string(e.what()), plan.text));
+  }
+  FailCalculation(e, head, headTag != "s" && IsPlainNumberText(head), std::string_view(plan.text).substr(plan.restAt));
+}
 
 // A calculation whose first term was worked out apart failed: the message
 // shows that term as a value (a number as it is, any other value as a raw
@@ -2390,8 +2407,7 @@ bool TfrmPino::RunCallsOnNumbers(const TCallPlan& plan, std::string* textOut, TH
   } catch (const std::exception& e) {
     if (headComputed) headText = FormatExtended(leftIsWhole ? static_cast<long double>(leftWhole) : left);
     else if (headRef != &headText) headText = *headRef;
-    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                    std::string_view(plan.text).substr(plan.restAt));
+    FailCallPlan(plan, e, headText, headTag);
   }
 }
 
@@ -2580,8 +2596,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
     } catch (const std::exception& e) {
       if (headComputed) headText = FormatExtended(headNumber);
       else if (headRef != &headText) headText = *headRef;
-      FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                      text.substr(plan.restAt));
+      FailCallPlan(plan, e, headText, headTag);
     }
   }
   // A term's value as the calculator takes it. A variable's text is
@@ -2688,8 +2703,7 @@ bool TfrmPino::RunCallsInText(const TCallPlan& plan, std::string* textOut, THash
   } catch (const std::exception& e) {
     if (headComputed) headText = FormatExtended(headNumber);
     else if (headRef != &headText) headText = *headRef;
-    FailCalculation(e, headText, std::string_view(headTag) != "s" && IsPlainNumberText(headText),
-                    text.substr(plan.restAt));
+    FailCallPlan(plan, e, headText, headTag);
   }
 }
 
@@ -2712,10 +2726,8 @@ std::string TfrmPino::EvalTerm(std::string_view text, size_t& pos) {
   }
   if (c == '-') {
     ++pos;
-    std::string value = EvalTerm(text, pos);
     // The negation of a negative number is positive, not a text "--3".
-    if (lastTag == "e" && !value.empty() && value[0] == '-') return value.substr(1);
-    return "-" + value;
+    return NegatedText(EvalTerm(text, pos), lastTag);
   }
   if (c == '$' || IsDigit(c)) {
     std::string value = ReadNumberTerm(text, pos);

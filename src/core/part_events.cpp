@@ -51,6 +51,19 @@ void TfrmPino::RunEventLabel(const ProgPos& target, const std::string& labelFile
     if (!labelFile.empty()) base.fileName = labelFile;
     return;
   }
+  // The event's statements start with an empty argument stack. Texts on it
+  // now belong to no statement of the event: a statement waiting at the end
+  // of the text (a dialog on the last line) gets its own back afterwards,
+  // and what a run that failed on its way out left is dropped. Whatever
+  // this run leaves, finished or failed, goes with it.
+  std::vector<std::string> waiting;
+  if (base.pc.IsNil()) base.args.Clear();
+  else waiting.swap(base.args.Items());
+  auto leave = [&] {
+    base.runControl.PopFrame();
+    base.args.Clear();
+    waiting.swap(base.args.Items());
+  };
   base.runControl.PushFrame();
   base.words.PushScope();
   base.runControl.Push(control);
@@ -59,10 +72,10 @@ void TfrmPino::RunEventLabel(const ProgPos& target, const std::string& labelFile
   try {
     RunProgram();
   } catch (...) {
-    base.runControl.PopFrame();
+    leave();
     throw;
   }
-  base.runControl.PopFrame();
+  leave();
 }
 
 }  // namespace pino

@@ -700,6 +700,10 @@ class TfrmPino {
   };
   bool EndsPushRun(const ProgPos& pc, size_t at) const;
   void CallPendingCommand(const StatementEnd* end);
+  // Arguments left on the stack after a command: the error names the
+  // statement's own line and file (`line`, `file`) when the command moved
+  // the program counter, else where the counter stands.
+  [[noreturn]] void FailLeftOverArguments(const THashNode& node, bool moved, int line, uint32_t file);
   // 条件分岐 kept whole (switch_statement.cpp): learnt from a statement of
   // one planned push just run (the text pushed, and as matching left it).
   void LearnSwitch(const StatementEnd& end, const PHashNode& node, const std::string& pushed,
@@ -744,7 +748,8 @@ class TfrmPino {
   void EndCommandPlan(ProgPos& pc, TCommandPlan& made);
   void PassCommandEnd(ProgPos& pc, const TCommandPlan& made);
   const TCommandPlan* PlannedCommand(const TStatementPlan& plan);
-  [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler);
+  [[noreturn]] void FailCommandPlan(const TCommandPlan& made, const std::string* text, bool inHandler,
+                                    int currentLine);
   // Where the run loop's current step began (RunProgram's own).
   ProgPos* stepStart_ = nullptr;
   // The command plan whose handler runs now, its texts pushed on the empty
@@ -879,6 +884,8 @@ class TfrmPino {
   bool RunCallPlan(const TExprPlan& plan, std::string* out, THashNode* target);
   bool RunCalls(const TCallPlan& plan, std::string* out, THashNode* target);
   bool RunCallsInText(const TCallPlan& plan, std::string* out, THashNode* target);
+  [[noreturn]] void FailCallPlan(const TCallPlan& plan, const std::exception& e, const std::string& head,
+                                 std::string_view headTag);
   [[noreturn]] void FailCalculation(const std::exception& e, const std::string& head, bool numberHead,
                                    std::string_view rest);
   bool CallPlanHolds(const TCallPlan& plan, uint64_t generation);

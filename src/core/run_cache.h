@@ -222,6 +222,7 @@ struct TCallPlan {
   TExprPlan body;             // its pieces in written order
   std::vector<size_t> ends;   // where each piece ends in `text`
   size_t restAt = 0;          // where the operators begin (after the first term)
+  bool condition = false;     // a condition's: a failure shows the text as written
   // The pieces that are variables: each must still name a variable for the
   // plan to hold (checked again after every call).
   std::vector<uint32_t> variables;
@@ -306,6 +307,11 @@ struct TCommandPlan {
   size_t step = 0;  // where the run loop's last step of the statement began
   bool lineMark = false;  // the end is a line end (its mark read)
   int line = 0;
+  // The statement's own line (-1: none written there, the current line
+  // then) and file, named by an error found after its command moved the
+  // program counter.
+  int statementLine = -1;
+  uint32_t statementFile = 0;
   // Handlers running this plan now (a handler may run the same statement
   // again through a call): a busy plan is never filled again or dropped.
   uint32_t busy = 0;

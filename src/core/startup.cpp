@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -127,19 +128,40 @@ bool IsExecutableImage(std::string_view bytes) {
   return bytes.substr(0, 4) == std::string_view("\x7f" "ELF", 4) || bytes.substr(0, 2) == "MZ";
 }
 
-std::string ScriptTextFromBytes(std::string_view bytes) {
+std::string ScriptTextFromBytes(std::string_view bytes, std::vector<LostCharacter>* lost) {
   std::string text;
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.substr(0, kBom.size()) == kBom) {
-    text = platform::Utf8ToCp932(bytes.substr(kBom.size()));
-  } else {
+  const bool bom = bytes.substr(0, kBom.size()) == kBom;
+  if (bom) bytes.remove_prefix(kBom.size());
+  bool utf8 = bom;
+  if (!utf8) {
     bool ascii = true;
     for (char c : bytes)
       if (static_cast<unsigned char>(c) >= 0x80) {
         ascii = false;
         break;
       }
-    text = !ascii && platform::IsValidUtf8(bytes) ? platform::Utf8ToCp932(bytes) : std::string(bytes);
+    utf8 = !ascii && platform::IsValidUtf8(bytes);
+  }
+  if (!utf8) {
+    text = std::string(bytes);
+  } else if (!lost) {
+    text = platform::Utf8ToCp932(bytes);
+  } else {
+    // The characters come in order, so the line count goes on from the
+    // last one's place.
+    size_t counted = 0;
+    int line = 1;
+    text = platform::Utf8ToCp932(bytes, [&](size_t offset, size_t length) {
+      for (; counted < offset; ++counted) {
+        const char c = bytes[counted];
+        if (c == '\n' || (c == '\r' && (counted + 1 >= bytes.size() || bytes[counted + 1] != '\n'))) ++line;
+      }
+      const std::string_view ch = bytes.substr(offset, length);
+      for (const LostCharacter& seen : *lost)
+        if (seen.utf8 == ch) return;
+      lost->push_back({line, std::string(ch)});
+    });
   }
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
@@ -155,6 +177,17 @@ std::string ScriptTextFromBytes(std::string_view bytes) {
     }
   }
   return out;
+}
+
+void WarnLostCharacters(std::string_view fileName, const std::vector<LostCharacter>& lost) {
+  const std::string file = platform::Cp932ToUtf8(ExtractFileNamePart(fileName));
+  for (const LostCharacter& c : lost) {
+    const std::string line = platform::Cp932ToUtf8("[注　意] ") + file + "(" + std::to_string(c.line) +
+                             platform::Cp932ToUtf8("行目): 「") + c.utf8 +
+                             platform::Cp932ToUtf8("」はShift_JISにない文字なので「?」にしました。") + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+  std::fflush(stderr);
 }
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
@@ -242,7 +275,9 @@ void TPinoStartup::LoadScriptFile(const std::string& fileName) {
   }
   // A program file carries its script in its container, never as text.
   if (IsExecutableImage(bytes)) return;
-  base.source = MakeProgText(ScriptTextFromBytes(bytes));
+  std::vector<LostCharacter> lost;
+  base.source = MakeProgText(ScriptTextFromBytes(bytes, &lost));
+  WarnLostCharacters(fileName, lost);
   // The name is kept absolute: the current folder moves to the script's
   // folder now, and the script's folder is searched for files later.
   base.fileName = AbsolutePath(fileName);

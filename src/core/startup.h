@@ -58,7 +58,18 @@ bool IsExecutableImage(std::string_view bytes);
 // order mark, or is valid UTF-8 holding non-ASCII bytes, is converted to
 // Shift_JIS (the mark dropped); then every line (CR, LF or CR LF ended), the
 // last one included, ends with CR LF. An empty file gives an empty text.
-std::string ScriptTextFromBytes(std::string_view bytes);
+// A character of a UTF-8 file that Shift_JIS cannot hold becomes "?"; with
+// `lost`, each such character is listed once, at the first line it is on.
+struct LostCharacter {
+  int line = 0;      // 1-based line of the file
+  std::string utf8;  // the character as the file has it
+};
+std::string ScriptTextFromBytes(std::string_view bytes, std::vector<LostCharacter>* lost = nullptr);
+
+// One warning line on standard error for each lost character, naming the
+// file (without its folder), the line and the character:
+// "[注　意] FILE(N行目): 「😀」はShift_JISにない文字なので「?」にしました。"
+void WarnLostCharacters(std::string_view fileName, const std::vector<LostCharacter>& lost);
 
 // Reads a whole file (CP932 name). False when it cannot be read.
 bool ReadFileBytes(const std::string& fileName, std::string& bytes);

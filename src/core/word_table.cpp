@@ -313,14 +313,30 @@ void THashNode::SetValue(std::string text) {
   SetText(std::move(text));
 }
 
+long double NumberAsWrittenByText(long double value) {
+  if (value == 0) return value;
+  return TfrmPino::TextToExtended(FormatExtended(value));
+}
+
 void THashNode::SetNumber(long double number) {
+  if (WrittenNumber written; ReadBackWithoutText(number, written)) {
+    if (written.isWhole) {
+      SetWhole(written.whole);
+    } else {
+      // Written, it gives the same text as the number it came from.
+      number_ = written.number;
+      form_ = kNumberOnly;
+    }
+    return;
+  }
   int64_t whole;
   if (WholeOfNumber(number, whole)) {
     SetWhole(whole);  // also -0, which prints as "0"
     return;
   }
-  number_ = number;
-  form_ = kNumberOnly;
+  // NaN, the infinities, and numbers beyond the quick reading: the text.
+  FormatExtendedTo(text_, number);
+  form_ = kTextOnly;
 }
 
 void THashNode::MakeText() const {
@@ -330,9 +346,8 @@ void THashNode::MakeText() const {
     form_ = kWholeText;
     return;
   }
-  // The number reads back from its 15 digits, which may differ from it.
   FormatExtendedTo(text_, number_);
-  form_ = kTextOnly;
+  form_ = kTextNumber;
 }
 
 namespace {
@@ -356,8 +371,7 @@ long double THashNode::Number() const {
     case kWholeText:
       return static_cast<long double>(whole_);
     case kNumberOnly:
-      MakeText();
-      break;
+      return number_;
     case kTextOnly:
       break;
   }

@@ -23,6 +23,7 @@
 
 #include "core/dictionary.h"
 #include "core/prog_pos.h"
+#include "textdata/number_text.h"
 
 namespace pino {
 
@@ -237,8 +238,10 @@ class THashNode {
     CopyNumbers(other);
     form_ = other.form_;
   }
-  // Stores a number worked out by the calculator; its text is written when
-  // it is read. An attached table and the tag are not changed.
+  // Stores a number worked out by the calculator: the value is the text it
+  // is written as, so what is kept is the number that text reads back as
+  // (see NumberAsWritten); the text is written when it is read. An
+  // attached table and the tag are not changed.
   void SetNumber(long double number);
   // A whole number below 10^15 in size (what prints as its digits).
   void SetWhole(int64_t whole) {
@@ -321,8 +324,8 @@ class THashNode {
   enum Form : uint8_t {
     kTextOnly,    // the text; its number not read yet
     kTextNumber,  // the text and the number it reads as
-    kNumberOnly,  // a number to be written as text; read as a number
-                  // only through its text (15 digits decide)
+    kNumberOnly,  // a number that reads back from its 15-digit text as
+                  // itself, the text not written yet
     kWholeOnly,   // a whole number below 10^15 in size, no text yet
     kWholeText,   // such a number and its digits
   };
@@ -341,6 +344,16 @@ class THashNode {
   }
   mutable Form form_ = kTextOnly;
 };
+
+// The number a computed value stands for once it is a value of the
+// language: the one its 15-digit text (FormatExtended) reads back as, worked
+// out without writing the text where it can be. A whole number below 10^15
+// in size (-0 included) comes back as it is.
+long double NumberAsWrittenByText(long double value);
+inline long double NumberAsWritten(long double value) {
+  if (WrittenNumber written; ReadBackWithoutText(value, written)) return written.number;
+  return NumberAsWrittenByText(value);
+}
 
 // Words a table counts as held before it has made them: the built-in
 // commands are many and a script uses a few, so each command's word is made

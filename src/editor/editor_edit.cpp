@@ -439,10 +439,15 @@ void TEditor::KeyDown(int key, TShiftState shift, bool repeating) {
   }
   const bool sh = (shift & ssShift) != 0, ctrl = (shift & ssCtrl) != 0;
   if (HitSelected()) CleanSelection();
-  if (sh && selState_ == sstNone)
+  // A Shift move starts its selection at the caret: the anchor a click left
+  // (a press that selected nothing) is not where the caret is once a key or
+  // typing has moved it. A plain move ends the selection and that anchor.
+  if (sh && !SelectionVisible())
     InitSelection();
   else if (!sh && SelectionVisible())
     CleanSelection();
+  else if (!sh)
+    selState_ = sstNone;
   CaretBeginUpdate();
   switch (key) {
     case VK_PRIOR:

@@ -175,8 +175,15 @@ int TSortedStringList::Add(std::string_view s) {
 }
 
 void TSortedStringList::Assign(const std::vector<std::string>& items) {
-  items_.clear();
-  for (const std::string& s : items) Add(s);
+  // Sorted once rather than inserted one by one, which moves the list for
+  // every item; of items that compare equal the first stays, as with Add.
+  std::vector<std::string> sorted(items);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
+  sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                           [](const std::string& a, const std::string& b) { return Compare(a, b) == 0; }),
+               sorted.end());
+  items_ = std::move(sorted);
 }
 
 }  // namespace pino

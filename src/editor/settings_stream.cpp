@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "editor/editor_types.h"
 #include "editor/row_strings.h"
@@ -12,9 +13,6 @@ namespace pino {
 namespace {
 
 constexpr size_t kBytesPerLine = 32;
-// More lines than this (2 MB of settings) is no settings section of ours; a
-// hand-edited count must not make us read keys for minutes.
-constexpr long long kMaxHexLines = 65536;
 constexpr std::string_view kSignature = "PinotaruSettings/1 ";
 
 std::string KeyName(std::string_view name, std::string_view suffix) {
@@ -44,12 +42,14 @@ int HexValue(char c) {
 std::vector<std::string> StreamToHexLines(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::vector<std::string> lines;
+  lines.reserve(bytes.size() / kBytesPerLine + 1);
   std::string line;
+  line.reserve(kBytesPerLine * 2);
   for (unsigned char b : bytes) {
     line += kDigits[b >> 4];
     line += kDigits[b & 15];
     if (line.size() == kBytesPerLine * 2) {
-      lines.push_back(std::move(line));
+      lines.push_back(line);
       line.clear();
     }
   }
@@ -58,7 +58,10 @@ std::vector<std::string> StreamToHexLines(std::string_view bytes) {
 }
 
 std::string HexLinesToStream(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += (line.size() + 1) / 2;
   std::string out;
+  out.reserve(size);
   for (const std::string& line : lines) {
     for (size_t i = 0; i < line.size(); i += 2) {
       // A pair that is not hexadecimal gives 0; an odd last digit stands alone.
@@ -77,9 +80,10 @@ std::string HexLinesToStream(const std::vector<std::string>& lines) {
 void WriteStreamToIni(std::string_view bytes, IIniStore& ini, std::string_view section, std::string_view name) {
   const std::vector<std::string> lines = StreamToHexLines(bytes);
   const long long n = static_cast<long long>(lines.size());
-  // A count beyond any stream of ours is no count we wrote: only the lines
-  // we could have written are removed, so a huge number costs no time.
-  const long long old = std::min(ReadCount(ini, section, name), kMaxHexLines);
+  // A count beyond the keys the section holds is no count we wrote: only as
+  // many lines as could be there are removed, so a huge number costs no time.
+  const long long old =
+      std::min(ReadCount(ini, section, name), static_cast<long long>(ini.KeyCount(section)));
   if (old > n) {
     for (long long i = old - 1; i >= n; --i) ini.DeleteKey(section, KeyName(name, "_d" + std::to_string(i)));
     if (n == 0) ini.DeleteKey(section, KeyName(name, "_c"));
@@ -93,8 +97,11 @@ void WriteStreamToIni(std::string_view bytes, IIniStore& ini, std::string_view s
 
 std::string ReadStreamFromIni(IIniStore& ini, std::string_view section, std::string_view name) {
   const long long n = ReadCount(ini, section, name);
-  if (n > kMaxHexLines) throw EEditorError(UnreadableSettingsMessage(ini.FileName(), section));
+  // Each line is a key of the section: a count beyond them is damage, and
+  // must not make us read keys that cannot be there.
+  if (n > static_cast<long long>(ini.KeyCount(section))) throw EEditorError(UnreadableSettingsMessage(ini.FileName(), section));
   std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(std::max(n, 0LL)));
   for (long long i = 0; i < n; ++i) {
     std::string line;
     ini.Read(section, KeyName(name, "_d" + std::to_string(i)), line);
@@ -278,9 +285,15 @@ bool ReadOrdinal(const TPropInfo& prop, std::string_view text, int64_t& out) {
 
 enum class TLineResult { Ok, Skip, Bad };
 
+// A list's declared size and the items the stream holds lines for.
+struct TDeclaredList {
+  int count = 0;
+  std::set<int> present;
+};
+
 // Resolves "A.B.3.C=value"; counts holds the list sizes declared so far,
 // by the name up to the list.
-TLineResult ResolveLine(const TPropTable& root, std::string_view line, std::map<std::string, int>& counts,
+TLineResult ResolveLine(const TPropTable& root, std::string_view line, std::map<std::string, TDeclaredList>& counts,
                         TSettingAction& action) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos || eq == 0) return TLineResult::Bad;
@@ -315,7 +328,7 @@ TLineResult ResolveLine(const TPropTable& root, std::string_view line, std::map<
           if (i + 2 != segs.size()) return TLineResult::Skip;
           int n = 0;
           if (!ReadIndex(value, n) || n > prop->MaxCount) return TLineResult::Bad;
-          counts[key] = n;
+          counts[key] = TDeclaredList{n, {}};
           action.what = TSettingAction::Count;
           action.prop = prop;
           action.index = n;
@@ -324,7 +337,8 @@ TLineResult ResolveLine(const TPropTable& root, std::string_view line, std::map<
         int index = 0;
         if (!ReadIndex(sub, index)) return TLineResult::Skip;
         const auto declared = counts.find(key);
-        if (declared == counts.end() || index >= declared->second) return TLineResult::Bad;
+        if (declared == counts.end() || index >= declared->second.count) return TLineResult::Bad;
+        declared->second.present.insert(index);
         if (prop->Kind == TPropKind::StringList) {
           if (i + 2 != segs.size()) return TLineResult::Skip;
           action.what = TSettingAction::ListItem;
@@ -378,7 +392,7 @@ bool LoadSettings(TPersistent& object, std::string_view stream) {
 
   // Resolve and check every line first, so a bad line changes nothing.
   const TPropTable& root = object.Properties();
-  std::map<std::string, int> counts;
+  std::map<std::string, TDeclaredList> counts;
   std::vector<TSettingAction> actions;
   for (size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].find_first_of("\r\n") != std::string_view::npos) return false;
@@ -389,6 +403,10 @@ bool LoadSettings(TPersistent& object, std::string_view stream) {
       case TLineResult::Ok: actions.push_back(std::move(action)); break;
     }
   }
+  // A list is as long as the items the stream holds: a count beyond them is
+  // a damaged stream, not a size to make room for.
+  for (const auto& [name, list] : counts)
+    if (list.present.size() < static_cast<size_t>(list.count)) return false;
 
   struct PendingList {
     TPersistent* holder;

@@ -3,7 +3,8 @@
 // A settings object becomes a byte stream (our settings stream, below); the
 // stream is stored in the caller's section as hex lines: Name + "_c" holds
 // the number of lines, Name + "_d0" … the lines, each 32 bytes as 64
-// upper-case hex digits (the last line holds the rest).
+// upper-case hex digits (the last line holds the rest). A count beyond the
+// keys the section holds is a damaged section.
 //
 // The settings stream is Shift_JIS text with CR LF line ends: a signature
 // line naming the format version and the object's class, then one
@@ -11,7 +12,8 @@
 // numbers and colours decimal as stored, enumerations and sets by their
 // names ("[fsBold,fsItalic]"), strings byte for byte with "%", NUL, CR and
 // LF written as %25, %00, %0D and %0A. Lists and collections are written as
-// Name.Count followed by indexed names (Name.0, Name.0.Sub …). Reading skips
+// Name.Count followed by indexed names (Name.0, Name.0.Sub …); a stream whose
+// count names more items than it holds lines for is damaged. Reading skips
 // names it does not know and leaves absent properties as they are; a stream
 // without the signature, or with a line it cannot read, changes nothing.
 #pragma once
@@ -36,6 +38,9 @@ class IIniStore {
   virtual bool Read(std::string_view section, std::string_view key, std::string& value) = 0;
   virtual void Write(std::string_view section, std::string_view key, std::string_view value) = 0;
   virtual void DeleteKey(std::string_view section, std::string_view key) = 0;
+  // The number of keys the section holds: no count stored in it can ask
+  // for more lines than that.
+  virtual size_t KeyCount(std::string_view section) = 0;
 };
 
 std::vector<std::string> StreamToHexLines(std::string_view bytes);

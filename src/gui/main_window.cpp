@@ -53,9 +53,23 @@ QMargins FrameMargins(const QWidget& w) {
                   side(int64_t{frame.right()} - client.right()), side(int64_t{frame.bottom()} - client.bottom()));
 }
 
+// Whether the window system has put its frame around the window: until
+// then the frame and the client area are one rectangle. A window manager
+// that draws no decoration leaves them one; a placement is exact then too.
+bool FrameKnown(const QWidget& w) { return w.isVisible() && w.frameGeometry() != w.geometry(); }
+
 }  // namespace
 
 bool TMainWindow::GetPlacement(TWindowPlacement& placement) const {
+  const Qt::WindowStates state = windowState();
+  placement.state = (state & Qt::WindowMinimized) ? 1 : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2 : 0;
+  if (pendingFrame_) {
+    placement.left = pendingFrame_->x();
+    placement.top = pendingFrame_->y();
+    placement.width = pendingFrame_->width();
+    placement.height = pendingFrame_->height();
+    return true;
+  }
   QRect normal = normalGeometry();
   if (!normal.isValid()) normal = geometry();
   const QMargins frame = FrameMargins(*this);
@@ -63,8 +77,6 @@ bool TMainWindow::GetPlacement(TWindowPlacement& placement) const {
   placement.top = ClampCoordinate(int64_t{normal.y()} - frame.top());
   placement.width = ClampExtent(int64_t{normal.width()} + frame.left() + frame.right());
   placement.height = ClampExtent(int64_t{normal.height()} + frame.top() + frame.bottom());
-  const Qt::WindowStates state = windowState();
-  placement.state = (state & Qt::WindowMinimized) ? 1 : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2 : 0;
   return true;
 }
 
@@ -76,13 +88,62 @@ void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
   if (placement.state == 0) target = Qt::WindowNoState;
   else if (placement.state == 1) target = Qt::WindowMinimized;
   else if (placement.state == 2) target = Qt::WindowMaximized;
-  // The bounds are the normal ones: set them in the normal state.
-  if (current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) setWindowState(Qt::WindowNoState);
-  const QMargins frame = FrameMargins(*this);
-  MoveGeometry(this, bounds.x(), bounds.y());
-  ResizeGeometry(this, std::max(1, bounds.width() - frame.left() - frame.right()),
-                 std::max(1, bounds.height() - frame.top() - frame.bottom()));
+  // The bounds are the normal ones: set them in the normal state. A window
+  // maximised or minimised until now has another decoration than it will
+  // have: its frame counts as not known yet.
+  const bool otherState = current & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (otherState) setWindowState(Qt::WindowNoState);
+  if (!otherState && FrameKnown(*this)) {
+    pendingFrame_.reset();
+    PlaceFrame(bounds);
+  } else {
+    // The decoration's size is not known yet: the frame's place goes to the
+    // window system as it is, the client area takes the whole size for now,
+    // and the size is made exact when the frame is reported.
+    MoveGeometry(this, bounds.x(), bounds.y());
+    ResizeGeometry(this, std::max(1, bounds.width()), std::max(1, bounds.height()));
+    pendingFrame_ = bounds;
+  }
   if (target != windowState()) setWindowState(target);
+}
+
+void TMainWindow::PlaceFrame(const QRect& frame) {
+  const QMargins m = FrameMargins(*this);
+  const QSize bound = WindowSizeBound(this);
+  const int width = std::clamp(frame.width() - m.left() - m.right(), 1, bound.width());
+  const int height = std::clamp(frame.height() - m.top() - m.bottom(), 1, bound.height());
+  // The client area's own place: the window system keeps it where it is
+  // asked to be, whatever its decoration.
+  setGeometry(ClampCoordinate(int64_t{frame.x()} + m.left()), ClampCoordinate(int64_t{frame.y()} + m.top()), width,
+              height);
+}
+
+void TMainWindow::SettlePendingPlacement() {
+  if (!pendingFrame_ || !FrameKnown(*this)) return;
+  // A maximised or minimised window keeps the placement for when it is
+  // back in the normal state (it is what GetPlacement reports meanwhile).
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QRect frame = *pendingFrame_;
+  pendingFrame_.reset();
+  PlaceFrame(frame);
+}
+
+bool TMainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (pendingFrame_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::WindowActivate:
+      case QEvent::WindowStateChange:
+        SettlePendingPlacement();
+        break;
+      default:
+        break;
+    }
+  }
+  return handled;
 }
 
 void TMainWindow::CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) {

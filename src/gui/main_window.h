@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/window_system.h"
 
@@ -28,10 +29,17 @@ class TMainWindow : public QWidget, public IWindowSystem {
 
   void ShowMainWindow() override;
   void CloseMainWindow() override;
-  // From the normal geometry, so a maximised window is never restored to
-  // read it. The frame is what the window system reports.
+  // A placement is the window's frame: its outer place and size, from the
+  // normal geometry, so a maximised window is never restored to read it.
+  // One given before the window system has framed the window (its
+  // decoration is not known yet) is kept and made exact once the frame is
+  // known; until then it is also what GetPlacement reports, so recording
+  // and restoring give back the same numbers whatever the decoration.
   bool GetPlacement(TWindowPlacement& placement) const override;
   void SetPlacement(const TWindowPlacement& placement) override;
+  // The script placed or sized the window itself: a placement still
+  // waiting for the frame no longer applies.
+  void DropPendingPlacement() { pendingFrame_.reset(); }
 
   void CreatePart(const std::string& name, const std::string& kind, const TPartPosition& at) override;
   bool DestroyPart(int id) override;
@@ -44,9 +52,17 @@ class TMainWindow : public QWidget, public IWindowSystem {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // Gives the client area the place and size that make the frame `frame`,
+  // by the frame the window system reports now.
+  void PlaceFrame(const QRect& frame);
+  // Applies a kept placement once the window system reports a frame.
+  void SettlePendingPlacement();
+
   std::function<bool()> closeQuery_;
+  std::optional<QRect> pendingFrame_;
   std::unique_ptr<TPartLayer> parts_;
 };
 

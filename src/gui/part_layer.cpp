@@ -251,7 +251,7 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       break;
     }
     case kPartList:
-      w = new QListWidget;
+      w = new TFocusKeepsSelection<QListWidget>;
       w->resize(121, 97);
       break;
     case kPartMemo: {
@@ -335,14 +335,14 @@ void TPartLayer::Create(const std::string& name, const std::string& kindText, co
       w->resize(289, 193);
       break;
     case kPartTree: {
-      auto* t = new QTreeWidget;
+      auto* t = new TFocusKeepsSelection<QTreeWidget>;
       t->setHeaderHidden(true);
       t->resize(121, 97);
       w = t;
       break;
     }
     case kPartRich: {
-      auto* r = new QTextEdit;
+      auto* r = new TRichEdit;
       r->setAcceptRichText(true);
       r->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -39,6 +39,7 @@
 #include "gui/file_drop.h"
 #include "gui/menus.h"
 #include "gui/geometry_limits.h"
+#include "gui/main_window.h"
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "gui/part_tree.h"
@@ -164,8 +165,10 @@ std::string GridAsCsv(QTableWidget* g, bool trim) {
       if (QTableWidgetItem* item = g->item(r, c); item && !item->text().isEmpty())
         db.SetCell(c, r, platform::FromQString(item->text()));
   if (trim) {
+    // The widest row is found once: MaxColCount walks every row.
+    const int columns = db.MaxColCount();
     auto blank = [&](int r) {
-      for (int c = 0; c < db.MaxColCount(); ++c)
+      for (int c = 0; c < columns; ++c)
         if (!db.GetCell(c, r).empty()) return false;
       return true;
     };
@@ -175,7 +178,7 @@ std::string GridAsCsv(QTableWidget* g, bool trim) {
     while (first <= last && blank(first)) ++first;
     TCsvDb cut;
     for (int r = first; r <= last; ++r)
-      for (int c = 0; c < db.MaxColCount(); ++c)
+      for (int c = 0; c < columns; ++c)
         if (!db.GetCell(c, r).empty()) cut.SetCell(c, r - first, db.GetCell(c, r));
     return cut.GetCsvText();
   }
@@ -185,11 +188,16 @@ std::string GridAsCsv(QTableWidget* g, bool trim) {
 void SetGridFromCsv(QTableWidget* g, const std::string& csv) {
   TCsvDb db;
   db.SetCsvText(csv);
-  g->clearContents();
+  // The widest row is found once per assignment: MaxColCount walks every row.
+  const int columns = db.MaxColCount();
+  // The rows go first and come back after the columns are set: the table
+  // keeps its cells row by row, and a column added or removed under many
+  // rows moves every row after it, once per row.
+  g->setRowCount(0);
+  g->setColumnCount(std::max(columns, 1));
   g->setRowCount(std::max(db.RowCount(), 1));
-  g->setColumnCount(std::max(db.MaxColCount(), 1));
   for (int r = 0; r < db.RowCount(); ++r)
-    for (int c = 0; c < db.MaxColCount(); ++c)
+    for (int c = 0; c < columns; ++c)
       g->setItem(r, c, new QTableWidgetItem(platform::ToQString(db.GetCell(c, r))));
 }
 
@@ -684,6 +692,10 @@ void TPartLayer::WriteKnownProperty(TObjNode& record, const PHashNode& word, int
   if (menu && !In(id, {pPocket, pPopup, pMulti, pText, pTitle, pValue, pImage, pShortcut}) &&
       !(item && In(id, {pVisible, pEnabled})))
     throw Refusal();
+  // The script places the main window itself: a restored placement still
+  // waiting for the window's frame gives way.
+  if (form && form == main_ && In(id, {pX, pY, pWidth, pW, pHeight, pH, pSize, pPosition}))
+    if (auto* window = dynamic_cast<TMainWindow*>(main_)) window->DropPendingPlacement();
   switch (id) {
     // Places and sizes are brought into the window system's bounds before
     // anything adds to them.

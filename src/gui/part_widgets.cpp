@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "gui/geometry_limits.h"
@@ -14,6 +16,16 @@
 #include "textdata/sjis_string.h"
 
 namespace pino {
+
+void TRichEdit::insertFromMimeData(const QMimeData* source) {
+  QTextCursor step = textCursor();
+  step.beginEditBlock();
+  QTextEdit::insertFromMimeData(source);
+  // The step ends with a change of format that changes nothing: Qt joins
+  // typed text only to a step that ends with inserted text.
+  step.mergeBlockFormat(QTextBlockFormat());
+  step.endEditBlock();
+}
 
 namespace {
 constexpr const char* kAlignProperty = "pinoAlign";

@@ -2,10 +2,13 @@
 // part's control.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -32,6 +35,32 @@ class TPartControl : public IPartControl {
   std::string fontFace;
 
   bool Alive() const { return widget || object; }
+};
+
+// The list and tree parts' views. Qt makes the first item current when a
+// view without a current item gets the keyboard focus; these parts select
+// nothing on their own, so their change event would report a selection
+// nobody made. The focus leaves them as they are (the arrow keys still
+// start at the first item).
+template <class View>
+class TFocusKeepsSelection : public View {
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    if (this->currentIndex().isValid()) {
+      View::focusInEvent(event);
+      return;
+    }
+    QAbstractScrollArea::focusInEvent(event);
+    this->viewport()->update();
+  }
+};
+
+// The rich edit part's control. A paste (or a drop) is an undo step of its
+// own: Qt would join typing that goes on where the pasted text ends to the
+// paste's step, and one undo would take both.
+class TRichEdit : public QTextEdit {
+ protected:
+  void insertFromMimeData(const QMimeData* source) override;
 };
 
 // A drawing surface: a picture painted at the top left, the rest in the

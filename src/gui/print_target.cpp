@@ -129,10 +129,11 @@ QString TitleAsFileName(const std::string& title) {
   return name;
 }
 
-// The documents folder (made when missing), or the home folder.
-QString DocumentsFolder() {
+// The documents folder (made when missing when `make` is set), or the home
+// folder.
+QString DocumentsFolder(bool make = true) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
+  if (folder.isEmpty() || (make ? !QDir().mkpath(folder) : !QDir(folder).exists())) folder = QDir::homePath();
   return folder;
 }
 
@@ -178,9 +179,27 @@ class TQtPrintTarget : public IPrintTarget {
   }
 
   void Select(const std::string& name) override {
+    if (name.rfind("pdf:", 0) == 0) {
+      const QString file = ToQString(name.substr(4));
+      if (printerName_.isEmpty() && file == pdfFile_) return;
+      if (Printing()) throw Busy();
+      decided_ = true;
+      printerName_.clear();
+      pdfFile_ = file;
+      return;
+    }
     if (name == Name()) return;
     if (Printing()) throw Busy();
     printerName_ = name == "PDF" ? QString() : ToQString(name);
+  }
+
+  std::string Destination(const std::string& title) override {
+    Decide();
+    if (!printerName_.isEmpty()) return std::string();
+    // A job without a file of its own goes beside the others in the
+    // documents folder (made only when a job is written).
+    const QString path = pdfFile_.isEmpty() ? UniquePdfPath(DocumentsFolder(false), TitleAsFileName(title)) : pdfFile_;
+    return FromQString(path);
   }
 
   int PageWidth() override { return PageRect().width(); }
@@ -329,6 +348,8 @@ TImagePrintTarget::~TImagePrintTarget() {
 
 std::string TImagePrintTarget::Name() { return "image:" + platform::Utf8ToCp932(folder_); }
 
+std::string TImagePrintTarget::Destination(const std::string&) { return platform::Utf8ToCp932(folder_); }
+
 std::string TImagePrintTarget::BeginDoc(const std::string& title) {
   if (Printing()) throw Busy();
   title_ = title;
@@ -365,7 +386,9 @@ void TImagePrintTarget::EndDoc() {
   if (!Printing()) throw NotStarted();
   KeepPage();
   ++documents_;
-  const QString folder = QString::fromStdString(folder_);
+  // No folder named is the documents folder, as for PDF files; never the
+  // root of the file system that an empty folder name would make of it.
+  const QString folder = folder_.empty() ? DocumentsFolder() : QString::fromStdString(folder_);
   QDir().mkpath(folder);
   std::vector<QByteArray> pages = std::move(finished_);
   finished_.clear();

@@ -9,7 +9,8 @@
 //                 named after the job title;
 //   pdf:FILE      a PDF file (A4, 600 dots per inch), replaced per document;
 //   image:FOLDER  pages of 4800 x 6600 pixels (600 dots per inch) kept as
-//                 pictures and saved as page-NNN.png when the document ends;
+//                 pictures and saved as page-NNN.png when the document ends
+//                 (no folder: the documents folder);
 //   other text    the CUPS printer of that name.
 #pragma once
 
@@ -57,9 +58,14 @@ class IPrintTarget {
   virtual std::string Name() = 0;
   // What the printer setup offers: the system's printer names and "PDF".
   virtual std::vector<std::string> Choices() = 0;
-  // Makes the chosen name the target's printer ("PDF" or a printer name);
-  // raises 印刷中です。 while a document is open and it would change.
+  // Makes the chosen name the target's printer ("PDF", "pdf:" and a file the
+  // jobs are then written to, or a printer name); raises 印刷中です。 while a
+  // document is open and it would change.
   virtual void Select(const std::string& name) = 0;
+  // Where a job under the title would be written when the target writes
+  // files (CP932): the PDF file, or the folder of the page pictures; empty
+  // for a printer. The printer setup shows it.
+  virtual std::string Destination(const std::string& title) = 0;
 
   // The page in device pixels and the device's dots per inch; raise
   // EPrintFailure when the printer cannot be reached.
@@ -107,6 +113,7 @@ class TImagePrintTarget : public IPrintTarget {
   std::string Name() override;
   std::vector<std::string> Choices() override { return {Name()}; }
   void Select(const std::string&) override {}
+  std::string Destination(const std::string&) override;
   int PageWidth() override { return kPageWidth; }
   int PageHeight() override { return kPageHeight; }
   int Resolution() override { return kResolution; }

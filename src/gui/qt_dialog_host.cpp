@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -80,8 +81,12 @@ int QtDialogHost::MainWidth() const {
 
 DialogAnswer QtDialogHost::Show(const DialogRequest& r) {
   switch (r.kind) {
-    case DialogKind::Message:
-    case DialogKind::Error: return ShowMessage(r);
+    case DialogKind::Message: return ShowMessage(r);
+    case DialogKind::Error:
+      // An error that stops the run is told on the terminal too, as a
+      // headless run tells it.
+      WriteConsoleText(r.message, stderr);
+      return ShowMessage(r);
     case DialogKind::Input: return ShowInput(r);
     case DialogKind::YesNo:
     case DialogKind::YesNoCancel: return ShowYesNo(r);
@@ -295,15 +300,31 @@ DialogAnswer QtDialogHost::ShowFolder(const DialogRequest& r) {
   return Answered(PathFromQt(dirs.front()));
 }
 
-// The printer setup: the chosen printer's name, or "PDF" when the dialog's
-// PDF output was chosen.
+// The printer setup, showing the target the job will really go to: the
+// printer by name, or PDF output to the file the target writes. The answer
+// is the chosen printer's name, "PDF" when the PDF output shown was kept, or
+// "pdf:" and the file chosen in its place. The page-picture target has no
+// place in the system's dialog; a confirmation names its folder instead.
 DialogAnswer QtDialogHost::ShowPrintSetup(const DialogRequest& r) {
   if (printSetupOpen_) return DialogAnswer{};
+  if (r.initialText.rfind("image:", 0) == 0) {
+    QMessageBox box(QMessageBox::Question, r.caption.empty() ? ToQString("印刷") : ToQString(r.caption),
+                    ToQString("ページの画像をフォルダ\"" + r.directory + "\"に保存します。"),
+                    QMessageBox::Ok | QMessageBox::Cancel, mainWindow_);
+    box.setObjectName("dlgPrint");
+    printSetupOpen_ = true;
+    const int result = box.exec();
+    printSetupOpen_ = false;
+    return result == QMessageBox::Ok ? Answered(r.initialText) : DialogAnswer{};
+  }
   QPrinter printer;
-  if (r.initialText == "PDF")
+  const QString shownFile = r.directory.empty() ? QString() : PathToQt(r.directory);
+  if (r.initialText == "PDF") {
     printer.setOutputFormat(QPrinter::PdfFormat);
-  else
+    if (!shownFile.isEmpty()) printer.setOutputFileName(shownFile);
+  } else {
     printer.setPrinterName(ToQString(r.initialText));
+  }
   QPrintDialog d(&printer, mainWindow_);
   d.setObjectName("dlgPrint");
   if (!r.caption.empty()) d.setWindowTitle(ToQString(r.caption));
@@ -311,7 +332,14 @@ DialogAnswer QtDialogHost::ShowPrintSetup(const DialogRequest& r) {
   const int result = d.exec();
   printSetupOpen_ = false;
   if (result != QDialog::Accepted) return DialogAnswer{};
-  if (printer.outputFormat() == QPrinter::PdfFormat) return Answered("PDF");
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    // Only a file that differs from what was shown is a choice of its own;
+    // a folder the dialog fills in by itself names no file.
+    const QString file = printer.outputFileName();
+    const bool shownKept = file == shownFile || (r.initialText == "PDF" && shownFile.isEmpty());
+    if (shownKept || file.isEmpty() || file.endsWith(u'/') || QFileInfo(file).isDir()) return Answered("PDF");
+    return Answered("pdf:" + PathFromQt(file));
+  }
   return Answered(FromQString(printer.printerName()));
 }
 

@@ -62,6 +62,10 @@ void AppendText(std::string& out, std::string_view text) {
       out += "\\tab ";
     } else if (c >= 0x20) {
       out += static_cast<char>(c);
+    } else {
+      // Other control characters are the text's too: escaped, they read
+      // back as they were instead of vanishing.
+      AppendHex(out, c);
     }
     i += len;
   }

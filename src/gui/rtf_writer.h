@@ -42,7 +42,8 @@ struct TRtfDefaults {
 // Japanese system faces and faces set on Japanese text get \fcharset128),
 // the colour table, then each paragraph's runs, paragraphs separated by
 // \par. Every byte above 0x7F is written as \'hh, both bytes of a
-// double-byte character so (a trail byte may be "\", "{" or "}").
+// double-byte character so (a trail byte may be "\", "{" or "}"), and so
+// is every control character but the line break and the tab.
 std::string WriteRtf(const std::vector<TRtfParagraph>& paragraphs, const TRtfDefaults& defaults);
 
 // The paragraphs and runs of a rich text document. A run's face is the

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <algorithm>
 #include <vector>
 
 #include "gui/model/grid_sort.h"
@@ -11,6 +12,18 @@
 namespace pino {
 
 namespace {
+
+// The sort arrow: a solid triangle kArrowWidth wide at its flat side and
+// kArrowHeight high, pointing up for an ascending sort, down for descending.
+constexpr int kArrowWidth = 9;
+constexpr int kArrowHeight = 5;
+
+void DrawSortArrow(QPainter& painter, int x, int y, bool up, const QColor& colour) {
+  for (int row = 0; row < kArrowHeight; ++row) {
+    const int half = up ? row : kArrowHeight - 1 - row;
+    painter.fillRect(x + kArrowWidth / 2 - half, y + row, 2 * half + 1, 1, colour);
+  }
+}
 
 // The horizontal header, drawn from row 0 of the grid in place of Qt's
 // numbered captions.
@@ -38,11 +51,17 @@ class TTitleRow : public QHeaderView {
     else if (visual == 0) opt.position = QStyleOptionHeader::Beginning;
     else if (visual == count() - 1) opt.position = QStyleOptionHeader::End;
     else opt.position = QStyleOptionHeader::Middle;
-    if (grid_->ArrowColumn() == logicalIndex)
-      opt.sortIndicator = grid_->Ascending() ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
     painter->save();
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     painter->restore();
+    // The arrow follows the title at the grid's spacing rather than sitting
+    // at the cell's far edge, where the style would put its indicator: in a
+    // wide column it stays beside the title it belongs to.
+    if (grid_->ArrowColumn() == logicalIndex) {
+      const int x = rect.left() + 1 + fontMetrics().horizontalAdvance(opt.text) + grid_->spacing;
+      const int y = rect.top() + (rect.height() - kArrowHeight) / 2;
+      DrawSortArrow(*painter, x, y, grid_->Ascending(), palette().color(QPalette::ButtonText));
+    }
   }
 
   QSize sectionSizeFromContents(int logicalIndex) const override {
@@ -51,8 +70,12 @@ class TTitleRow : public QHeaderView {
     opt.section = logicalIndex;
     opt.text = grid_->TitleText(logicalIndex);
     if (opt.text.isEmpty()) opt.text = QStringLiteral("Ag");
-    opt.sortIndicator = QStyleOptionHeader::SortUp;
-    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    // Room for the arrow after the title.
+    const int withArrow = 1 + fontMetrics().horizontalAdvance(opt.text) + grid_->spacing + kArrowWidth + 2;
+    size.setWidth(std::max(size.width(), withArrow));
+    size.setHeight(std::max(size.height(), kArrowHeight + 4));
+    return size;
   }
 
  private:

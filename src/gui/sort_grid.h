@@ -1,7 +1,7 @@
 // The control of a grid part: a table whose row 0 is the fixed title row,
 // drawn as the header above the data rows and never selected. A press on a
 // column title sorts the data rows by that column and marks the column with
-// the style's sort arrow.
+// an arrow just after its title.
 #pragma once
 
 #include <QHeaderView>
@@ -19,6 +19,8 @@ class TStrSortGrid : public QTableWidget {
   // and a further press on the column sorted last turns the order round,
   // 1 always ascending, 2 always descending, 3 no sorting.
   int sortOps = 0;
+  // Pixels between the end of the sorted column's title and its arrow.
+  int spacing = 10;
 
   bool Sorted() const { return sorted_; }
   int SortColumn() const { return sortColumn_; }

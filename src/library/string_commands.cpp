@@ -61,7 +61,9 @@ int ArgInt32(TfrmPino& frm) {
 }
 
 long long ArgIntDef(TfrmPino& frm, long long def) {
-  if (int64_t whole; frm.PopArgWhole(whole)) return whole;
+  // A whole number reads as its digits would: beyond 32 bits it is no
+  // integer argument.
+  if (int64_t whole; frm.PopArgWhole(whole)) return whole >= -0x7FFFFFFF && whole <= 0x7FFFFFFF ? whole : def;
   return StrToIntDef(frm.GetArgStr(), def);
 }
 

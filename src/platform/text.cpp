@@ -138,7 +138,9 @@ std::string Cp932ToUtf8(std::string_view sjis) {
   return out;
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
+std::string Utf8ToCp932(std::string_view utf8) { return Utf8ToCp932(utf8, nullptr); }
+
+std::string Utf8ToCp932(std::string_view utf8, const LostCharacterFn& lost) {
   const size_t ascii = AsciiPrefix(utf8);
   if (ascii == utf8.size()) return std::string(utf8);
   std::string out;
@@ -156,10 +158,12 @@ std::string Utf8ToCp932(std::string_view utf8) {
       out += '?';
       ++i;
     } else {
-      if (cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF)
+      if (cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF) {
         out += static_cast<char>(cp - kRawByteBase);
-      else
+      } else {
         out += '?';
+        if (lost) lost(i, len);
+      }
       i += len;
     }
   }

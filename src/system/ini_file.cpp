@@ -18,24 +18,6 @@ std::string_view Trim(std::string_view s) {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  // Only ASCII letters fold; the bytes of a double-byte character compare
-  // as they are.
-  for (size_t i = 0; i < a.size();) {
-    const size_t len = CharLen(a, i);
-    if (len == 2) {
-      if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
-    } else if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 // The name of a "[section]" line, false for any other line.
 bool SectionName(std::string_view line, std::string_view& name) {
   const std::string_view t = Trim(line);
@@ -67,131 +49,201 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
   return false;
 }
 
+// The name as the lookups compare it: trimmed, ASCII letters outside
+// double-byte characters in upper case. Two names are the same name exactly
+// when their folded forms are equal.
+std::string Folded(std::string_view name) {
+  name = Trim(name);
+  std::string out(name);
+  for (size_t i = 0; i < out.size();) {
+    const size_t len = CharLen(out, i);
+    if (len == 1) out[i] = AsciiUpper(out[i]);
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+  sections_.emplace_back();  // the lines before the first section
   std::string text;
-  if (!mixio::ReadWholeFile(OsPath(path_), text)) return;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-    lines_.emplace_back(text, i, j - i);
-    if (j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
-    i = j + 1;
+  if (mixio::ReadWholeFile(OsPath(path_), text)) {
+    std::string_view name;
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t j = i;
+      while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+      std::string line(text, i, j - i);
+      if (SectionName(line, name)) {
+        sections_.emplace_back();
+        sections_.back().hasHeader = true;
+        sections_.back().header = std::move(line);
+      } else {
+        Section& s = sections_.back();
+        if (Trim(line).empty()) {
+          s.trailing.push_back(std::move(line));
+        } else {
+          // Blank lines followed by this one belong to the section's body.
+          for (std::string& blank : s.trailing) s.lines.push_back(std::move(blank));
+          s.trailing.clear();
+          s.lines.push_back(std::move(line));
+        }
+      }
+      if (j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+      i = j + 1;
+    }
+  }
+  for (Section& s : sections_) s.deleted.assign(s.lines.size(), false);
+  IndexSections();
+}
+
+void TIniFile::IndexSections() {
+  byName_.clear();
+  std::string_view name;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (sections_[i].hasHeader && SectionName(sections_[i].header, name)) byName_.emplace(Folded(name), i);
   }
 }
 
-int TIniFile::FindSection(std::string_view section) const {
-  std::string_view name;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (SectionName(lines_[i], name) && SameName(name, section)) return static_cast<int>(i);
-  }
-  return -1;
+const TIniFile::Section* TIniFile::FindSection(std::string_view section) const {
+  const auto it = byName_.find(Folded(section));
+  return it == byName_.end() ? nullptr : &sections_[it->second];
 }
 
-size_t TIniFile::SectionEnd(size_t sectionLine) const {
-  std::string_view name;
-  size_t i = sectionLine + 1;
-  while (i < lines_.size() && !SectionName(lines_[i], name)) ++i;
-  return i;
+TIniFile::Section* TIniFile::FindSection(std::string_view section) {
+  return const_cast<Section*>(static_cast<const TIniFile&>(*this).FindSection(section));
 }
 
-int TIniFile::FindKey(size_t sectionLine, std::string_view key) const {
+void TIniFile::IndexKeys(const Section& s) const {
+  if (s.indexed) return;
+  s.keys.clear();
   std::string_view k, v;
-  const size_t end = SectionEnd(sectionLine);
-  for (size_t i = sectionLine + 1; i < end; ++i) {
-    if (KeyValue(lines_[i], k, v) && SameName(k, key)) return static_cast<int>(i);
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    if (!s.deleted[i] && KeyValue(s.lines[i], k, v)) s.keys[Folded(k)].push_back(i);
   }
-  return -1;
+  s.indexed = true;
+}
+
+long TIniFile::FindKey(const Section& s, std::string_view key) const {
+  IndexKeys(s);
+  const auto it = s.keys.find(Folded(key));
+  return it == s.keys.end() || it->second.empty() ? -1 : static_cast<long>(it->second.front());
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-  const int s = FindSection(section);
-  if (s < 0) return std::string(def);
-  const int k = FindKey(static_cast<size_t>(s), key);
+  const Section* s = FindSection(section);
+  if (!s) return std::string(def);
+  const long k = FindKey(*s, key);
   if (k < 0) return std::string(def);
   std::string_view name, value;
-  KeyValue(lines_[static_cast<size_t>(k)], name, value);
+  KeyValue(s->lines[static_cast<size_t>(k)], name, value);
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line = std::string(Trim(key)) + "=" + std::string(value);
-  int s = FindSection(section);
-  if (s < 0) {
-    lines_.push_back("[" + std::string(Trim(section)) + "]");
-    lines_.push_back(std::move(line));
-    modified_ = true;
-    return;
+  Section* s = FindSection(section);
+  if (!s) {
+    Section added;
+    added.hasHeader = true;
+    added.header = "[" + std::string(Trim(section)) + "]";
+    sections_.push_back(std::move(added));
+    byName_.emplace(Folded(section), sections_.size() - 1);
+    s = &sections_.back();
   }
-  const int k = FindKey(static_cast<size_t>(s), key);
-  if (k >= 0) {
-    if (lines_[static_cast<size_t>(k)] != line) {
-      lines_[static_cast<size_t>(k)] = std::move(line);
+  IndexKeys(*s);
+  std::vector<size_t>& at = s->keys[Folded(key)];
+  if (!at.empty()) {
+    std::string& old = s->lines[at.front()];
+    if (old != line) {
+      old = std::move(line);
       modified_ = true;
     }
     return;
   }
   // After the section's last non-blank line, so blank lines that part it
   // from the next section stay in place.
-  size_t at = SectionEnd(static_cast<size_t>(s));
-  while (at > static_cast<size_t>(s) + 1 && Trim(lines_[at - 1]).empty()) --at;
-  lines_.insert(lines_.begin() + static_cast<long>(at), std::move(line));
+  at.push_back(s->lines.size());
+  s->lines.push_back(std::move(line));
+  s->deleted.push_back(false);
   modified_ = true;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  const int s = FindSection(section);
-  return s >= 0 && FindKey(static_cast<size_t>(s), key) >= 0;
+  const Section* s = FindSection(section);
+  return s && FindKey(*s, key) >= 0;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
   std::vector<std::string> out;
   std::string_view name;
-  for (const std::string& line : lines_) {
-    if (SectionName(line, name)) out.emplace_back(Trim(name));
+  for (const Section& s : sections_) {
+    if (s.hasHeader && SectionName(s.header, name)) out.emplace_back(Trim(name));
   }
   return out;
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
   std::vector<std::string> out;
-  const int s = FindSection(section);
-  if (s < 0) return out;
+  const Section* s = FindSection(section);
+  if (!s) return out;
   std::string_view k, v;
-  const size_t end = SectionEnd(static_cast<size_t>(s));
-  for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i) {
-    if (KeyValue(lines_[i], k, v)) out.emplace_back(k);
+  for (size_t i = 0; i < s->lines.size(); ++i) {
+    if (!s->deleted[i] && KeyValue(s->lines[i], k, v)) out.emplace_back(k);
   }
   return out;
 }
 
+size_t TIniFile::KeyCount(std::string_view section) const {
+  const Section* s = FindSection(section);
+  if (!s) return 0;
+  IndexKeys(*s);
+  size_t n = 0;
+  for (const auto& [name, lines] : s->keys) n += lines.size();
+  return n;
+}
+
 void TIniFile::EraseSection(std::string_view section) {
-  const int s = FindSection(section);
-  if (s < 0) return;
-  const size_t end = SectionEnd(static_cast<size_t>(s));
-  lines_.erase(lines_.begin() + s, lines_.begin() + static_cast<long>(end));
+  const auto it = byName_.find(Folded(section));
+  if (it == byName_.end()) return;
+  sections_.erase(sections_.begin() + static_cast<long>(it->second));
+  IndexSections();
   modified_ = true;
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  const int s = FindSection(section);
-  if (s < 0) return;
-  const int k = FindKey(static_cast<size_t>(s), key);
-  if (k < 0) return;
-  lines_.erase(lines_.begin() + k);
+  Section* s = FindSection(section);
+  if (!s) return;
+  IndexKeys(*s);
+  const auto it = s->keys.find(Folded(key));
+  if (it == s->keys.end() || it->second.empty()) return;
+  s->deleted[it->second.front()] = true;
+  it->second.erase(it->second.begin());
   modified_ = true;
 }
 
 std::string TIniFile::Text() const {
+  size_t size = 0;
+  for (const Section& s : sections_) {
+    size += s.header.size() + 2;
+    for (const std::string& line : s.lines) size += line.size() + 2;
+    for (const std::string& line : s.trailing) size += line.size() + 2;
+  }
   std::string out;
-  for (const std::string& line : lines_) {
+  out.reserve(size);
+  auto add = [&out](const std::string& line) {
     out += line;
     out += "\r\n";
+  };
+  for (const Section& s : sections_) {
+    if (s.hasHeader) add(s.header);
+    for (size_t i = 0; i < s.lines.size(); ++i)
+      if (!s.deleted[i]) add(s.lines[i]);
+    for (const std::string& line : s.trailing) add(line);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pino {
@@ -32,6 +33,8 @@ class TIniFile {
   // The section names, and the key names of one section, in file order.
   std::vector<std::string> ReadSections() const;
   std::vector<std::string> ReadSection(std::string_view section) const;
+  // The number of key lines in the section (0 when it is missing).
+  size_t KeyCount(std::string_view section) const;
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view key);
 
@@ -44,15 +47,36 @@ class TIniFile {
   std::string Text() const;
 
  private:
-  // Index of the "[section]" line, or -1.
-  int FindSection(std::string_view section) const;
-  // One past the last line that belongs to the section starting at index.
-  size_t SectionEnd(size_t sectionLine) const;
-  // Index of the key's line inside the section, or -1.
-  int FindKey(size_t sectionLine, std::string_view key) const;
+  // The lines of one section: its "[section]" line (none for the lines
+  // before the first section), its lines up to the last one that is not
+  // blank, and the blank lines after them, kept apart so that a key added at
+  // the section's end goes before them without moving any other line.
+  // Lines are never moved or removed while the file is open: a deleted key's
+  // line is only marked, so every line keeps its index and the section's
+  // keys are found through an index built once, when first asked for.
+  struct Section {
+    bool hasHeader = false;
+    std::string header;
+    std::vector<std::string> lines;
+    std::vector<bool> deleted;
+    std::vector<std::string> trailing;
+    // The folded key name and the indexes of its lines, in file order.
+    mutable std::unordered_map<std::string, std::vector<size_t>> keys;
+    mutable bool indexed = false;
+  };
+
+  // The section of that name (the first of several), or nullptr.
+  const Section* FindSection(std::string_view section) const;
+  Section* FindSection(std::string_view section);
+  // Index of the key's live line inside the section, or -1.
+  long FindKey(const Section& s, std::string_view key) const;
+  void IndexKeys(const Section& s) const;
+  void IndexSections();
 
   std::string path_;
-  std::vector<std::string> lines_;
+  std::vector<Section> sections_;
+  // Folded section name -> index into sections_ of the first of that name.
+  std::unordered_map<std::string, size_t> byName_;
   bool modified_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/dialog_host.h"
+#include "platform/run_cleanup.h"
 #include "platform/text.h"
 #include "system/exe_overlay.h"
 #include "system/file_mix.h"
@@ -57,6 +58,7 @@ TPinoServices::TPinoServices(std::string exePath, const IPlatformValues* platfor
 
 TPinoServices::~TPinoServices() {
   if (runDir_.empty()) return;
+  platform::ForgetRunPath(runDirSlot_);
   std::error_code ec;
   std::filesystem::remove_all(OsPath(runDir_), ec);
 }
@@ -168,6 +170,8 @@ std::string TPinoServices::GetTempDir() {
     // holds.
     if (!mkdtemp(pattern.data())) throw std::runtime_error(FileMixIoMessage(SystemTempDir()));
     runDir_ = WithTrailingSlash(platform::Utf8ToCp932(pattern));
+    // A run stopped by Ctrl-C or a kill removes it too.
+    runDirSlot_ = platform::KeepRunPath(pattern, true);
   }
   return runDir_;
 }

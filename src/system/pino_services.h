@@ -122,6 +122,7 @@ class TPinoServices : public IPinoServices {
   IWindowList* windows_ = nullptr;
   IEventLoop* loop_ = nullptr;
   std::string runDir_;
+  int runDirSlot_ = -1;  // its slot in the list a stop signal removes
 };
 
 }  // namespace pino

@@ -1,6 +1,7 @@
 #include "textdata/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,129 @@ void FormatExtendedTo(std::string& out, long double value) {
   const auto res = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
   *res.ptr = '\0';
   WriteRounded(out, buf);
+}
+
+bool ReadBackWithoutText(long double value, WrittenNumber& out) {
+  // The text is that of the nearest double (FormatExtendedTo): its 15
+  // significant digits N (10^14 <= N <= 10^15, the last after rounding up
+  // 999...9) and the exponent of the last one, k, so that the text stands
+  // for N * 10^k exactly. Every text reader rounds that decimal once to the
+  // nearest extended number; so does the one division or multiplication
+  // below, whose operands are exact. The digits are those to_chars gives:
+  // the double's exact value rounded to 15 digits, a tie to the even digit.
+  const double d = static_cast<double>(value);
+  if (!std::isnormal(d)) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  const bool negative = (bits >> 63) != 0;
+  const int binaryExponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;  // |d| in [2^b, 2^(b+1))
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = binaryExponent - 52;  // |d| = mantissa * 2^shift
+  using u128 = unsigned __int128;
+  static constexpr uint64_t kPow10[20] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+      1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+      100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+      1000000000000000000ULL, 10000000000000000000ULL};
+  // 10^0 ... 10^22, each exact as an extended number.
+  static const long double kPow10L[23] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                          1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                          1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+  // The doubles nearest 10^-8 ... 10^28, to find the first digit's place.
+  static const double kPow10D[37] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,
+                                     1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                     1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28};
+  constexpr uint64_t kLow = 100000000000000ULL;    // 10^14
+  constexpr uint64_t kHigh = 1000000000000000ULL;  // 10^15
+  // The decimal exponent of the first digit: floor(b * log10(2)), or one
+  // more when |d| reaches the next power (a power not exact as a double
+  // may put it one off; the digits tell, and the loop moves it).
+  int exponent = (binaryExponent * 78913) >> 18;
+  if (exponent < -9 || exponent > 27) return false;
+  if (std::fabs(d) >= kPow10D[exponent + 9]) ++exponent;
+  uint64_t digits = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || exponent < -8 || exponent > 27) return false;
+    uint64_t quotient;
+    bool up;
+    if (exponent <= 14) {
+      // N = |d| * 10^p, p = 14 - exponent (0 to 22). |d| < 2^50 here, so
+      // the point lies `drop` (3 to 79) bits up from the product's end.
+      const int p = 14 - exponent;
+      const int drop = -shift;
+      if (drop < 3 || drop > 79) return false;
+      const u128 scaled = p <= 19 ? u128{mantissa} * kPow10[p]
+                                  : u128{mantissa * kPow10[p - 19]} * kPow10[19];  // below 2^127
+      // The whole part and the fraction's first 64 bits (bit 63: one half),
+      // and whether any fraction bit lies below those.
+      uint64_t fraction;
+      bool below = false;
+      if (drop <= 64) {
+        const u128 moved = scaled << (64 - drop);
+        quotient = static_cast<uint64_t>(moved >> 64);
+        fraction = static_cast<uint64_t>(moved);
+      } else {
+        const int extra = drop - 64;
+        const auto high = static_cast<uint64_t>(scaled >> 64);
+        const auto low = static_cast<uint64_t>(scaled);
+        quotient = high >> extra;
+        fraction = (high << (64 - extra)) | (low >> extra);
+        below = (low & ((uint64_t{1} << extra) - 1)) != 0;
+      }
+      constexpr uint64_t kHalf = uint64_t{1} << 63;
+      up = fraction > kHalf || (fraction == kHalf && (below || (quotient & 1) != 0));
+    } else {
+      // N = |d| / 10^k, k = exponent - 14 (1 to 13).
+      const int k = exponent - 14;
+      u128 dividend = mantissa;
+      u128 divisor = kPow10[k];
+      if (shift >= 0)
+        dividend <<= shift;  // below 2^94
+      else
+        divisor <<= -shift;
+      const u128 whole = dividend / divisor;
+      const u128 rest = dividend - whole * divisor;
+      if (whole >= kHigh) {
+        ++exponent;
+        continue;
+      }
+      quotient = static_cast<uint64_t>(whole);
+      up = 2 * rest > divisor || (2 * rest == divisor && (quotient & 1) != 0);
+    }
+    if (quotient >= kHigh) {
+      ++exponent;
+      continue;
+    }
+    if (quotient < kLow) {
+      --exponent;
+      continue;
+    }
+    digits = quotient + (up ? 1 : 0);
+    break;
+  }
+  long double number = static_cast<long double>(static_cast<int64_t>(digits));
+  bool isWhole = false;
+  int64_t whole = 0;
+  if (exponent <= 14) {
+    const int p = 14 - exponent;
+    number /= kPow10L[p];
+    // Whole when 10^p divides the digits (2^p first: most fractions fail
+    // there; from p = 16 on the digits are below 10^p); 10^15 itself (p = 0)
+    // is not below 10^15.
+    if (p == 0) {
+      isWhole = digits < kHigh;
+      whole = static_cast<int64_t>(digits);
+    } else if (p < 16 && (digits & ((uint64_t{1} << p) - 1)) == 0 && digits % kPow10[p] == 0) {
+      isWhole = true;
+      whole = static_cast<int64_t>(digits / kPow10[p]);
+    }
+  } else {
+    number *= kPow10L[exponent - 14];
+  }
+  out.number = negative ? -number : number;
+  out.isWhole = isWhole;
+  out.whole = negative ? -whole : whole;
+  return true;
 }
 
 bool TryPlainDecimal(std::string_view t, long double& out) {

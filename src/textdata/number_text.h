@@ -28,6 +28,20 @@ void FormatExtendedTo(std::string& out, long double value);
 // commas dropped, "$" hexadecimal, 0 for text that is no number), in
 // extended precision. Beyond the range: infinity, or 0 below it.
 long double StrToExtended(std::string_view text);
+// What the text FormatExtended writes for a value reads back as, worked
+// out without the text: the decimal of its 15 significant digits rounded to
+// the nearest extended number, the same number the text readers give.
+struct WrittenNumber {
+  long double number = 0;
+  // The number is whole and below 10^15 in size (its text is its digits).
+  bool isWhole = false;
+  int64_t whole = 0;  // that number, when isWhole
+};
+// False (out unchanged) where it is left to the text: 0, NaN, the
+// infinities, and values whose nearest double is not a normal number or
+// is below 10^-8 or at least 10^28 in size.
+bool ReadBackWithoutText(long double value, WrittenNumber& out);
+
 // The quick reader for what the runtime itself writes: the whole text is an
 // optional sign, digits, an optional fraction and an optional exponent
 // ("E", sign, digits; also after an integer: "2E15"), with at most 19

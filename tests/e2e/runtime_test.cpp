@@ -188,12 +188,14 @@ TEST_F(RuntimeTest, DefaultScriptBesideTheExecutable) {
   EXPECT_EQ(Run(prog, {"-debug"}).out, U("既定の台本\n"));  // options only
 }
 
-TEST_F(RuntimeTest, MissingScriptEndsQuietly) {
+// A program with nothing packed and no script beside it runs nothing and
+// says how it is used.
+TEST_F(RuntimeTest, MissingScriptPrintsTheUsage) {
   const RunResult r = Run(MakeProgram("bin/lonely", {}), {});
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("使い方: pinotaru")), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST_F(RuntimeTest, UnreadableScriptIsReported) {
@@ -204,6 +206,34 @@ TEST_F(RuntimeTest, UnreadableScriptIsReported) {
     EXPECT_EQ(r.err, U(std::string("起動ファイル「") + name + "」が読込めません。\n"));
     EXPECT_NE(r.exitCode, 0);
   }
+}
+
+// A display no server answers on: one line naming it and the way to run
+// without one, exit 1 (no abort, no note from the platform layer).
+TEST_F(RuntimeTest, DisplayThatCannotBeOpenedIsReported) {
+  int number = 150;
+  auto taken = [](int n) {
+    return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock");
+  };
+  while (number < 1000 && taken(number)) ++number;
+  const std::string display = ":" + std::to_string(number);
+  Write("work/hello.pnt", "「こんにちは」と言う。\n");
+  QProcessEnvironment env = Environment();
+  for (const char* name : {"PINOTARU_HEADLESS", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+    env.remove(name);
+  env.insert("DISPLAY", QString::fromStdString(display));
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(QString::fromStdString(Path("work")));
+  process.start(QString::fromStdString(PINOTARU_EXE), {"hello.pnt"});
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(kRunTimeoutMs));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+  EXPECT_EQ(process.readAllStandardError().toStdString(),
+            U("ディスプレイ\"") + display +
+                U("\"に接続できません。ディスプレイなしで動かすには PINOTARU_HEADLESS=1 を指定してください。\n"));
 }
 
 TEST_F(RuntimeTest, CommandLineComesFromTheStartedScript) {

@@ -13,6 +13,8 @@ corpora, classifies every run and keeps what it finds:
   hang       still running after --timeout seconds (killed)
   escape     the target's check found something made, changed or pointed
              outside the place the run was to write to
+  differ     a differential target's script printed another transcript
+             with the interpreter's plans than with every text read afresh
 
 A finding (sanitizer, signal, hang) is written to the findings folder with a
 minimised copy beside it. Every run happens in a fresh temporary folder of its
@@ -24,8 +26,8 @@ folder is written.
 Usage:
   fuzz.py --exe build-asan/pinotaru --seconds 300      # every target, timed
   fuzz.py --exe build-asan/pinotaru --runs 25 --seed 1 # fixed-seed pass
-Exit status: 1 when a run ended with a sanitizer report, a signal or an
-escape (and, with --fail-on-hang, a hang), else 0.
+Exit status: 1 when a run ended with a sanitizer report, a signal, an
+escape or a difference (and, with --fail-on-hang, a hang), else 0.
 """
 
 import argparse
@@ -46,7 +48,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 MAX_INPUT = 64 * 1024
-OUTCOMES = ("normal", "error", "sanitizer", "signal", "hang", "escape")
+OUTCOMES = ("normal", "error", "sanitizer", "signal", "hang", "escape", "differ")
 
 # ---------------------------------------------------------------------------
 # Dictionary: pieces of the language and of Shift_JIS that reach the
@@ -449,6 +451,417 @@ class IniPlacementTarget:
 
 TARGETS[IniPlacementTarget.name] = IniPlacementTarget()
 
+
+# ---------------------------------------------------------------------------
+# Editor settings files: a settings stream, stored in the editor part's
+# section as the runtime stores it (a line count and lines of hex), then
+# loaded and saved again. The input is the stream, a zero byte and lines
+# put into the section before the runtime's own, as they are (counts and
+# lines that disagree).
+
+EDITOR_SETTINGS_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "「甲Tエディタ」を、Tエディタとして作成。\r\n"
+    "甲Tエディタを、「s.ini」から、Tエディタ設定を読込。\r\n"
+    "甲Tエディタを、「s.ini」へ、Tエディタ設定を保存。\r\n"
+    "甲Tエディタを、「s.ini」から、Tエディタ設定を読込。\r\n"
+    "甲Tエディタの折り返しをWに得る。\r\n"
+    "「{W}」と言う。\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+def editor_settings_ini(stream, extra=b""):
+    """The section the runtime writes for the stream, with the extra lines
+    first (the first of two keys of a name is the one read)."""
+    hexed = stream.hex().upper().encode()
+    lines = [hexed[i:i + 64] for i in range(0, len(hexed), 64)]
+    out = [_sj("[甲Tエディタ]") + b"\r\n" + extra, b"pino_c=%d" % len(lines)]
+    out += [b"pino_d%d=%s" % (i, line) for i, line in enumerate(lines)]
+    return b"\r\n".join(out) + b"\r\n"
+
+
+class EditorSettingsTarget:
+    """An editor part's settings section loaded, saved and loaded again:
+    damaged streams, counts and lines must be the load's error, quickly."""
+
+    name = "editor_settings"
+    security = "low"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "editor_settings").glob("*"))]
+
+    def prepare(self, folder, data):
+        stream, _, extra = data.partition(b"\0")
+        (folder / "s.ini").write_bytes(editor_settings_ini(stream, extra))
+        (folder / "driver.pnt").write_bytes(EDITOR_SETTINGS_DRIVER)
+        return ["driver.pnt"]
+
+
+# The rich edit part's RTF file: the part's text, written by リッチエディタ
+# 保存, must read back to the same text (paragraphs CR LF, tabs, every other
+# character as it was).
+
+RTF_DRIVER = _sj(
+    "「R」をリッチエディタとして作成。\r\n"
+    "Tに「text.txt」を読む。\r\n"
+    "RはT\r\n"
+    "「R」のテキストをUに得る。\r\n"
+    "Uを「part.txt」へ保存。\r\n"
+    "Rを「out.rtf」へリッチエディタ保存。\r\n"
+)
+
+
+def rtf_text(rtf):
+    """The text of an RTF file as the runtime writes it: \\'hh bytes,
+    \\par, \\line and \\tab; the font and colour tables skipped. None when
+    the groups do not balance."""
+    out = bytearray()
+    skip = [False]
+    i = 0
+    while i < len(rtf):
+        c = rtf[i:i + 1]
+        if c == b"{":
+            skip.append(skip[-1])
+            i += 1
+        elif c == b"}":
+            skip.pop()
+            if not skip:
+                return None
+            i += 1
+        elif c == b"\\":
+            n = rtf[i + 1:i + 2]
+            if n == b"'":
+                digits = rtf[i + 2:i + 4]
+                if not re.fullmatch(rb"[0-9a-fA-F]{2}", digits):
+                    return None
+                if not skip[-1]:
+                    out.append(int(digits, 16))
+                i += 4
+            elif n.isalpha():
+                m = re.match(rb"\\([A-Za-z]+)(-?\d+)? ?", rtf[i:])
+                word = m.group(1)
+                if word in (b"fonttbl", b"colortbl"):
+                    skip[-1] = True
+                elif not skip[-1]:
+                    out += {b"par": b"\r\n", b"line": b"\n", b"tab": b"\t"}.get(word, b"")
+                i += m.end()
+            else:
+                if not skip[-1]:
+                    out += n
+                i += 2
+        elif c in (b"\r", b"\n"):
+            i += 1
+        else:
+            if not skip[-1]:
+                out += c
+            i += 1
+    return bytes(out) if len(skip) == 1 else None
+
+
+class RtfTarget:
+    """A text in a rich edit part, saved as RTF and read back."""
+
+    name = "rtf"
+    security = "low"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "rtf").glob("*"))]
+
+    def prepare(self, folder, data):
+        (folder / "text.txt").write_bytes(data)
+        (folder / "driver.pnt").write_bytes(RTF_DRIVER)
+        return ["driver.pnt"]
+
+    def check(self, folder, data):
+        part, rtf = folder / "part.txt", folder / "out.rtf"
+        if not part.exists() or not rtf.exists():
+            return "the driver wrote no text or no RTF file"
+        raw = rtf.read_bytes()
+        if any(b >= 0x80 or (b < 0x20 and b not in (13, 10)) for b in raw):
+            return "a byte written raw that RTF readers take otherwise"
+        text = rtf_text(raw)
+        if text is None:
+            return "the RTF groups do not balance"
+        if text != part.read_bytes():
+            return "the RTF file reads back to another text"
+        return None
+
+
+# Tree paths: lines of "\"-separated paths added to a tree part, then paths
+# deleted, expanded and collapsed. The input is the paths, a zero byte and
+# the paths to act on.
+
+TREE_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "「木ツリー」を、ツリーとして作成。\r\n"
+    "Pに「paths.txt」を読む。\r\n"
+    "Dに「acts.txt」を読む。\r\n"
+    "木ツリーにPのツリーアイテム追加。\r\n"
+    "Dを反復(\r\n"
+    "  K=それ\r\n"
+    "  木ツリーのKをツリー展開。\r\n"
+    "  木ツリーのKをツリー折りたたむ。\r\n"
+    "  木ツリーのKをツリーアイテム削除。\r\n"
+    ")\r\n"
+    "木ツリーのアイテムをIに得る。\r\n"
+    "「{I}」と言う。\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+def _paths_and_acts(folder, data):
+    paths, _, acts = data.partition(b"\0")
+    (folder / "paths.txt").write_bytes(paths)
+    (folder / "acts.txt").write_bytes(acts)
+
+
+class TreeTarget:
+    """Tree paths (empty segments, lone lead bytes, "\\" trail bytes)
+    added, expanded, collapsed and deleted."""
+
+    name = "tree"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "tree").glob("*"))]
+
+    def prepare(self, folder, data):
+        _paths_and_acts(folder, data)
+        (folder / "driver.pnt").write_bytes(TREE_DRIVER)
+        return ["driver.pnt"]
+
+
+# Menu paths and shortcut texts: the paths made by メニューパス作成, then each
+# line of shortcut text set on the last item made and read back.
+
+MENU_DRIVER = _sj(
+    "エラー処理に、エラー処理設定。\r\n"
+    "Pに「paths.txt」を読む。\r\n"
+    "Dに「acts.txt」を読む。\r\n"
+    "Pをメニューパス作成。\r\n"
+    "その名前をNに得る。\r\n"
+    "Dを反復(\r\n"
+    "  K=それ\r\n"
+    "  「{N}」のショートカットキーをKに設定。\r\n"
+    "  「{N}」のショートカットキーをSに得る。\r\n"
+    "  「{N}|{S}」と言う。\r\n"
+    ")\r\n"
+    "終わる\r\n"
+    "*エラー処理\r\n"
+    "エラーメッセージを言う。\r\n"
+    "エラーから復帰。\r\n"
+)
+
+
+class MenuTarget:
+    """Menu paths and the shortcut texts set on their last item."""
+
+    name = "menu"
+
+    def seeds(self):
+        return [f.read_bytes() for f in sorted((HERE / "seeds" / "menu").glob("*"))]
+
+    def prepare(self, folder, data):
+        _paths_and_acts(folder, data)
+        (folder / "driver.pnt").write_bytes(MENU_DRIVER)
+        return ["driver.pnt"]
+
+
+TARGETS.update({t.name: t for t in (EditorSettingsTarget(), RtfTarget(), TreeTarget(), MenuTarget())})
+
+# ---------------------------------------------------------------------------
+# Differential: the same generated script run with the interpreter's plans
+# and with every text read afresh (PINOTARU_NO_PLANS=1); what it prints,
+# its errors and its exit code must be the same.
+
+PLANS_NUMBERS = ["0", "1", "7", "-3", "-2", "2.5", "-0.5", "0.1", "100", "1E3", "$1F", "12345678901234", "3.0"]
+# Texts that look like numbers, and some that do not.
+PLANS_TEXTS = ["3", "-3", "2.5", "-2.5", " 4", "03", "1E2", "$10", "abc", "", "-", "1,000", "表ソ", "0", "+5", "-0",
+               ".5", "1.", "1e3", "4 ", "-$10", "--3", "2147483648"]
+# A value each variable may hold on a pass: numbers, worked-out numbers, texts.
+PLANS_VALUES = PLANS_NUMBERS + ["「%s」" % t for t in PLANS_TEXTS] + ["2/3", "-7%3", "1/0", "0-0.25", "10^20"]
+PLANS_VARS = ["A", "B", "C", "D"]
+# Call terms: a name and how many arguments it takes.
+PLANS_CALLS = [("ABS", 1), ("INT", 1), ("CEIL", 1), ("FLOOR", 1), ("ROUND", 1), ("TRUNC", 1), ("FRAC", 1),
+               ("LEN", 1), ("文字数", 1), ("整数", 1), ("MID", 3), ("LEFT", 2), ("RIGHT", 2), ("POS", 2),
+               ("大文字変換", 1), ("恒等", 1), ("和", 2), ("連結", 2)]
+PLANS_OPS = ["+", "-", "*", "/", "%", "&", "+", "-", "*"]
+PLANS_COMPARE = ["=", "<>", "<", ">", "<=", ">=", "==", "=&"]
+
+PLANS_HEAD = """エラーを無視
+恒等を「?を」で関数定義
+和を「?と?を」で関数定義
+連結を「?と?で」で関数定義
+H=「名前=太郎{改行}年齢=20{改行}差=-3」
+"""
+
+PLANS_TAIL = """おわり
+
+*恒等
+Nをローカル変数
+Nに、1番目の、引数得る
+それは、N
+戻る
+
+*和
+Pをローカル変数
+Qをローカル変数
+Pに、1番目の、引数得る
+Qに、2番目の、引数得る
+それは、P+Q
+戻る
+
+*連結
+Pをローカル変数
+Qをローカル変数
+Pに、1番目の、引数得る
+Qに、2番目の、引数得る
+それは、P&Q
+戻る
+"""
+
+
+class PlansGenerator:
+    """Statements and expressions made from the language's pieces."""
+
+    def __init__(self, rng):
+        self.rng = rng
+
+    def literal(self, text, braced):
+        # Inside {…} of a literal a double quote would end the literal: a
+        # raw literal stands there.
+        return ("『%s』" if braced else "「%s」") % text
+
+    def atom(self, depth, braced):
+        r = self.rng
+        k = r.randrange(12)
+        if k == 0:
+            return r.choice(PLANS_NUMBERS)
+        if k == 1:
+            return self.literal(r.choice(PLANS_TEXTS), braced)
+        if k in (2, 3):
+            return r.choice(PLANS_VARS + ["J", "S"])
+        if k == 4:
+            row = r.choice(["0", "1", "J", "(J-1)", "A", "-1"])
+            return "T#" + row + (("#" + r.choice(["0", "1", "2", "J"])) if r.random() < 0.6 else "")
+        if k == 5:
+            return "Hの" + r.choice(["名前", "年齢", "差", "無い"])
+        if k == 6 and depth > 0:
+            name, n = r.choice(PLANS_CALLS)
+            return "%s(%s)" % (name, ",".join(self.expr(depth - 1, braced) for _ in range(n)))
+        if k == 7 and depth > 0:
+            return "(" + self.expr(depth - 1, braced) + ")"
+        if k == 8:
+            return "-" + r.choice(PLANS_VARS + ["J", "(" + self.expr(max(0, depth - 1), braced) + ")", "T#1#0", "Hの差"])
+        if k == 9:
+            return r.choice(["それ", "+" + r.choice(PLANS_NUMBERS).lstrip("-"), "--" + r.choice(PLANS_VARS)])
+        return r.choice(PLANS_VARS)
+
+    def expr(self, depth, braced=False):
+        r = self.rng
+        out = self.atom(depth, braced)
+        for _ in range(r.choice([0, 0, 1, 1, 2, 3])):
+            op = r.choice(PLANS_OPS)
+            if not braced and r.random() < 0.1:
+                op = " %s " % op
+            out += op + self.atom(depth - 1 if depth > 0 else 0, braced)
+        return out
+
+    def condition(self):
+        r = self.rng
+        a, b = self.expr(1), self.expr(1)
+        k = r.randrange(6)
+        if k == 0:
+            c = "%sが、%s以上" % (a, b)
+        elif k == 1:
+            c = "%sが、%s以下" % (a, b)
+        elif k == 2:
+            c = "%sが、%sと等しい" % (a, b)
+        elif k == 3:
+            c = "%sが%s" % (a, b)
+        else:
+            c = a + r.choice(PLANS_COMPARE) + b
+        if r.random() < 0.25:
+            c += "、%s、%s%s%s" % (r.choice(["かつ", "または"]), self.expr(1), r.choice(PLANS_COMPARE), self.expr(1))
+        return c
+
+    def statement(self, n):
+        r = self.rng
+        k = r.randrange(11)
+        v = "V%d" % n
+        if k == 0:
+            return ["%s=%s" % (v, self.expr(2)), "%sを言う" % v]
+        if k == 1:
+            return ["「%d[{%s}]」と言う" % (n, self.expr(2, True))]
+        if k == 2:
+            return ["(%s)を言う" % self.expr(2)]
+        if k == 3:
+            return ["もし、%sならば、「%d真」と言う。違えば、「%d偽」と言う" % (self.condition(), n, n)]
+        if k == 4:
+            form = r.randrange(3)
+            if form == 0:
+                line = "(%s)と(%s)を和" % (self.expr(1), self.expr(1))
+            elif form == 1:
+                line = "(%s)を恒等" % self.expr(1)
+            else:
+                line = "%sと%sで連結" % (r.choice(PLANS_VARS + ["S"]), r.choice(PLANS_VARS + ["1"]))
+            return [line, "それを言う"]
+        if k == 5:
+            return ["(%s)の%s" % (self.expr(1), r.choice(["整数", "文字数"])), "それを言う"]
+        if k == 6:
+            return ["T#%s#%s=%s" % (r.choice(["0", "1"]), r.choice(["0", "2"]), self.expr(1)), "「{T#0},{T#1}」と言う"]
+        if k == 7:
+            return ["それは、%s" % self.expr(2), "それを言う"]
+        if k == 8:
+            return ["%s=%s" % (r.choice(PLANS_VARS), self.expr(1))]
+        if k == 9:
+            lit = "".join(r.choice(["a", "{%s}" % self.expr(1, True), "表ソ", "-"]) for _ in range(3))
+            return ["%s=「%s」" % (v, lit), "%sを言う" % v]
+        return ["%sの文字数" % r.choice(["S", "A", "T"]), "それを言う"]
+
+    def script(self):
+        r = self.rng
+        lines = [PLANS_HEAD.rstrip("\n")]
+        lines.append("Jを1から3まで繰り返す(")
+        for var in PLANS_VARS + ["S"]:
+            for j in (1, 2, 3):
+                lines.append("  もし、J=%dならば、%s=%s" % (j, var, r.choice(PLANS_VALUES)))
+        lines.append("  T=「1,-2,2.5{改行}-4,abc,6{改行}」&A&「,」&B")
+        for n in range(r.randint(4, 14)):
+            for line in self.statement(n):
+                lines.append("  " + line)
+            lines.append("  「E{エラー行}」と言う")
+        lines.append(")")
+        lines.append("エラーメッセージを言う")
+        return ("\r\n".join(lines) + "\r\n" + PLANS_TAIL.replace("\n", "\r\n")).encode("cp932")
+
+
+class PlansTarget:
+    """A generated script run planned and read afresh: the transcripts
+    (standard output, standard error, exit code) must be equal."""
+
+    name = "plans"
+    differential = True
+
+    def seeds(self):
+        return [b"-"]  # unused: every input is generated
+
+    def generate(self, rng):
+        return PlansGenerator(rng).script()
+
+    def prepare(self, folder, data):
+        (folder / "fuzz.pnt").write_bytes(data)
+        return ["fuzz.pnt"]
+
+
+TARGETS[PlansTarget.name] = PlansTarget()
+
 # ---------------------------------------------------------------------------
 # Running
 
@@ -479,7 +892,27 @@ class Runner:
         }
 
     def run(self, target, data):
-        """(outcome, stderr bytes) of one run."""
+        """(outcome, stderr bytes) of one run; for a differential target,
+        of two runs (planned, then with every text read afresh) whose
+        transcripts must be equal."""
+        if not getattr(target, "differential", False):
+            return self.run_once(target, data)[:2]
+        runs = []
+        for extra in ({}, {"PINOTARU_NO_PLANS": "1"}):
+            outcome, err, out, code = self.run_once(target, data, extra, capture=True)
+            if outcome in ("sanitizer", "signal", "hang", "escape"):
+                return outcome, err
+            runs.append((out, err, code))
+        if runs[0] == runs[1]:
+            return ("normal" if runs[0][2] == 0 else "error"), runs[0][1]
+        import difflib
+        planned, afresh = ([f"exit {code}"] + (out + b"\n--- standard error\n" + err).decode("utf-8", "replace").splitlines()
+                           for out, err, code in runs)
+        diff = "\n".join(difflib.unified_diff(planned, afresh, "planned", "PINOTARU_NO_PLANS=1", lineterm=""))
+        return "differ", diff.encode("utf-8")
+
+    def run_once(self, target, data, extra_env=None, capture=False):
+        """(outcome, stderr, stdout, exit code) of one run."""
         folder = Path(tempfile.mkdtemp(prefix="run-", dir=self.tmp_root))
         try:
             for sub in ("home", "config", "data", "cache", "tmp"):
@@ -501,6 +934,7 @@ class Runner:
                 "QT_QPA_PLATFORM": "offscreen",
                 "LANG": "C.UTF-8",
                 **self.san_env,
+                **(extra_env or {}),
             }
             # A target may run a driver program of its own (an absolute path
             # first); else the runtime runs with the arguments.
@@ -510,30 +944,45 @@ class Runner:
                 cmd = [self.exe, *args, "-security", getattr(target, "security", "high")]
             if self.isolate:
                 cmd = ["unshare", "-rn", "sh", "-c", 'ip link set lo up 2>/dev/null; exec "$@"', "sh", *cmd]
-            proc = subprocess.Popen(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            proc = subprocess.Popen(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, start_new_session=True)
             try:
-                _, err = proc.communicate(timeout=self.timeout)
+                out, err = proc.communicate(timeout=self.timeout)
             except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
-                _, err = proc.communicate()
-                return "hang", err
+                out, err = proc.communicate()
+                return "hang", err, out, None
             if SANITIZER_RE.search(err):
-                return "sanitizer", err
+                return "sanitizer", err, out, proc.returncode
             if proc.returncode < 0:
-                return "signal", err
+                return "signal", err, out, proc.returncode
             # A target may check what the run left behind.
             escaped = target.check(work, data) if hasattr(target, "check") else None
             if escaped:
-                return "escape", err + b"\nfuzz: " + escaped.encode()
-            return ("normal" if proc.returncode == 0 else "error"), err
+                return "escape", err + b"\nfuzz: " + escaped.encode(), out, proc.returncode
+            return ("normal" if proc.returncode == 0 else "error"), err, out, proc.returncode
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
 
 def minimise(runner, target, data, outcome, budget_seconds):
-    """Removes spans while the run keeps the same outcome (bounded in time)."""
+    """Removes spans while the run keeps the same outcome (bounded in time).
+    A differential target's script loses whole lines first, one at a time,
+    for as long as the difference stays."""
     deadline = time.monotonic() + budget_seconds
+    if getattr(target, "differential", False):
+        lines = data.split(b"\r\n")
+        changed = True
+        while changed and time.monotonic() < deadline:
+            changed = False
+            i = len(lines) - 1
+            while i >= 0 and time.monotonic() < deadline:
+                candidate = lines[:i] + lines[i + 1:]
+                if runner.run(target, b"\r\n".join(candidate))[0] == outcome:
+                    lines, changed = candidate, True
+                i -= 1
+        data = b"\r\n".join(lines)
     chunk = max(1, len(data) // 2)
     while chunk >= 1 and time.monotonic() < deadline:
         i, changed = 0, False
@@ -560,6 +1009,11 @@ def keep_finding(out_dir, runner, target, data, outcome, err, minimise_seconds):
         minimise_seconds = min(minimise_seconds, 4 * runner.timeout)
     small = minimise(runner, target, data, outcome, minimise_seconds)
     base.with_suffix(".min.bin").write_bytes(small)
+    if outcome == "differ":
+        # The shortest script found and how its two transcripts differ.
+        small_outcome, small_err = runner.run(target, small)
+        if small_outcome == "differ":
+            base.with_suffix(".min.stderr").write_bytes(small_err[-20000:])
     return base.with_suffix(".bin")
 
 
@@ -599,7 +1053,10 @@ def main():
 
             def one(index, target=target, seeds=seeds):
                 rng = random.Random(f"{seed}:{target.name}:{index}")
-                data = mutate(rng, rng.choice(seeds), rng.choice(seeds))
+                if hasattr(target, "generate"):
+                    data = target.generate(rng)
+                else:
+                    data = mutate(rng, rng.choice(seeds), rng.choice(seeds))
                 outcome, err = runner.run(target, data)
                 return data, outcome, err
 
@@ -621,7 +1078,7 @@ def main():
                     for f in done:
                         data, outcome, err = f.result()
                         counts[outcome] += 1
-                        if outcome in ("sanitizer", "signal", "hang", "escape"):
+                        if outcome in ("sanitizer", "signal", "hang", "escape", "differ"):
                             path = keep_finding(out_dir, runner, target, data, outcome, err, opts.minimise_seconds)
                             found.append((target.name, outcome, path))
                             if outcome != "hang" or opts.fail_on_hang:
@@ -635,6 +1092,12 @@ def main():
         print(f"{name:8} {runs:6} " + " ".join(f"{counts[o]:9}" for o in OUTCOMES) + f" {secs:8.0f}")
     for name, outcome, path in found:
         print(f"found: {name} {outcome}: {path}")
+        if outcome == "differ":
+            small = path.with_suffix(".min.bin")
+            print(small.read_bytes().decode("cp932", "replace"))
+            diff = path.with_suffix(".min.stderr")
+            if diff.exists():
+                print(diff.read_bytes().decode("utf-8", "replace"))
     return 1 if bad else 0
 
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/host/host_event_loop.h"
+#include "platform/run_cleanup.h"
 #include "platform/text.h"
 
 namespace pino {
@@ -73,6 +74,7 @@ TMacroListener::~TMacroListener() {
   if (listenFd_ >= 0) {
     loop_.Unwatch(listenWatch_);
     ::close(listenFd_);
+    platform::ForgetRunPath(pathSlot_);
     ::unlink(path_.c_str());
   }
 }
@@ -160,6 +162,8 @@ bool TMacroListener::Listen(std::string_view service) {
   }
   listenFd_ = fd;
   path_ = path;
+  // A run stopped by Ctrl-C or a kill removes the socket file too.
+  pathSlot_ = platform::KeepRunPath(path_, false);
   listenWatch_ = loop_.WatchReadable(fd, [this] { Accept(); });
   return true;
 }

@@ -60,6 +60,7 @@ class TMacroListener {
   int listenFd_ = -1;
   int listenWatch_ = -1;
   std::string path_;
+  int pathSlot_ = -1;  // its slot in the list a stop signal removes
   std::map<int, Connection> connections_;
 };
 

@@ -133,6 +133,11 @@ bool TWindowLayer::Load() {
     return false;
   }
   module_ = entry(&host_);
+  // The module said why it could not open (a display that cannot be reached).
+  if (!module_) {
+    failed_ = true;
+    return false;
+  }
 
   // Move the run over: the loop's pending work, the main window as it
   // stands, the services' real objects, and the handlers of the module's

@@ -4,6 +4,7 @@
 // when headless), the Qt event loop, the dialogs, the media session, the
 // printer, the clipboard, the window list and the main window, and adds the
 // handler areas that need Qt.
+#include <dlfcn.h>
 #include <sys/utsname.h>
 
 #include <QApplication>
@@ -47,6 +48,38 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::abort();
   }
+}
+
+// The X display the application object is about to connect to, when it
+// cannot be reached: Qt ends the process with abort() when its only platform
+// fails, with a message about reinstalling. Checked only where Qt would try
+// X alone (no other platform chosen or to fall back on); libxcb is the one
+// Qt's own X platform uses, so when it is missing there is nothing to check.
+bool XDisplayUnreachable(std::string& name) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty()) {
+    if (!qgetenv("WAYLAND_DISPLAY").isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland") return false;
+  } else if (platform != "xcb" && !platform.startsWith("xcb:")) {
+    return false;
+  }
+  void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool unreachable = false;
+  if (connect && hasError && disconnect) {
+    void* connection = connect(nullptr, nullptr);
+    unreachable = !connection || hasError(connection) != 0;
+    if (connection) disconnect(connection);
+  }
+  dlclose(xcb);
+  const char* display = std::getenv("DISPLAY");
+  name = display ? display : "";
+  return unreachable;
 }
 
 // The system's own values with a display (the folders come from the
@@ -231,6 +264,17 @@ QtModule* g_module = nullptr;
 
 extern "C" __attribute__((visibility("default"))) pino::IQtModule* pinotaru_qt_module_open(
     const pino::QtModuleHost* host) {
-  if (!pino::g_module) pino::g_module = new pino::QtModule(*host);
+  if (!pino::g_module) {
+    // A display that cannot be opened ends the run with the reason and
+    // what to do instead; the executable exits with 1.
+    if (std::string display; !host->headless && pino::XDisplayUnreachable(display)) {
+      const std::string line = pino::platform::Cp932ToUtf8("ディスプレイ\"") + display +
+                               pino::platform::Cp932ToUtf8(
+                                   "\"に接続できません。ディスプレイなしで動かすには PINOTARU_HEADLESS=1 を指定してください。");
+      std::fprintf(stderr, "%s\n", line.c_str());
+      return nullptr;
+    }
+    pino::g_module = new pino::QtModule(*host);
+  }
   return pino::g_module;
 }

@@ -95,7 +95,9 @@ void CmdInclude(TfrmPino& frm) {
   // The included file's name is the running name from here on, so an error
   // in its conversion already names the file it is in.
   NestedTextRun run(frm, name);
-  std::string text = ScriptTextFromBytes(bytes);
+  std::vector<LostCharacter> lost;
+  std::string text = ScriptTextFromBytes(bytes, &lost);
+  WarnLostCharacters(name, lost);
   PreprocessSource(base, text);
   ProgText converted = MakeProgText(std::move(text));
   base.sourceSlots[static_cast<size_t>(slot)] = converted;

@@ -28,15 +28,18 @@ class IBrowserView {
   // One step through the history; nothing at either end.
   virtual void Back() = 0;
   virtual void Forward() = 0;
+  // What a question to the page came to: its answer; nothing to ask (no
+  // page was ever opened, or the page has no document); or no answer (the
+  // page's renderer went away, or the page, alive, gave none within a time
+  // far beyond what the largest page needs).
+  enum class Reply { Answered, NoDocument, NoAnswer };
   // The body's HTML as the page now holds it (the whole document's when it
-  // has no body). False, and `html` untouched, when no page was ever
-  // opened or the page does not answer in time.
-  virtual bool BodyHtml(QString& html) = 0;
+  // has no body); `html` is untouched unless answered.
+  virtual Reply BodyHtml(QString& html) = 0;
   // Writes into the document as a page's own document.write does: the
   // first write after the page has loaded replaces the document, later
-  // ones append, until the next navigation. False when no page was ever
-  // opened or the page did not answer in time.
-  virtual bool Write(const QString& html) = 0;
+  // ones append, until the next navigation.
+  virtual Reply Write(const QString& html) = 0;
   virtual void SetTitle(const QString& title) = 0;
   // The address and the title of the page shown ("" before the first).
   virtual QUrl Url() const = 0;

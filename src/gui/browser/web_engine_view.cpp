@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <memory>
 
 #include "gui/browser/browser.h"
@@ -26,9 +27,18 @@ namespace pino {
 
 namespace {
 
-// How long a question to the page may take. A page that is busy in a
-// script of its own, or whose renderer is gone, must not stop the program.
-constexpr int kAnswerWaitMs = 5000;
+// How long a question to the page may take. The answer of a large page
+// takes its time (HTML comes across at about a megabyte a second), and is
+// waited for while the page is alive: two minutes, and ten seconds more for
+// each million characters that go across, far beyond what the page needs.
+// But a page that is busy in a script of its own must not stop the program
+// for ever.
+constexpr int kAnswerWaitMs = 120000;
+constexpr double kAnswerWaitMsPerChar = 0.01;
+
+int AnswerWaitMs(double characters) {
+  return static_cast<int>(std::min(kAnswerWaitMs + characters * kAnswerWaitMsPerChar, 2.0e9));
+}
 
 // The text as a JavaScript string literal. Line separators and "<" are
 // written as escapes too, so no text can end the literal or the script.
@@ -135,6 +145,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
       switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
           opened_ = true;
+          rendererGone_ = false;
           if (navigationStarted) Quietly([this] { navigationStarted(true); });
           break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -146,6 +157,8 @@ class WebView final : public QWebEngineView, public IBrowserView {
           break;
       }
     });
+    // A renderer that has ended answers nothing until a page is loaded anew.
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] { rendererGone_ = true; });
     connect(page_, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { NewWindowRequested(request); });
   }
@@ -170,25 +183,37 @@ class WebView final : public QWebEngineView, public IBrowserView {
     page_->history()->forward();
   }
 
-  bool BodyHtml(QString& html) override {
+  Reply BodyHtml(QString& html) override {
+    static const QString kHtml = QStringLiteral(
+        "(document.body ? document.body.innerHTML"
+        " : (document.documentElement ? document.documentElement.outerHTML : null))");
+    // Its length first (a short answer), for the time the HTML may take.
     QVariant result;
-    if (!Ask(QStringLiteral("(document.body ? document.body.innerHTML"
-                            " : (document.documentElement ? document.documentElement.outerHTML : null))"),
-             result) ||
-        result.typeId() != QMetaType::QString)
-      return false;
+    Reply reply = Ask(QStringLiteral("(function () { var h = %1; return h === null ? -1 : h.length; })()").arg(kHtml),
+                      result, kAnswerWaitMs);
+    if (reply != Reply::Answered) return reply;
+    const double length = result.toDouble();
+    if (length < 0) return Reply::NoDocument;
+    reply = Ask(kHtml, result, AnswerWaitMs(length));
+    if (reply != Reply::Answered) return reply;
+    if (result.typeId() != QMetaType::QString) return Reply::NoDocument;
     html = result.toString();
-    return true;
+    return Reply::Answered;
   }
 
-  bool Write(const QString& html) override {
+  Reply Write(const QString& html) override {
     QVariant result;
-    return Ask(QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html)), result) && result.toBool();
+    const QString script = QStringLiteral("document.write(%1); true").arg(ScriptLiteral(html));
+    const Reply reply = Ask(script, result, AnswerWaitMs(script.size()));
+    if (reply != Reply::Answered) return reply;
+    // A script error in the page (no document to write to) answers no value.
+    return result.toBool() ? Reply::Answered : Reply::NoDocument;
   }
 
   void SetTitle(const QString& title) override {
     QVariant result;
-    Ask(QStringLiteral("document.title = %1; true").arg(ScriptLiteral(title)), result);
+    const QString script = QStringLiteral("document.title = %1; true").arg(ScriptLiteral(title));
+    Ask(script, result, AnswerWaitMs(script.size()));
   }
 
   QUrl Url() const override { return page_->url(); }
@@ -206,11 +231,12 @@ class WebView final : public QWebEngineView, public IBrowserView {
   }
 
  private:
-  // Runs a script in the page and waits, on the event loop and for a
-  // bounded time, for its answer. False when no page was ever opened, the
-  // time ran out or the view went away meanwhile.
-  bool Ask(const QString& script, QVariant& result) {
-    if (!opened_) return false;
+  // Runs a script in the page and waits, on the event loop, for its answer
+  // while the page is alive: until the renderer ends, the view goes away or
+  // the (long) time runs out.
+  Reply Ask(const QString& script, QVariant& result, int waitMs) {
+    if (!opened_) return Reply::NoDocument;
+    if (rendererGone_) return Reply::NoAnswer;
     struct Answer {
       bool done = false;
       QVariant value;
@@ -226,15 +252,18 @@ class WebView final : public QWebEngineView, public IBrowserView {
       }
     });
     if (!answer->done) {
-      QTimer::singleShot(kAnswerWaitMs, &answer->loop, [a = answer.get()] { a->loop.quit(); });
+      QTimer::singleShot(waitMs, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       QPointer<QWebEngineView> alive(this);
       connect(this, &QObject::destroyed, &answer->loop, [a = answer.get()] { a->loop.quit(); });
+      // A renderer that ends will never answer.
+      connect(page_, &QWebEnginePage::renderProcessTerminated, &answer->loop, [a = answer.get()] { a->loop.quit(); });
       answer->loop.exec();
-      if (!alive) return false;
+      if (!alive) return Reply::NoAnswer;
     }
-    if (!answer->done) return false;
+    if (rendererGone_) return Reply::NoAnswer;
+    if (!answer->done) return Reply::NoAnswer;
     result = answer->value;
-    return true;
+    return Reply::Answered;
   }
 
   void NewWindowRequested(QWebEngineNewWindowRequest& request) {
@@ -253,6 +282,7 @@ class WebView final : public QWebEngineView, public IBrowserView {
 
   WebPage* page_;
   bool opened_ = false;
+  bool rendererGone_ = false;
 };
 
 WebPage::WebPage(QWebEngineProfile* profile, WebView* view) : QWebEnginePage(profile, view), view_(view) {}

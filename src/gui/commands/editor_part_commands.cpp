@@ -17,6 +17,7 @@
 #include "gui/part_kinds.h"
 #include "gui/part_layer.h"
 #include "platform/text.h"
+#include "gui/ini_file_store.h"
 #include "system/ini_file.h"
 #include "textdata/paths.h"
 
@@ -26,25 +27,6 @@ namespace {
 
 // The key prefix of the settings in their section.
 constexpr std::string_view kSettingsKey = "pino";
-
-// The private-profile file as the settings storage sees it.
-class TIniFileStore : public IIniStore {
- public:
-  explicit TIniFileStore(TIniFile& ini) : ini_(ini) {}
-  std::string FileName() const override { return ini_.FileName(); }
-  bool Read(std::string_view section, std::string_view key, std::string& value) override {
-    if (!ini_.ValueExists(section, key)) return false;
-    value = ini_.ReadString(section, key, "");
-    return true;
-  }
-  void Write(std::string_view section, std::string_view key, std::string_view value) override {
-    ini_.WriteString(section, key, value);
-  }
-  void DeleteKey(std::string_view section, std::string_view key) override { ini_.DeleteKey(section, key); }
-
- private:
-  TIniFile& ini_;
-};
 
 struct EditorArgument {
   PHashNode word;

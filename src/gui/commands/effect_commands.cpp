@@ -71,11 +71,11 @@ QImage BlankPictureOf(const QWidget& view) {
   return blank;
 }
 
-// A turn of so many degrees; an angle that is no finite number cannot be
-// turned by.
+// A turn of so many whole degrees, less whole turns; an angle that is no
+// finite number cannot be turned by.
 double Degrees(double number) {
   if (!std::isfinite(number)) throw RangeError();
-  return std::trunc(number);
+  return std::fmod(std::trunc(number), 360.0);
 }
 
 // The working copy of a picture, 32-bit RGB, sharing nothing with it.

@@ -69,6 +69,8 @@ bool AskForPrinter(TfrmPino& frm) {
   request.kind = DialogKind::PrintSetup;
   request.items = printer.Choices();
   request.initialText = printer.Name();
+  // The jobs that ask are named after the main window.
+  request.directory = printer.Destination(MainCaption(frm));
   const DialogAnswer answer = frm.dialogs->Show(request);
   if (frm.dialogs->InputEnded()) {
     EPino logged(FormatErrorMsg(frm.base, "標準入力が終わった後も問い合わせが続いているので終了します。"));

@@ -112,19 +112,28 @@ IBrowserView& BrowserArgument(TfrmPino& frm) {
 void CmdBrowserForward(TfrmPino& frm) { BrowserArgument(frm).Forward(); }
 void CmdBrowserBack(TfrmPino& frm) { BrowserArgument(frm).Back(); }
 
+// A page that gave no answer fails the command: the script must not go on
+// as if it had read or written the page.
+void RequireAnswer(TfrmPino& frm, IBrowserView::Reply reply) {
+  if (reply == IBrowserView::Reply::NoAnswer)
+    throw EPino(FormatErrorMsg(frm.base, "ブラウザのページから、答えが得られませんでした。"));
+}
+
 // ブラウザHTML取得: the body's HTML as the page holds it now; それ stays
-// as it was when there is no page or it does not answer.
+// as it was when there is no page or no document.
 void CmdBrowserGetHtml(TfrmPino& frm) {
   IBrowserView& view = BrowserArgument(frm);
   QString html;
-  if (view.BodyHtml(html)) frm.SetResult(platform::FromQStringLines(html), "s");
+  const IBrowserView::Reply reply = view.BodyHtml(html);
+  RequireAnswer(frm, reply);
+  if (reply == IBrowserView::Reply::Answered) frm.SetResult(platform::FromQStringLines(html), "s");
 }
 
 // ブラウザHTML書く: the text, then the part; written as the page's own
 // document.write would.
 void CmdBrowserWrite(TfrmPino& frm) {
   const std::string text = frm.GetArgStr();
-  BrowserArgument(frm).Write(platform::ToQStringLines(text));
+  RequireAnswer(frm, BrowserArgument(frm).Write(platform::ToQStringLines(text)));
 }
 
 // ツリーアイテム追加: the paths, one a line, then the part.

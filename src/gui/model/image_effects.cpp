@@ -25,7 +25,10 @@ TByteTable Identity() {
   return t;
 }
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+// Whole turns are taken off first (exactly: fmod rounds nothing), so an
+// angle of any size keeps its place on the circle instead of overflowing to
+// infinity, whose sine and cosine are no numbers.
+double Radians(double degrees) { return std::fmod(degrees, 360.0) * std::numbers::pi / 180; }
 
 }  // namespace
 

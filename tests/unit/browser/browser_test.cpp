@@ -4,6 +4,7 @@
 // script added), a link click refused by ブラウザURL移動許可, the history,
 // document writing, new windows, and the error lines of the commands.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,15 @@ std::string PageB() {
          " document.body.appendChild(p); });"
          "</script></head><body><p>二枚目</p></body></html>";
 }
+// A page that, once loaded, is busy in a script of its own for eight
+// seconds: longer than a short answer wait, far shorter than a real one.
+std::string PageBusy() {
+  return "<html><head><script>"
+         "window.addEventListener('load', function () { setTimeout(function () {"
+         " var t = Date.now(); while (Date.now() - t < 8000) {}"
+         " document.body.innerHTML = '<p>done</p>'; }, 0); });"
+         "</script></head><body><p>busy</p></body></html>";
+}
 std::string PageC() {
   return platform::Cp932ToUtf8("<html><head><meta charset=\"utf-8\"><title>三</title></head>"
                                "<body><p>ソ表形</p></body></html>");
@@ -90,6 +100,7 @@ class BrowserTest : public ::testing::Test {
     write("a.html", PageA());
     write("b.html", PageB());
     write("c.html", PageC());
+    write("busy.html", PageBusy());
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::red);
     picture.save(QDir(dir).filePath("p.png"));
@@ -317,6 +328,31 @@ TEST_F(BrowserTest, ANewWindowIsBarredOrGoesToTheNamedBrowser) {
       15000));
   delete opened;
   EXPECT_EQ(Property("閲覧ブラウザ", "URL"), Url("a.html"));
+}
+
+// A page slow to answer is waited for, not given up on with それ left as it
+// was; a page whose renderer has gone fails the commands, never leaving
+// それ stale.
+TEST_F(BrowserTest, ASlowPageIsWaitedForAndAGoneOneFailsTheCommand) {
+  OpenBrowser("閲覧ブラウザ", "busy.html");
+  EXPECT_EQ(Html("閲覧ブラウザ"), "<p>done</p>");
+
+  // The renderer ends under the page (as a crash or the system would end it).
+  qint64 renderer = 0;
+  for (QObject* child : View("閲覧ブラウザ").Widget()->findChildren<QObject*>())
+    if (child->property("renderProcessPid").isValid())
+      renderer = child->property("renderProcessPid").toLongLong();
+  ASSERT_GT(renderer, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+  const std::string failed = "[エラー] t.pnt(2行目): ブラウザのページから、答えが得られませんでした。";
+  EXPECT_TRUE(WaitUntil([&] { return Run("それは「(なし)」\r\n閲覧ブラウザのブラウザHTML取得。\r\n") == failed; },
+                        15000));
+  EXPECT_EQ(Value("それ"), "(なし)");
+  EXPECT_EQ(Run("\r\n閲覧ブラウザへ「<p>x</p>」をブラウザHTML書く。\r\n"), failed);
+  // A page loaded again answers again.
+  RunOk("閲覧ブラウザのURLは「" + Url("c.html") + "」\r\n");
+  ASSERT_TRUE(WaitForValue("着数", "2"));
+  EXPECT_EQ(Html("閲覧ブラウザ"), "<p>ソ表形</p>");
 }
 
 // What a script gives as the address: URLs as they are, paths in Windows or

@@ -223,6 +223,13 @@ TEST_F(Args, ParseRect) {
   EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{1, 2, 0, 0}));
   r = frm.ParseRect("1,2,3,4");
   EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{1, 2, 3, 4}));
+  // Written in 「」 (a raw literal) the rectangle is its content, as a point is.
+  for (const char* literal : {"`(20,20,220,70)`", "`20,20,220,70`", "` ( 20 , 20 , 220 , 70 ) `"}) {
+    SCOPED_TRACE(literal);
+    r = frm.ParseRect(literal);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{20, 20, 220, 70}));
+    EXPECT_TRUE(frm.base.args.Empty());
+  }
   EXPECT_TRUE(EndsWith(ErrorOf([&] { frm.ParseRect("1,2,3,4,5"); }),
                        "座標の指定エラー。引数が多すぎます。\"1\r\n2\r\n3\r\n4\r\n5\r\n\""));
   EXPECT_TRUE(frm.base.args.Empty());

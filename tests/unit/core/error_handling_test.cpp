@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/pino.h"
 #include "core/window_system.h"
+#include "platform/text.h"
 
 namespace pino {
 
@@ -135,6 +136,18 @@ TEST_F(ErrorHandling, ErrorWindowAnswers) {
   Fail(At("A;"), At(";B"));
   EXPECT_TRUE(frm.stoppedByError);
   EXPECT_EQ(windows.closed, 1);
+}
+
+// With a desktop the error window shows the log, and a terminal is told the
+// same as a headless run tells it on standard error.
+TEST_F(ErrorHandling, ErrorWindowAlsoWritesStandardError) {
+  frm.debugWindows = &debugWindows;
+  testing::internal::CaptureStderr();
+  Fail(At("B;"), At(";\r\n1:"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(debugWindows.errorLogs.size(), 1u);
+  EXPECT_TRUE(frm.stoppedByError);
+  EXPECT_EQ(err, platform::Cp932ToUtf8("[エラー] t.pnt(1行目): boom") + "\n");
 }
 
 TEST_F(ErrorHandling, UnexpectedFailureAddsItsLineToTheLog) {

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/pino.h"
+#include "textdata/number_text.h"
 
 namespace pino {
 namespace {
@@ -964,6 +971,108 @@ TEST_F(WordTable, ValueAndTypeTag) {
   n->SetValue("5");
   EXPECT_EQ(n->table, nullptr);
   EXPECT_EQ(n->GetValue(), "5");
+}
+
+// A computed number is kept as the number its 15-digit text reads back
+// as, worked out without the text: it must be that number exactly, to the
+// bit, and written again give the same text, for every value: ties at the
+// 16th digit, the edges of the fixed notation (1E-5, 1E15) and of the quick
+// reckoning (1E-8, 1E28), extended numbers between two doubles, integers
+// about 2^53, signed zeros, NaN, the infinities, and beyond a double's range.
+bool SameNumber(long double a, long double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+std::vector<long double> NumbersToRoundTrip() {
+  std::vector<long double> v = {
+      0.0L, -0.0L, 0.5L, -0.5L, 0.1L, 1.0L / 3, 2.0L / 3, -2.0L / 3, 1e15L, -1e15L,
+      999999999999999.0L, 999999999999999.5L, 999999999999999.4L, 999999999999999.6L,
+      99999999999999.95L, 99999999999999.949L, 9.999999999999995e14L, 9.9999999999999949e14L,
+      1e14L, 100000000000000.5L, 1e-5L, 9.999999999999995e-6L, 9.9999999999999951e-6L,
+      0.0000100000000000005L, 1e-8L, 9.9999999999999995e-9L, 1.00000000000000005e-8L, 1e28L,
+      9.9999999999999995e27L, 1.00000000000000005e28L, 1e-300L, 1e300L, DBL_MAX, -DBL_MAX, DBL_MIN,
+      DBL_MIN / 4, DBL_TRUE_MIN, 1e-320L, 1e400L, -1e400L, 1e-400L, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN,
+      std::ldexp(1.0L, 53) - 1, std::ldexp(1.0L, 53), std::ldexp(1.0L, 53) + 1, std::ldexp(1.0L, 53) + 3,
+      std::ldexp(1.0L, 63), std::ldexp(1.0L, 64), 1234567890123455.0L, 12345678901234550.0L,
+      123456789012345.5L, 123456789012346.5L, 12345678901234.25L, 12345678901234.75L,
+      123456789012.3125L, 123456789012.4375L, 1.5e-7L, 2.5e21L, 0.1L + 0.2L,
+      std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity(),
+      std::numeric_limits<long double>::quiet_NaN()};
+  std::mt19937_64 random(20261214);
+  auto uniform = [&](uint64_t n) { return random() % n; };
+  // Ties at the 16th significant digit: exact binary fractions that end in 5.
+  for (int i = 0; i < 20000; ++i) {
+    const long double a = static_cast<long double>(uniform(900000000000000ULL) + 100000000000000ULL);
+    const long double b = static_cast<long double>(uniform(90000000000000ULL) + 10000000000000ULL);
+    const long double c = static_cast<long double>(uniform(900000000000ULL) + 100000000000ULL);
+    const long double sixteenths = static_cast<long double>(2 * uniform(8) + 1) / 16;
+    for (long double x : {a + 0.5L, b + 0.25L, b + 0.75L, c + sixteenths, (a * 10 + 5),
+                          std::ldexp(a + 0.5L, -20), std::ldexp(a + 0.5L, 30)})
+      for (long double y : {x, -x, std::nextafter(x, 0.0L), std::nextafter(x, 1e400L)}) v.push_back(y);
+  }
+  // Near each power of ten, doubles and extended numbers on both sides.
+  for (int e = -320; e <= 320; ++e) {
+    const long double p = std::pow(10.0L, e);
+    long double below = p, above = p;
+    for (int i = 0; i < 4; ++i) {
+      below = std::nextafter(below, 0.0L);
+      above = std::nextafter(above, 1e4000L);
+      v.insert(v.end(), {below, above, -below, -above, static_cast<long double>(static_cast<double>(below)),
+                         std::nextafter(static_cast<double>(above), 1e308)});
+    }
+    v.push_back(p);
+  }
+  // Every double exponent, random bits; extended numbers between doubles.
+  for (int i = 0; i < 300000; ++i) {
+    const double d = std::bit_cast<double>(random());
+    if (std::isnan(d)) continue;
+    v.push_back(d);
+    const long double scale = std::pow(10.0L, static_cast<int>(uniform(40)) - 12);
+    const long double x = static_cast<long double>(static_cast<int64_t>(random() >> 1)) /
+                          static_cast<long double>(static_cast<int64_t>(random() >> 20) + 1) * scale;
+    v.push_back(x);
+    v.push_back(-x / 7);
+    // What a calculation leaves: a sum or quotient of short decimals.
+    v.push_back(static_cast<long double>(uniform(2000000)) / 1000 - static_cast<long double>(uniform(100000)) / 7);
+    v.push_back(std::sqrt(static_cast<long double>(uniform(1000000))) * std::exp(-static_cast<long double>(uniform(40))));
+  }
+  return v;
+}
+
+TEST(ComputedNumbers, KeptAsTheirTextReadsBack) {
+  const std::vector<long double> numbers = NumbersToRoundTrip();
+  size_t quick = 0;
+  PHashNode textFirst = THashNode::CreateVariable("t", false, 0, "");
+  PHashNode numberFirst = THashNode::CreateVariable("n", false, 0, "");
+  for (const long double x : numbers) {
+    const std::string text = FormatExtended(x);
+    const long double readBack = TfrmPino::TextToExtended(text);
+    // A whole number below 10^15 is left as it is (its text is its digits).
+    int64_t whole;
+    const long double expected = THashNode::WholeOfNumber(x, whole) ? x : readBack;
+    ASSERT_TRUE(SameNumber(NumberAsWritten(x), expected)) << text << " " << static_cast<double>(x);
+    if (WrittenNumber w; ReadBackWithoutText(x, w)) {
+      ++quick;
+      ASSERT_TRUE(SameNumber(w.number, readBack)) << text;
+      ASSERT_EQ(FormatExtended(w.number), text);
+      const bool isWhole = THashNode::WholeOfNumber(readBack, whole);
+      ASSERT_EQ(w.isWhole, isWhole) << text;
+      if (isWhole) ASSERT_EQ(w.whole, whole) << text;
+    }
+    // A word given the number: its text, then its number, or the other way.
+    textFirst->SetNumber(x);
+    ASSERT_EQ(textFirst->Text(), text);
+    ASSERT_TRUE(SameNumber(textFirst->Number(), readBack)) << text;
+    numberFirst->SetNumber(x);
+    ASSERT_TRUE(SameNumber(numberFirst->Number(), readBack)) << text;
+    ASSERT_EQ(numberFirst->Text(), text);
+    int64_t a = 0, b = 0;
+    ASSERT_EQ(numberFirst->Whole(a), THashNode::WholeOfNumber(readBack, b)) << text;
+    ASSERT_EQ(a, b);
+  }
+  // Most of them are worked out without a text.
+  EXPECT_GT(quick, numbers.size() / 2);
 }
 
 TEST(WordTableFactory, MissingEngineFailsInsteadOfCrashing) {

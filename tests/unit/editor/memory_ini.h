@@ -28,6 +28,12 @@ class TMemoryIniStore : public IIniStore {
     values_.erase(Key(section, key));
     log += "D " + std::string(key) + "\n";
   }
+  size_t KeyCount(std::string_view section) override {
+    const std::string s = Lower(section);
+    size_t n = 0;
+    for (const auto& [key, value] : values_) n += key.first == s;
+    return n;
+  }
   bool Has(std::string_view section, std::string_view key) const { return values_.count(Key(section, key)) != 0; }
   size_t Size() const { return values_.size(); }
 

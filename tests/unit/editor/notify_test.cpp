@@ -106,4 +106,20 @@ TEST(SortedStringListTest, FoldsOnlyWholeAsciiLetters) {
   EXPECT_TRUE(list.Contains("\x83\x61"));
 }
 
+// A list assigned whole is sorted once: the first of items that compare
+// equal stays, and 300,000 items in falling order (each inserted at the
+// front, one by one, moves the whole list) take a moment.
+TEST(SortedStringListTest, AssignSortsOnceKeepingTheFirstOfEqualItems) {
+  TSortedStringList list({"b", "B", "a", "c", "A"});
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"a", "b", "c"}));
+  std::vector<std::string> many;
+  for (int i = 300000; i > 0; --i) many.push_back("w" + std::to_string(1000000 + i));
+  list.Assign(many);
+  ASSERT_EQ(list.Count(), 300000);
+  EXPECT_EQ(list[0], "w1000001");
+  EXPECT_EQ(list[299999], "w1300000");
+  list.Assign(list.Items());
+  EXPECT_EQ(list.Count(), 300000);
+}
+
 }  // namespace

@@ -80,6 +80,18 @@ TEST(HexLinesTest, CountThatIsNoNumber) {
   EXPECT_TRUE(ini.Has("s", "pino_d70000"));
 }
 
+// The number of lines is bounded by the keys the section holds, not by a
+// fixed size: large settings read back, and a count beyond the keys is damage.
+TEST(HexLinesTest, CountBoundedByTheSectionsKeys) {
+  TMemoryIniStore ini;
+  const std::string big = Bytes(3u << 20);  // 98,304 lines
+  WriteStreamToIni(big, ini, "s", "pino");
+  ini.Write("t", "other", "x");
+  EXPECT_EQ(ReadStreamFromIni(ini, "s", "pino"), big);
+  ini.Write("s", "pino_c", "98306");  // two more than the keys
+  EXPECT_THROW(ReadStreamFromIni(ini, "s", "pino"), EEditorError);
+}
+
 // An object with a property of every kind.
 class TSample : public TStoreComponent {
  public:
@@ -181,6 +193,10 @@ TEST(SettingsStreamTest, UnreadableStreamsChangeNothing) {
       "PinotaruSettings/1 TSample\r\nFlag=True\r\nBrackets.0.LeftBracket=x\r\n",  // no count first
       "PinotaruSettings/1 TSample\r\nFlag=True\r\nBrackets.Count=15\r\n",         // more than it can hold
       "PinotaruSettings/1 TSample\r\nFlag=True\r\nWords.Count=1\r\nWords.1=x\r\n",
+      // Counts beyond the items the stream holds: no room is made for them.
+      "PinotaruSettings/1 TSample\r\nFlag=True\r\nWords.Count=999999999\r\nWords.0=x\r\n",
+      "PinotaruSettings/1 TSample\r\nFlag=True\r\nWords.Count=3\r\nWords.0=x\r\nWords.0=y\r\nWords.2=z\r\n",
+      "PinotaruSettings/1 TSample\r\nFlag=True\r\nBrackets.Count=2\r\nBrackets.0.LeftBracket=x\r\n",
       "PinotaruSettings/1 TSample\r\nFlag=True\r\nno equals sign\r\n",
       "PinotaruSettings/1 TSample\r\nFlag=True",            // not ended by CR LF
   };

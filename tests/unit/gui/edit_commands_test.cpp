@@ -365,5 +365,22 @@ TEST(RtfWriter, JapaneseCharacterSetWhereJapaneseIsWritten) {
   EXPECT_NE(rtf.find("{\\f2\\fs24\\cf1 \\'b1}"), std::string::npos) << rtf;
 }
 
+// Control characters other than the line break and the tab are written as
+// \'hh, so the file reads back to the part's text byte for byte; none is
+// written raw.
+TEST(RtfWriter, ControlCharactersReadBack) {
+  std::string controls;
+  for (int c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\n') controls += static_cast<char>(c);
+  std::vector<TRtfParagraph> paragraphs(2);
+  paragraphs[0].runs = {TRtfRun{"a" + controls + "b", "Arial"}, TRtfRun{"\x95\x5c\x1f{\\}", "Arial"}};
+  paragraphs[1].runs = {TRtfRun{std::string("\x01\x0b\x0c\x7f"), "Arial"}};
+  const std::string rtf = WriteRtf(paragraphs, TRtfDefaults{});
+  for (unsigned char c : rtf) ASSERT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c < 0x80)) << rtf;
+  const ReadRtf read = ReadBack(rtf);
+  EXPECT_TRUE(read.balanced) << rtf;
+  EXPECT_EQ(read.text, "a" + controls + "b\x95\x5c\x1f{\\}\r\n\x01\x0b\x0c\x7f") << rtf;
+}
+
 }  // namespace
 }  // namespace pino

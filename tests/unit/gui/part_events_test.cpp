@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/builtin_words.h"
 #include "core/dialog_host.h"
@@ -79,6 +80,31 @@ TEST_F(PartEventsTest, AClickRunsItsLabelWhileIdleAndLeavesTheGenericSlotUnbound
   EXPECT_TRUE(frm.base.pc.IsNil() || frm.base.pc.AtEnd());
   // その names the part that raised the event.
   EXPECT_EQ(frm.base.Held(HeldWord::EventObject)->kind, kWordPart);
+}
+
+TEST_F(PartEventsTest, AnEventsStatementsStartWithAnEmptyArgumentStack) {
+  window.CreatePart("決定ボタン", "ボタン", TPartPosition{false, 0, 0});
+  Label("押下", "結果=結果&\"3\";戻る;");
+  window.WritePartProperty("決定ボタン", "クリックした時", "押下");
+  frm.base.words.Add(THashNode::CreateVariable("結果", false, 0, ""));
+  auto* button = qobject_cast<QPushButton*>(WidgetOf("決定ボタン"));
+  // Texts a run that failed on its way out of an earlier event left: the
+  // event's command would count them as its own ("引数が多いです").
+  frm.base.args.Push("`古い`");
+  ASSERT_TRUE(frm.base.pc.IsNil());
+  button->click();
+  EXPECT_EQ(Value("結果"), "3");
+  EXPECT_EQ(ErrorLog().Text(), "");
+  EXPECT_TRUE(frm.base.args.Empty());
+  // A statement on the last line waiting in a dialog keeps its own texts
+  // for when the dialog returns.
+  const ProgText text = MakeProgText("結果=結果;");
+  frm.base.pc = ProgPos(text, text->size());
+  frm.base.args.Push("`待つ`");
+  button->click();
+  EXPECT_EQ(Value("結果"), "33");
+  EXPECT_EQ(ErrorLog().Text(), "");
+  EXPECT_EQ(frm.base.args.Items(), std::vector<std::string>{"`待つ`"});
 }
 
 TEST_F(PartEventsTest, AClickDuringAStatementIsSplicedIntoTheRunningCode) {

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <filesystem>
 #include <string>
@@ -318,6 +321,62 @@ TEST_F(PrintTest, QtHostShowsThePrintDialog) {
   EXPECT_TRUE(qt.Show(request).cancelled);
 }
 
+// The printer setup shows where the job will really go: the pictures'
+// folder of the image target, or the PDF file, kept or chosen anew.
+TEST_F(PrintTest, PrinterSetupShowsTheRealTarget) {
+  Confirm(target->Name());
+  ASSERT_EQ(Run("プリンタ設定\r\n"), "");
+  ASSERT_FALSE(host.Log().empty());
+  EXPECT_EQ(host.Log().back().initialText, target->Name());
+  EXPECT_EQ(host.Log().back().directory, (folder / "pages").string());
+}
+
+TEST_F(PrintTest, QtHostShowsTheTargetsOwnPlace) {
+  QtDialogHost qt;
+  // The image target: a confirmation naming its folder.
+  DialogRequest pages;
+  pages.kind = DialogKind::PrintSetup;
+  pages.items = {target->Name()};
+  pages.initialText = target->Name();
+  pages.directory = (folder / "pages").string();
+  QString shown;
+  test::OnModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  DialogAnswer answer = qt.Show(pages);
+  EXPECT_TRUE(shown.contains(QString::fromStdString(pages.directory))) << shown.toStdString();
+  EXPECT_FALSE(answer.cancelled);
+  EXPECT_EQ(answer.text, target->Name());
+
+  // A PDF file: the dialog's file is the target's; keeping it keeps PDF,
+  // another file becomes the target's file.
+  DialogRequest pdf;
+  pdf.kind = DialogKind::PrintSetup;
+  pdf.items = {"PDF"};
+  pdf.initialText = "PDF";
+  pdf.directory = (folder / "job.pdf").string();
+  const QString other = QString::fromStdString((folder / "other.pdf").string());
+  for (bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    bool showsFile = false;
+    test::OnModal([&](QWidget* w) {
+      for (QLineEdit* edit : w->findChildren<QLineEdit*>())
+        if (edit->text() == QString::fromStdString(pdf.directory)) {
+          showsFile = true;
+          if (change) edit->setText(other);
+        }
+      qobject_cast<QDialog*>(w)->accept();
+    });
+    answer = qt.Show(pdf);
+    EXPECT_TRUE(showsFile);
+    EXPECT_FALSE(answer.cancelled);
+    EXPECT_EQ(answer.text, change ? "pdf:" + other.toStdString() : std::string("PDF"));
+  }
+}
+
 int CountPdfPages(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return -1;
@@ -356,6 +415,49 @@ TEST(PrintTargetTest, PdfFileTarget) {
   }
   EXPECT_FALSE(lost->Printing());
   fs::remove_all(dir);
+}
+
+// A file chosen in the printer setup becomes the PDF target's file.
+TEST(PrintTargetTest, ChosenPdfFileIsWhereTheJobGoes) {
+  char pattern[] = "/tmp/pino_pdf_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::unique_ptr<IPrintTarget> pdf = CreatePrintTarget(("pdf:" + (dir / "given.pdf").string()).c_str());
+  EXPECT_EQ(pdf->Destination("題"), (dir / "given.pdf").string());
+  pdf->Select("pdf:" + (dir / "chosen.pdf").string());
+  EXPECT_EQ(pdf->Name(), "PDF");
+  EXPECT_EQ(pdf->Destination("題"), (dir / "chosen.pdf").string());
+  EXPECT_EQ(pdf->BeginDoc("題"), "");
+  pdf->EndDoc();
+  EXPECT_EQ(CountPdfPages((dir / "chosen.pdf").string()), 1);
+  EXPECT_FALSE(fs::exists(dir / "given.pdf"));
+  fs::remove_all(dir);
+}
+
+// "image:" without a folder saves its pages into the documents folder (made
+// when missing), never at the root of the file system.
+TEST(PrintTargetTest, ImageTargetWithoutFolderSavesIntoTheDocumentsFolder) {
+  char pattern[] = "/tmp/pino_home_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path home = pattern;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+  std::unique_ptr<IPrintTarget> target = CreatePrintTarget("image:");
+  auto* image = dynamic_cast<TImagePrintTarget*>(target.get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(target->BeginDoc("x"), "");
+  target->EndDoc();
+  qputenv("HOME", oldHome);
+  if (hadConfig)
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(image->SavedPages().size(), 1u);
+  EXPECT_EQ(image->SavedPages()[0], (home / "Documents" / "page-001.png").string());
+  EXPECT_TRUE(fs::is_regular_file(home / "Documents" / "page-001.png"));
+  fs::remove_all(home);
 }
 
 TEST(PrintTargetTest, UnknownPrinterIsNotFound) {

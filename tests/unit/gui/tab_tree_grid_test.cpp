@@ -5,6 +5,8 @@
 // the error line of each command group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -261,6 +263,34 @@ TEST_F(GridTest, TheTitleRowIsTheHeaderAndNoDataRow) {
   EXPECT_FALSE(grid->isRowHidden(1));
 }
 
+// 100,000 rows of uneven width set and read back through アイテム and
+// テキスト: the widest row is found once per assignment and per read, not
+// once per cell (that made this many rows take minutes).
+TEST_F(GridTest, ManyRowsAreSetAndReadInOnePass) {
+  constexpr int kRows = 100000;
+  // Short rows are read back filled out to the widest.
+  std::string csv = "a,b,c\r\n", read = csv;
+  for (int r = 1; r < kRows; ++r) {
+    csv += r % 1000 == 0 ? std::to_string(r) + ",x,y\r\n" : std::to_string(r) + "\r\n";
+    read += r % 1000 == 0 ? std::to_string(r) + ",x,y\r\n" : std::to_string(r) + ",,\r\n";
+  }
+  TStrSortGrid* grid = MakeGrid(csv);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), kRows);
+  EXPECT_EQ(grid->columnCount(), 3);
+  // Compared whole but reported by the first difference: a diff of 100,000
+  // lines is no message.
+  auto firstDifference = [&](const std::string& got) {
+    const auto at = std::mismatch(got.begin(), got.end(), read.begin(), read.end());
+    return got.substr(static_cast<size_t>(at.first - got.begin()), 40);
+  };
+  const std::string items = Items("表グリッド");
+  EXPECT_TRUE(items == read) << firstDifference(items);
+  std::string tag;
+  const std::string text = window.ReadPartProperty("表グリッド", "テキスト", tag);
+  EXPECT_TRUE(text == read) << firstDifference(text);
+}
+
 TEST_F(GridTest, ATitlePressSortsAscendingFirstThenTurnsRound) {
   TStrSortGrid* grid = MakeGrid("名,番\r\nb,1\r\nA,2\r\na,3\r\nC,4\r\n");
   PressTitle(grid, 0);
@@ -275,6 +305,44 @@ TEST_F(GridTest, ATitlePressSortsAscendingFirstThenTurnsRound) {
   PressTitle(grid, 1);
   EXPECT_EQ(Column(grid, 1), "1,2,3,4,");
   EXPECT_TRUE(grid->Ascending());
+}
+
+// The arrow follows the title (left + 1 + title width + spacing), also in a
+// column much wider than its title; descending turns it round in place.
+TEST_F(GridTest, TheSortArrowFollowsTheTitle) {
+  TStrSortGrid* grid = MakeGrid("名前,番\r\nb,1\r\nA,2\r\n");
+  grid->resize(500, 200);
+  grid->setColumnWidth(0, 300);
+  grid->show();
+  QHeaderView* header = grid->horizontalHeader();
+  auto grab = [&] { return header->viewport()->grab().toImage(); };
+  const QImage before = grab();
+  // The differing columns of the first section, as [first, last].
+  auto arrowSpan = [&](const QImage& after) {
+    int first = -1, last = -1;
+    for (int x = 0; x < header->sectionSize(0); ++x)
+      for (int y = 0; y < after.height(); ++y)
+        if (after.pixel(x, y) != before.pixel(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair(first, last);
+  };
+  const int expected =
+      header->sectionViewportPosition(0) + 1 + header->fontMetrics().horizontalAdvance(grid->TitleText(0)) + 10;
+  PressTitle(grid, 0);
+  ASSERT_TRUE(grid->Ascending());
+  const auto up = arrowSpan(grab());
+  EXPECT_EQ(up.first, expected);
+  EXPECT_LT(up.second, expected + 20) << "one small glyph, nothing at the cell's far edge";
+  PressTitle(grid, 0);
+  ASSERT_FALSE(grid->Ascending());
+  const QImage down = grab();
+  EXPECT_EQ(arrowSpan(down), up);
+  // The other column's title cell is untouched.
+  EXPECT_EQ(down.copy(header->sectionViewportPosition(1), 0, header->sectionSize(1), down.height()),
+            before.copy(header->sectionViewportPosition(1), 0, header->sectionSize(1), before.height()));
 }
 
 TEST_F(GridTest, TenRowsDoubleByteKeysAndTheLastRow) {

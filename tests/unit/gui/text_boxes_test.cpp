@@ -12,6 +12,7 @@
 #include "gui/frm_msg_box.h"
 #include "gui/qt_dialog_host.h"
 #include "gui_test_util.h"
+#include "platform/text.h"
 
 namespace pino {
 namespace {
@@ -45,6 +46,24 @@ TEST(MsgBox, ShowsTheTextAndClosesOnEnterOrEscape) {
     DialogAnswer a = host.Show(r);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(a.cancelled);
+  }
+}
+
+// An error shown in its window is told on standard error too (as UTF-8
+// lines, as a headless run tells it); a plain message is not.
+TEST(MsgBox, AnErrorAlsoGoesToStandardError) {
+  QtDialogHost host;
+  for (DialogKind kind : {DialogKind::Error, DialogKind::Message}) {
+    DialogRequest r;
+    r.kind = kind;
+    r.message = "[エラー] t.pnt(3行目): 止まりました\r\n";
+    OnModal([&](QWidget* w) { QTest::keyClick(Child<QPushButton>(w, "btnOk"), Qt::Key_Return); });
+    testing::internal::CaptureStderr();
+    host.Show(r);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // (Qt may add notes of its own around it.)
+    const std::string line = platform::Cp932ToUtf8("[エラー] t.pnt(3行目): 止まりました") + "\n";
+    EXPECT_EQ(err.find(line) != std::string::npos, kind == DialogKind::Error) << err;
   }
 }
 

@@ -295,6 +295,28 @@ TEST(ImageEffectsTest, FixedRotation) {
   EXPECT_EQ(Blues(wide), (std::vector<int>{0, 0, 6, 2, 0, 0, 7, 3}));
 }
 
+// Whole turns make no difference, however many: a huge angle lands where
+// its remainder does (1e308 is 296 degrees past a whole turn) instead of
+// overflowing into sizes and coordinates that are no numbers.
+TEST(ImageEffectsTest, RotationsOfAnySizeTurnByTheirRemainder) {
+  const struct {
+    double degrees, same;
+  } cases[] = {{450, 90}, {-630, -270}, {360.0 * 1e9 + 30, 30}, {1e308, 296}, {-1e308, -296}, {1.7e308, 152}};
+  for (const auto& c : cases) {
+    TPixelBuffer fixed = Noise(7, 5, 4), fixedSame(fixed.View());
+    RotateImageFixed(fixed.View(), c.degrees);
+    RotateImageFixed(fixedSame.View(), c.same);
+    EXPECT_EQ(fixed.Bytes(), fixedSame.Bytes()) << c.degrees;
+
+    const TPixelBuffer source = Noise(9, 4, 5);
+    const TPixelBuffer turned = RotateBitmapByAngle(source.View(), c.degrees, TRgb{1, 2, 3});
+    const TPixelBuffer turnedSame = RotateBitmapByAngle(source.View(), c.same, TRgb{1, 2, 3});
+    EXPECT_EQ(turned.Width(), turnedSame.Width()) << c.degrees;
+    EXPECT_EQ(turned.Height(), turnedSame.Height()) << c.degrees;
+    EXPECT_EQ(turned.Bytes(), turnedSame.Bytes()) << c.degrees;
+  }
+}
+
 TEST(ImageEffectsTest, FreeRotationMatchesTheGenerator) {
   // tests/data/pixels/make_goldens.py: 30 degrees on 9 x 7, the whole turned
   // picture on white and the picture cut back to its own size.

@@ -14,6 +14,7 @@
 #include "core/event_loop.h"
 #include "core/pino.h"
 #include "gui/command_macro_server.h"
+#include "platform/run_cleanup.h"
 #include "platform/text.h"
 #include "system/commands/commands.h"
 #include "system/qt/commands/commands.h"
@@ -75,6 +76,7 @@ class TDdeServers : public QObject {
     // The interpreter is going: no more events reach it.
     closing_ = true;
     for (Server& s : servers_) {
+      platform::ForgetRunPath(s.stopSlot);
       s.server->blockSignals(true);
       s.server->close();
     }
@@ -98,7 +100,8 @@ class TDdeServers : public QObject {
       return false;
     }
     const int number = Count();
-    servers_.push_back(Server{server, path, label});
+    // A run stopped by Ctrl-C or a kill removes the socket file too.
+    servers_.push_back(Server{server, path, label, platform::KeepRunPath(path.toStdString(), false)});
     connect(server, &QLocalServer::newConnection, this, [this, number] { Accept(number); });
     // A listening server can wake a resting script.
     if (servers_.size() == 1 && frm_.loop) wakeSource_ = frm_.loop->AddWakeSource();
@@ -110,6 +113,7 @@ class TDdeServers : public QObject {
     QLocalServer* server;
     QString path;
     TEventLabel label;
+    int stopSlot = -1;  // its slot in the list a stop signal removes
   };
 
   void Accept(int number) {
