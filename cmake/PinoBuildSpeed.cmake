@@ -18,10 +18,13 @@ set(PINO_PCH_QT <QApplication> <QWidget> <QPainter> <QImage> <QString> <QPushBut
     <QTimer> <QPointer> <QPlainTextEdit> <QDialog> <QVBoxLayout> <QMouseEvent> <QKeyEvent> <QScreen>
     <QTableWidget> <QTabWidget> <QMenu> <QListWidget> <QComboBox> <QCheckBox> <QAction> <QFontMetrics>)
 
-# Test programs are compiled without optimisation: their own code is a list
-# of checks run once, while the code under test keeps its build's level in
-# the libraries. That halves the cost of compiling them.
-set(PINO_TEST_COMPILE_OPTIONS -O0)
+# Test programs are compiled without optimisation and without debug
+# information: their own code is a list of checks run once, while the code
+# under test keeps its build's level and line tables in the libraries. A
+# failed check names its file and line itself. The debug information of
+# GoogleTest's and Qt's templates was most of what compiling a test cost;
+# together this is a quarter of it.
+set(PINO_TEST_COMPILE_OPTIONS -O0 -g0)
 
 # pino_precompile(target std|test|qt|qt_test): a precompiled header of that
 # kind, where the target has enough sources to repay making it (the Qt
