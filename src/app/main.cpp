@@ -102,6 +102,16 @@ void AddHandlerAreas() {
   AddHandlerRegistration(RegisterOfficeCommands);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine frees some of Chromium's own objects through a pointer to a
+// smaller base, which AddressSanitizer reports as a type mismatch when a
+// page closes, and the report aborts every run that made a browser part.
+// The frees are the engine's, not ours, so a sanitizer build of the runtime
+// leaves that single check off (ASAN_OPTIONS can still turn it on); every
+// other check stays. Compiled only into a sanitizer build.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 namespace {
 int RunMain(int argc, char** argv);
 }

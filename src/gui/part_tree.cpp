@@ -134,7 +134,17 @@ void FillTreeFromLines(QTreeWidget* tree, std::string_view text, const std::func
 }
 
 void DeleteTreePath(QTreeWidget* tree, std::string_view path) {
-  if (QTreeWidgetItem* node = TTreePaths(tree).Find(path)) delete node;
+  QTreeWidgetItem* node = TTreePaths(tree).Find(path);
+  if (!node) return;
+  // The view keeps a model index for every expanded node, and taking a row
+  // out makes the model walk each of them up to its root: a deep expanded
+  // subtree would make one delete quadratic in its depth. Collapsed from
+  // the top down, the nodes below are already hidden and each collapse is
+  // a lookup.
+  ForSubtree(node, [](QTreeWidgetItem* n) {
+    if (n->isExpanded()) n->setExpanded(false);
+  });
+  delete node;
 }
 
 void ExpandTreePath(QTreeWidget* tree, std::string_view path) {

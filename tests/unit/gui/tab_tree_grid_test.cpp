@@ -143,6 +143,75 @@ TEST_F(TabTreeGridTest, DeletingANodeTakesItsSubtreeAndItsPaths) {
   EXPECT_EQ(TreeSelectedPath(tree), "a\\b\\c");
 }
 
+// Deleting a node of an expanded tree: what is left, which nodes stay
+// expanded, the current node afterwards and every change of it on the way
+// (each change is the part's change event).
+TEST_F(TabTreeGridTest, DeletingAnExpandedNodeKeepsWhatIsLeftAsItWas) {
+  struct Case {
+    const char* current;
+    const char* deleted;
+    const char* items;     // what is left
+    const char* expanded;  // the nodes left expanded, in the tree's order
+    const char* changes;   // the current node after each change, one a line
+    const char* after;     // the current and selected node at the end
+  };
+  const Case cases[] = {
+      // The current node deep in the deleted subtree goes with it.
+      {"a\\b\\c\\d", "a", "z\r\nz\\y\r\n", "z,z\\y,", "", ""},
+      {"a\\b\\c\\d", "a\\b", "a\r\na\\e\r\nz\r\nz\\y\r\n", "a,a\\e,z,z\\y,", "", ""},
+      // The current node itself deleted: its next sibling takes its place.
+      {"a\\b", "a\\b", "a\r\na\\e\r\nz\r\nz\\y\r\n", "a,a\\e,z,z\\y,", "a\\e\n", "a\\e"},
+      // The current node elsewhere stays where it is.
+      {"z\\y", "a\\b\\c", "a\r\na\\b\r\na\\e\r\nz\r\nz\\y\r\n", "a,a\\b,a\\e,z,z\\y,", "", "z\\y"},
+      {"a\\e", "a\\b", "a\r\na\\e\r\nz\r\nz\\y\r\n", "a,a\\e,z,z\\y,", "", "a\\e"},
+  };
+  const char* names[] = {"一木ツリー", "二木ツリー", "三木ツリー", "四木ツリー", "五木ツリー"};
+  static_assert(std::size(names) == std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string name = names[i];
+    RunOk(name + "を作る。\r\n" + name + "に『a\\b\\c\\d\r\na\\e\r\nz\\y』のツリーアイテム追加。\r\n" + name +
+          "の「」をツリー展開。\r\n");
+    auto* tree = Control<QTreeWidget>(name);
+    ASSERT_NE(tree, nullptr);
+    tree->setCurrentItem(TTreePaths(tree).Find(c.current));
+    std::string changes;
+    QObject::connect(tree, &QTreeWidget::currentItemChanged,
+                     [&changes, tree] { changes += TreeSelectedPath(tree) + "\n"; });
+    RunOk(name + "の『" + c.deleted + "』をツリーアイテム削除。\r\n");
+    EXPECT_EQ(Items(name), c.items) << c.deleted;
+    std::string expanded;
+    for (QTreeWidgetItem* n : TreeNodes(tree))
+      if (n->isExpanded()) expanded += TreeNodePath(n) + ",";
+    EXPECT_EQ(expanded, c.expanded) << c.deleted;
+    EXPECT_EQ(changes, c.changes) << c.current << " " << c.deleted;
+    EXPECT_EQ(TreeSelectedPath(tree), c.after) << c.current << " " << c.deleted;
+    std::string selected;
+    for (QTreeWidgetItem* n : tree->selectedItems()) selected += TreeNodePath(n);
+    EXPECT_EQ(selected, c.after) << c.current << " " << c.deleted;
+  }
+}
+
+// The top of an expanded chain 100,000 levels deep deleted. The view keeps
+// every expanded node; deleting them as they were took minutes at this depth
+// (twenty seconds at 40,000 levels), well past the test's time limit.
+TEST_F(TabTreeGridTest, TheTopOfADeepExpandedChainIsDeletedInOnePass) {
+  constexpr int kLevels = 100000;
+  std::string chain = "1";
+  for (int i = 2; i <= kLevels; ++i) chain += "\\" + std::to_string(i);
+  RunOk("木ツリーを作る。\r\n");
+  auto* tree = Control<QTreeWidget>("木ツリー");
+  ASSERT_NE(tree, nullptr);
+  FillTreeFromLines(tree, chain, nullptr);
+  RunOk("木ツリーの「」をツリー展開。\r\n");
+  QTreeWidgetItem* deepest = TTreePaths(tree).Find(chain);
+  ASSERT_NE(deepest, nullptr);
+  ASSERT_TRUE(deepest->parent()->isExpanded());
+  RunOk("木ツリーの「1」をツリーアイテム削除。\r\n");
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_EQ(Items("木ツリー"), "");
+}
+
 TEST_F(TabTreeGridTest, AFillStopsWhenAskedAndSurvivesNodesDeletedOnTheWay) {
   QTreeWidget tree;
   std::string text;
