@@ -41,9 +41,12 @@ build-asan: deps
 run: build
 	$(BUILD)/pinotaru $(SCRIPT) $(ARGS)
 
+# The instrumented runtime starts again on a larger stack when the one it is
+# given is small; given a large one, each of its thousand runs in the tests
+# starts once.
 test: build-tests build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && { ulimit -s 1048576 2>/dev/null || true; } && ctest --output-on-failure -j $(JOBS)
 
 fuzz: build-asan
 	python3 tests/fuzz/fuzz.py --exe $(ASAN_BUILD)/pinotaru --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) \
